@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvanel and runs every test twice: in a
+# release build, then in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$racine"
+bash scripts/installer_dependances.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release
+ctest --test-dir build/release --output-on-failure --timeout 600
+
+cmake -S . -B build/sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON -DORVANEL_BENCH=OFF
+cmake --build build/sanitizers
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+LSAN_OPTIONS="suppressions=$racine/scripts/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build/sanitizers --output-on-failure --timeout 1200
+echo "Tous les tests sont passés (version optimisée et version avec sanitizers)."

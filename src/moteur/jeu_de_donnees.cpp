@@ -1,0 +1,229 @@
+#include "moteur/jeu_de_donnees.h"
+
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace orvanel {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+[[noreturn]] void refuser(const std::string& message) { throw std::runtime_error(message); }
+
+bool est_entier_json(const json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) return true;
+    return v.is_number_unsigned() &&
+           v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+Nombre nombre_json(const json& v) {
+    return v.is_number_float() ? Nombre::decimal(v.get<double>()) : Nombre::entier(v.get<std::int64_t>());
+}
+
+json json_nombre(Nombre n) {
+    return n.est_entier() ? json(n.valeur_entiere()) : json(n.valeur());
+}
+
+std::string designation_niveau(const json& objet, std::size_t position) {
+    auto it = objet.find("nom");
+    if (it != objet.end() && it->is_string()) return "Niveau « " + it->get<std::string>() + " »";
+    return "Niveau n°" + std::to_string(position + 1);
+}
+
+std::vector<Niveau> lire_niveaux(const json& valeur) {
+    if (!valeur.is_array()) refuser("\"niveaux\" doit être une liste de niveaux");
+    std::vector<Niveau> table;
+    std::set<std::string> noms;
+    for (std::size_t i = 0; i < valeur.size(); ++i) {
+        const json& objet = valeur[i];
+        if (!objet.is_object()) refuser("\"niveaux\" : l'élément n°" + std::to_string(i + 1) + " n'est pas un objet");
+        const std::string qui = designation_niveau(objet, i);
+        for (const char* membre : {"nom", "groupes", "heures", "max_par_enseignant"})
+            if (!objet.contains(membre)) refuser(qui + " : membre \"" + membre + "\" manquant");
+        if (!objet["nom"].is_string()) refuser(qui + " : \"nom\" doit être un texte");
+        if (!objet["heures"].is_number()) refuser(qui + " : \"heures\" doit être un nombre");
+        if (!est_entier_json(objet["groupes"])) refuser(qui + " : \"groupes\" doit être un nombre entier");
+        if (!est_entier_json(objet["max_par_enseignant"]))
+            refuser(qui + " : \"max_par_enseignant\" doit être un nombre entier");
+        if (!noms.insert(objet["nom"].get<std::string>()).second) refuser(qui + " apparaît deux fois dans \"niveaux\"");
+        table.push_back(Niveau{objet});
+    }
+    return table;
+}
+
+// HP or HSA of a teacher entry: a number, or a text read with the comma rule;
+// a missing member or an empty text gives the default.
+double lire_heures(const json& entree, const char* membre, double defaut, const std::string& enseignant) {
+    auto it = entree.find(membre);
+    if (it == entree.end()) return defaut;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        const std::string texte = it->get<std::string>();
+        if (rogner(texte).empty()) return defaut;
+        if (auto v = lire_decimal(texte)) return *v;
+    }
+    refuser("Enseignant « " + enseignant + " » : \"" + membre + "\" n'est pas un nombre d'heures valide (" +
+            it->dump() + ")");
+}
+
+std::optional<std::vector<Nombre>> lire_repartition(const json& entree, const std::string& enseignant) {
+    auto it = entree.find("contrainte_repartition");
+    if (it == entree.end() || it->is_null()) return std::nullopt;
+    std::vector<Nombre> blocs;
+    if (it->is_array()) {
+        for (const json& b : *it) {
+            if (!b.is_number() || (b.is_number_unsigned() && !est_entier_json(b))) {
+                blocs.clear();
+                break;
+            }
+            blocs.push_back(nombre_json(b));
+        }
+        if (blocs.size() == it->size()) return blocs;
+    }
+    refuser("Enseignant « " + enseignant + " » : \"contrainte_repartition\" doit être une liste de nombres ou null");
+}
+
+std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, const std::vector<std::string>& liste) {
+    std::vector<std::shared_ptr<Enseignant>> records;
+    if (liste.empty()) return records;
+    auto it = p.find("enseignants");
+    if (it == p.end()) refuser("\"enseignants_liste\" n'est pas vide mais le membre \"enseignants\" manque");
+    if (!it->is_object()) refuser("\"enseignants\" doit être un objet");
+    for (const std::string& nom : liste) {
+        auto entree = it->find(nom);
+        if (entree == it->end()) continue;
+        if (!entree->is_object()) refuser("Enseignant « " + nom + " » : l'entrée doit être un objet");
+        auto e = std::make_shared<Enseignant>();
+        e->nom = nom;
+        e->horaire.hp = lire_heures(*entree, "hp", 18.0, nom);
+        e->horaire.hsa = lire_heures(*entree, "hsa", 0.0, nom);
+        e->contrainte_repartition = lire_repartition(*entree, nom);
+        records.push_back(std::move(e));
+    }
+    return records;
+}
+
+}  // namespace
+
+Niveau Niveau::creer(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant) {
+    Niveau n;
+    n.modifier(nom, heures, groupes, max_par_enseignant);
+    return n;
+}
+
+void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max) {
+    objet["nom"] = nom;
+    objet["heures"] = json_nombre(heures);
+    objet["groupes"] = groupes;
+    objet["max_par_enseignant"] = max;
+}
+
+std::string Niveau::nom() const { return objet.at("nom").get<std::string>(); }
+Nombre Niveau::heures() const { return nombre_json(objet.at("heures")); }
+std::int64_t Niveau::groupes() const { return objet.at("groupes").get<std::int64_t>(); }
+std::int64_t Niveau::max_par_enseignant() const {
+    auto it = objet.find("max_par_enseignant");
+    return it == objet.end() ? 3 : it->get<std::int64_t>();
+}
+
+std::int64_t groupes_de(const Affectation& grp, const std::string& niveau) {
+    for (const auto& [nom, n] : grp)
+        if (nom == niveau) return n;
+    return 0;
+}
+
+Enseignant* JeuDeDonnees::enseignant(const std::string& nom) const {
+    auto it = data.find(nom);
+    return it == data.end() ? nullptr : it->second.get();
+}
+
+void JeuDeDonnees::definir_niveaux(std::vector<Niveau> table) {
+    std::vector<std::string> noms;
+    std::map<std::string, std::int64_t> groupes, maxima;
+    std::map<std::string, double> heures;
+    for (const Niveau& n : table) {
+        const std::string nom = n.nom();
+        noms.push_back(nom);
+        groupes[nom] = n.groupes();
+        heures[nom] = n.heures().valeur();
+        maxima[nom] = n.max_par_enseignant();
+    }
+    nb_total_niveaux = static_cast<std::int64_t>(table.size());
+    niveaux_data = std::move(table);
+    niveaux = std::move(noms);
+    effectifs = std::move(groupes);
+    horaire_volume = std::move(heures);
+    max_par_enseignant = std::move(maxima);
+}
+
+JeuDeDonnees& jeu() {
+    static JeuDeDonnees instance;
+    return instance;
+}
+
+void charger_donnees(const Preferences& p) {
+    if (!p.is_object()) refuser("Le fichier de préférences doit contenir un objet JSON");
+
+    // Everything is read and checked before the dataset changes.
+    std::optional<std::vector<Niveau>> niveaux;
+    if (auto it = p.find("niveaux"); it != p.end()) niveaux = lire_niveaux(*it);
+
+    std::optional<std::int64_t> nb_max;
+    if (auto it = p.find("nb_niveaux_max_global"); it != p.end()) {
+        if (!est_entier_json(*it)) refuser("\"nb_niveaux_max_global\" doit être un nombre entier");
+        nb_max = it->get<std::int64_t>();
+    }
+
+    std::optional<std::vector<std::string>> liste;
+    std::vector<std::shared_ptr<Enseignant>> records;
+    if (auto it = p.find("enseignants_liste"); it != p.end()) {
+        if (!it->is_array()) refuser("\"enseignants_liste\" doit être une liste de noms");
+        liste.emplace();
+        std::set<std::string> vus;
+        for (const json& nom : *it) {
+            if (!nom.is_string()) refuser("\"enseignants_liste\" doit être une liste de noms (" + nom.dump() + ")");
+            if (!vus.insert(nom.get<std::string>()).second)
+                refuser("Enseignant « " + nom.get<std::string>() + " » apparaît deux fois dans \"enseignants_liste\"");
+            liste->push_back(nom.get<std::string>());
+        }
+        records = lire_enseignants(p, *liste);
+    }
+
+    JeuDeDonnees& d = jeu();
+    if (niveaux) d.definir_niveaux(std::move(*niveaux));
+    if (nb_max) d.nb_niveaux_max_effectif = *nb_max;
+    if (liste) {
+        d.enseignants = std::move(*liste);
+        d.enseignants_data = std::move(records);
+        std::map<std::string, std::shared_ptr<Enseignant>> data;
+        for (const auto& e : d.enseignants_data) data[e->nom] = e;
+        d.data = std::move(data);
+    }
+}
+
+double total_heures(const Affectation& grp) {
+    const JeuDeDonnees& d = jeu();
+    double total = 0.0;
+    for (const std::string& niveau : d.niveaux) total += d.horaire_volume.at(niveau) * static_cast<double>(groupes_de(grp, niveau));
+    return total;
+}
+
+std::int64_t nb_niveaux_utilises(const Affectation& grp) {
+    std::int64_t k = 0;
+    for (const auto& entree : grp)
+        if (entree.second > 0) ++k;
+    return k;
+}
+
+bool verifier_horaire(const std::string& nom, const Affectation& grp) {
+    const Enseignant* e = jeu().enseignant(nom);
+    if (e == nullptr) return true;
+    const double total = total_heures(grp);
+    const auto [hp, hsa] = e->horaire;
+    if (heures_egales(hsa, 0.0)) return heures_egales(total, hp);
+    return heures_au_plus(hp, total) && heures_au_plus(total, hp + hsa);
+}
+
+}  // namespace orvanel

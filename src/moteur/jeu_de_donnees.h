@@ -1,0 +1,120 @@
+#pragma once
+// The process-wide dataset and the shared record types.
+//
+// Data flow: a preferences record (ordered JSON) -> charger_donnees -> jeu()
+// -> the search, the windows and the reports, which read jeu() at the moment
+// they need it. Only charger_donnees, the entry grid's synchronisation and its
+// hand-over before a search change jeu().
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "moteur/nombres.h"
+
+namespace orvanel {
+
+using Preferences = nlohmann::ordered_json;
+
+// A level record. The object keeps every member as read, in order, with its
+// number kinds, so that a save writes back members this program does not use.
+struct Niveau {
+    nlohmann::ordered_json objet = nlohmann::ordered_json::object();
+
+    // A new level with the four members in their usual order.
+    static Niveau creer(const std::string& nom, Nombre heures, std::int64_t groupes,
+                        std::int64_t max_par_enseignant);
+    // Replaces the four members, keeping their place and any other member.
+    void modifier(const std::string& nom, Nombre heures, std::int64_t groupes,
+                  std::int64_t max_par_enseignant);
+
+    std::string nom() const;
+    Nombre heures() const;
+    std::int64_t groupes() const;
+    // 3 when the record has none.
+    std::int64_t max_par_enseignant() const;
+
+    friend bool operator==(const Niveau&, const Niveau&) = default;
+};
+
+struct Horaire {
+    double hp = 18.0;
+    double hsa = 0.0;
+    friend bool operator==(const Horaire&, const Horaire&) = default;
+};
+
+struct Enseignant {
+    std::string nom;
+    Horaire horaire;
+    // Block hours in block order, kinds as given; no value for no split.
+    std::optional<std::vector<Nombre>> contrainte_repartition;
+    friend bool operator==(const Enseignant&, const Enseignant&) = default;
+};
+
+// One teacher's allocation: level name to group count, in the allocation's
+// own order (the block check adds hours in that order).
+using Affectation = std::vector<std::pair<std::string, std::int64_t>>;
+// 0 when the allocation has no entry for the level.
+std::int64_t groupes_de(const Affectation& grp, const std::string& niveau);
+
+// Teacher name to allocation; std::map orders UTF-8 names by code point.
+using Solution = std::map<std::string, Affectation>;
+
+struct ContrainteNiveau {
+    std::optional<std::int64_t> max;    // no value: no limit; 0 closes the level
+    std::optional<std::int64_t> exact;  // when set, equals max
+    friend bool operator==(const ContrainteNiveau&, const ContrainteNiveau&) = default;
+};
+
+// The search request maps.
+using ContraintesUtilisateur = std::map<std::string, std::map<std::string, ContrainteNiveau>>;
+using NiveauxSouhaites = std::map<std::string, std::optional<std::string>>;
+using NbNiveauxMax = std::map<std::string, std::int64_t>;
+
+inline constexpr int NB_NIVEAUX_MAX_STRUCTURE = 3;
+
+struct JeuDeDonnees {
+    std::vector<std::string> niveaux;
+    std::vector<Niveau> niveaux_data;
+    std::map<std::string, std::int64_t> effectifs;
+    std::map<std::string, double> horaire_volume;
+    std::map<std::string, std::int64_t> max_par_enseignant;
+    std::int64_t nb_total_niveaux = 0;
+    std::int64_t nb_niveaux_max_effectif = 3;
+    std::vector<std::string> enseignants;
+    // data shares its records with enseignants_data; a record may sit in data alone.
+    std::vector<std::shared_ptr<Enseignant>> enseignants_data;
+    std::map<std::string, std::shared_ptr<Enseignant>> data;
+
+    // The record of a teacher, or null when the teacher has none.
+    Enseignant* enseignant(const std::string& nom) const;
+    // Replaces the level table and the maps derived from it.
+    void definir_niveaux(std::vector<Niveau> table);
+};
+
+// The one dataset of the process.
+JeuDeDonnees& jeu();
+
+// Replaces the groups of members whose keys the record holds ("niveaux",
+// "nb_niveaux_max_global", "enseignants_liste" with "enseignants"). The whole
+// record is checked first: on failure it throws std::runtime_error with a
+// French message naming the member, level or teacher, and jeu() is unchanged.
+void charger_donnees(const Preferences& preferences);
+
+// Weekly hours of an allocation, summed in level-table order; entries for
+// names outside the table are ignored.
+double total_heures(const Affectation& grp);
+
+// Entries of grp with a count above 0.
+std::int64_t nb_niveaux_utilises(const Affectation& grp);
+
+// Whether the hours fit the teacher's service: always for a teacher without
+// a record; equal to HP when HSA is 0; else between HP and HP + HSA.
+bool verifier_horaire(const std::string& nom, const Affectation& grp);
+
+}  // namespace orvanel

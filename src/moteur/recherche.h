@@ -1,0 +1,72 @@
+#pragma once
+// The search: every allocation of all groups of all levels to the teachers in
+// which each teacher's allocation is admissible and every level's groups are
+// all handed out.
+//
+// How: the admissible allocations of each teacher are listed once; the ways
+// to finish from each state (teacher index, groups still to hand out) are
+// counted with memoised dynamic programming over the teachers in canonical
+// order (code-point order of names). The result is a lazy random-access list
+// in ascending canonical-key order whose size is the exact count; solution i
+// is rebuilt on demand by walking the counts, so nothing ever holds every
+// solution.
+
+#include <cstdint>
+#include <gmpxx.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "moteur/jeu_de_donnees.h"
+
+namespace orvanel {
+
+// The canonical key of a solution: one item per teacher of the list, sorted
+// ascending by name (code point) then counts; each item is the name and the
+// teacher's count of each level of the table, in table order (0 when absent).
+using CleSolution = std::vector<std::pair<std::string, std::vector<std::int64_t>>>;
+
+// enseignants_liste defaults to jeu().enseignants.
+CleSolution solution_to_tuple(const Solution& sol,
+                              const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
+
+// An immutable, cheaply copied list of solutions. It keeps what it needs to
+// rebuild any solution, so later changes of jeu() do not reach it.
+class ListeSolutions {
+public:
+    ListeSolutions();  // empty
+
+    // The exact number of solutions.
+    const mpz_class& taille() const;
+    bool vide() const;
+    // The size when it fits in 64 bits, else no value.
+    std::optional<std::uint64_t> taille_64() const;
+
+    // Solution i in ascending canonical-key order: every teacher of the
+    // list, each with every level of the table in table order, zeros
+    // included. Throws std::out_of_range when i is not below taille().
+    Solution solution(const mpz_class& i) const;
+    Solution operator[](std::uint64_t i) const;
+
+    // The first min(n, taille()) solutions, in order.
+    std::vector<Solution> premieres(std::uint64_t n) const;
+
+    struct Etat;
+
+private:
+    explicit ListeSolutions(std::shared_ptr<const Etat> etat);
+    std::shared_ptr<const Etat> etat_;
+    friend ListeSolutions rechercher_solutions(const ContraintesUtilisateur&, const NiveauxSouhaites&,
+                                               const NbNiveauxMax&, const std::optional<std::vector<std::string>>&);
+};
+
+// Searches jeu() for every solution of the request. enseignants_liste
+// defaults to jeu().enseignants. Throws std::runtime_error naming the teacher
+// (and the level) when the request lacks an entry the search needs.
+ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
+
+}  // namespace orvanel
