@@ -1,0 +1,65 @@
+#include "dialogues_scriptes.h"
+
+namespace orvanel::test {
+
+namespace {
+std::string decrire(const std::vector<FiltreFichier>& filtres) {
+    std::string texte;
+    for (const auto& f : filtres) {
+        if (!texte.empty()) texte += ";;";
+        texte += f.nom + " (" + f.motif + ")";
+    }
+    return texte;
+}
+
+template <typename T>
+T prendre(std::deque<T>& file, T defaut) {
+    if (file.empty()) return defaut;
+    T v = std::move(file.front());
+    file.pop_front();
+    return v;
+}
+}  // namespace
+
+void DialoguesScriptes::information(const std::string& titre, const std::string& texte) {
+    appels.push_back({"information", titre, texte, "", ""});
+}
+void DialoguesScriptes::avertissement(const std::string& titre, const std::string& texte) {
+    appels.push_back({"avertissement", titre, texte, "", ""});
+}
+void DialoguesScriptes::erreur(const std::string& titre, const std::string& texte) {
+    appels.push_back({"erreur", titre, texte, "", ""});
+}
+bool DialoguesScriptes::question(const std::string& titre, const std::string& texte) {
+    appels.push_back({"question", titre, texte, "", ""});
+    return prendre(reponses_question, false);
+}
+std::optional<std::string> DialoguesScriptes::saisir_texte(const std::string& titre, const std::string& invite,
+                                                           const std::string& texte_initial) {
+    appels.push_back({"saisie", titre, invite, "", texte_initial});
+    return prendre(reponses_saisie, std::optional<std::string>{});
+}
+std::optional<std::filesystem::path> DialoguesScriptes::fichier_a_ouvrir(const std::string& titre,
+                                                                         const std::vector<FiltreFichier>& filtres,
+                                                                         const std::string& extension_defaut) {
+    appels.push_back({"ouvrir", titre, decrire(filtres), extension_defaut, ""});
+    return prendre(reponses_fichier, std::optional<std::filesystem::path>{});
+}
+std::optional<std::filesystem::path> DialoguesScriptes::fichier_a_enregistrer(const std::string& titre,
+                                                                              const std::vector<FiltreFichier>& filtres,
+                                                                              const std::string& extension_defaut,
+                                                                              const std::string& nom_initial) {
+    appels.push_back({"enregistrer", titre, decrire(filtres), extension_defaut, nom_initial});
+    return prendre(reponses_fichier, std::optional<std::filesystem::path>{});
+}
+
+DialoguesScriptes::Appel DialoguesScriptes::dernier() const { return appels.empty() ? Appel{} : appels.back(); }
+
+std::vector<DialoguesScriptes::Appel> DialoguesScriptes::de_genre(const std::string& genre) const {
+    std::vector<Appel> resultat;
+    for (const auto& a : appels)
+        if (a.genre == genre) resultat.push_back(a);
+    return resultat;
+}
+
+}  // namespace orvanel::test

@@ -1,0 +1,48 @@
+#pragma once
+// A Dialogues double: records every call and pops scripted answers.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "saisie/dialogues.h"
+
+namespace orvanel::test {
+
+class DialoguesScriptes : public Dialogues {
+public:
+    struct Appel {
+        std::string genre;  // "information", "avertissement", "erreur", "question", "saisie", "ouvrir", "enregistrer"
+        std::string titre;
+        std::string texte;  // the message, the prompt, or the filters as "nom (motif);;..."
+        std::string extension_defaut;
+        std::string nom_initial;
+    };
+
+    std::vector<Appel> appels;
+    // Answers, consumed in order; a call with no answer left gets "no"/cancel.
+    std::deque<bool> reponses_question;
+    std::deque<std::optional<std::string>> reponses_saisie;
+    std::deque<std::optional<std::filesystem::path>> reponses_fichier;
+
+    void information(const std::string& titre, const std::string& texte) override;
+    void avertissement(const std::string& titre, const std::string& texte) override;
+    void erreur(const std::string& titre, const std::string& texte) override;
+    bool question(const std::string& titre, const std::string& texte) override;
+    std::optional<std::string> saisir_texte(const std::string& titre, const std::string& invite,
+                                            const std::string& texte_initial) override;
+    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string& titre,
+                                                          const std::vector<FiltreFichier>& filtres,
+                                                          const std::string& extension_defaut) override;
+    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string& titre,
+                                                               const std::vector<FiltreFichier>& filtres,
+                                                               const std::string& extension_defaut,
+                                                               const std::string& nom_initial) override;
+
+    // The last call, or an empty Appel when there was none.
+    Appel dernier() const;
+    // Calls of one kind, in order.
+    std::vector<Appel> de_genre(const std::string& genre) const;
+};
+
+}  // namespace orvanel::test
