@@ -1,0 +1,32 @@
+#pragma once
+// Pieces shared by the text and CSV reports; not part of the module's interface.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "moteur/jeu_de_donnees.h"
+
+namespace orvanel::detail {
+
+// "18.0h + 2.0h supp." when HSA is above 0, else "18.0h".
+std::string texte_horaire(const Enseignant& e);
+
+// "9.0h + 9.0h" from the first two blocks; no value without a split. Throws
+// std::runtime_error naming the teacher when the split has one block only.
+std::optional<std::string> texte_repartition(const Enseignant& e);
+
+// The cell of a teacher's request for one level, read from the request as
+// both reports do: no value when the request has no entry for it.
+const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,
+                                      const std::string& niveau);
+
+// Opens chemin for writing (binary: no line-end translation), hands the
+// stream to ecrire, and throws std::runtime_error with a French message when
+// the file cannot be opened or written. What ecrire throws goes through
+// unchanged; the file then holds what was written before.
+void ecrire_fichier(const std::filesystem::path& chemin, bool binaire, const std::function<void(std::ostream&)>& ecrire);
+
+}  // namespace orvanel::detail

@@ -1,0 +1,129 @@
+#include "export/export.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "export/commun.h"
+
+namespace orvanel {
+
+namespace {
+
+std::string deux_chiffres(int v) {
+    char tampon[16];
+    std::snprintf(tampon, sizeof tampon, "%02d", v);
+    return tampon;
+}
+
+std::string quatre_chiffres(int v) {
+    char tampon[16];
+    std::snprintf(tampon, sizeof tampon, "%04d", v);
+    return tampon;
+}
+
+// Letters and characters with a numeric value of any script: the classes come
+// from the Unicode database, so "é" stays while a combining accent goes.
+bool garde_dans_nom(UChar32 c) {
+    if (c == ' ' || c == '-' || c == '_') return true;
+    return u_isalpha(c) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+std::string garder_caracteres_nom(const std::string& texte) {
+    std::string garde;
+    const auto* octets = reinterpret_cast<const uint8_t*>(texte.data());
+    // A subject cannot be anywhere near 2 GiB; the bound keeps the ICU index in range.
+    const auto longueur = static_cast<int32_t>(std::min<std::size_t>(texte.size(), std::numeric_limits<int32_t>::max()));
+    int32_t i = 0;
+    while (i < longueur) {
+        const int32_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, longueur, c);
+        if (c >= 0 && garde_dans_nom(c)) garde.append(texte, static_cast<std::size_t>(debut), static_cast<std::size_t>(i - debut));
+    }
+    return garde;
+}
+
+std::string raison_systeme(int code) {
+    switch (code) {
+        case ENOENT: return "le dossier n'existe pas";
+        case EACCES:
+        case EPERM: return "permission refusée";
+        case EISDIR: return "c'est un dossier";
+        case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+        case ENOSPC: return "plus de place sur le disque";
+        case EROFS: return "le support est en lecture seule";
+        case ENAMETOOLONG: return "nom de fichier trop long";
+        case 0: return "écriture impossible";
+        default: return std::generic_category().message(code);
+    }
+}
+
+}  // namespace
+
+DateHeure date_heure_locale() {
+    const std::time_t maintenant = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&maintenant, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::string date_rapport(const DateHeure& d) {
+    return deux_chiffres(d.jour) + "/" + deux_chiffres(d.mois) + "/" + quatre_chiffres(d.annee) + " " +
+           deux_chiffres(d.heure) + ":" + deux_chiffres(d.minute) + ":" + deux_chiffres(d.seconde);
+}
+
+std::string get_nom_fichier_defaut(const std::string& extension, const std::string& matiere, const DateHeure& date) {
+    const std::string horodatage = quatre_chiffres(date.annee) + deux_chiffres(date.mois) + deux_chiffres(date.jour) +
+                                   "-" + deux_chiffres(date.heure) + deux_chiffres(date.minute);
+    if (matiere.empty()) return "orvanel_" + horodatage + "." + extension;
+    return garder_caracteres_nom(matiere) + "_" + horodatage + "." + extension;
+}
+
+namespace detail {
+
+std::string texte_horaire(const Enseignant& e) {
+    const auto [hp, hsa] = e.horaire;
+    if (!heures_au_plus(hsa, 0.0)) return forme_simple(hp) + "h + " + forme_simple(hsa) + "h supp.";
+    return forme_simple(hp) + "h";
+}
+
+std::optional<std::string> texte_repartition(const Enseignant& e) {
+    if (!e.contrainte_repartition || e.contrainte_repartition->empty()) return std::nullopt;
+    const std::vector<Nombre>& blocs = *e.contrainte_repartition;
+    if (blocs.size() < 2)
+        throw std::runtime_error("Enseignant « " + e.nom + " » : la contrainte de répartition n'a qu'un bloc");
+    return forme_simple(blocs[0]) + "h + " + forme_simple(blocs[1]) + "h";
+}
+
+const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,
+                                      const std::string& niveau) {
+    auto e = contraintes.find(enseignant);
+    if (e == contraintes.end()) return nullptr;
+    auto n = e->second.find(niveau);
+    return n == e->second.end() ? nullptr : &n->second;
+}
+
+void ecrire_fichier(const std::filesystem::path& chemin, bool binaire, const std::function<void(std::ostream&)>& ecrire) {
+    errno = 0;
+    std::ofstream fichier(chemin, binaire ? std::ios::out | std::ios::trunc | std::ios::binary
+                                          : std::ios::out | std::ios::trunc);
+    if (!fichier)
+        throw std::runtime_error("Impossible de créer le fichier « " + chemin.string() + " » : " + raison_systeme(errno));
+    ecrire(fichier);
+    errno = 0;
+    fichier.close();
+    if (!fichier)
+        throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " » : " + raison_systeme(errno));
+}
+
+}  // namespace detail
+
+}  // namespace orvanel

@@ -1,0 +1,21 @@
+#pragma once
+// The text that "📋 Copier" puts on the clipboard for one solution.
+
+#include <string>
+#include <vector>
+
+#include "moteur/jeu_de_donnees.h"
+
+namespace orvanel {
+
+// A heading ("{etablissement} - {matiere} - Solution", the empty parts left
+// out) and an empty line, the column line, 60 hyphens, then one line per
+// teacher of enseignants: name, the count of each level of niveaux (0 when
+// missing), the total hours with one decimal and "h", the number of levels
+// used; fields separated by TABs, every line ended by '\n'. The total hours
+// read jeu() (total_heures).
+std::string texte_presse_papiers(const Solution& solution, const std::vector<std::string>& enseignants,
+                                 const std::vector<std::string>& niveaux, const std::string& etablissement,
+                                 const std::string& matiere);
+
+}  // namespace orvanel

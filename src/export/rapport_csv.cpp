@@ -1,0 +1,210 @@
+#include <vector>
+
+#include "export/commun.h"
+#include "export/export.h"
+
+namespace orvanel {
+
+namespace {
+
+using Rang = std::vector<std::string>;
+
+// Quoted only when it must be: a comma, a double quote, CR or LF.
+std::string cellule(const std::string& texte) {
+    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
+    std::string r = "\"";
+    for (char c : texte) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r += '"';
+}
+
+class RapportCsv {
+public:
+    RapportCsv(std::ostream& sortie, const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes)
+        : o_(sortie), d_(jeu()), solutions_(solutions), contraintes_(contraintes) {}
+
+    void ecrire(const std::string& etablissement, const std::string& matiere, const DateHeure& date) {
+        o_ << "\xEF\xBB\xBF";
+        rang({"ORVANEL - EXPORT CSV"});
+        if (!etablissement.empty()) rang({"Établissement", etablissement});
+        if (!matiere.empty()) rang({"Matière", matiere});
+        rang({"Date", date_rapport(date)});
+        rang({});
+        rang({"CONSTANTES GLOBALES"});
+        rang({"Nombre max de niveaux par enseignant (structure)", std::to_string(NB_NIVEAUX_MAX_STRUCTURE)});
+        rang({"Nombre total de niveaux définis", std::to_string(d_.nb_total_niveaux)});
+        rang({"Nombre max effectif", std::to_string(d_.nb_niveaux_max_effectif)});
+        rang({});
+        niveaux();
+        rang({});
+        enseignants();
+        rang({});
+        contraintes();
+        rang({});
+        resultats();
+    }
+
+private:
+    // CR LF whatever the platform: the file is opened in binary mode.
+    void rang(const Rang& cellules) {
+        for (std::size_t i = 0; i < cellules.size(); ++i) {
+            if (i > 0) o_ << ',';
+            o_ << cellule(cellules[i]);
+        }
+        o_ << "\r\n";
+    }
+
+    void niveaux() {
+        rang({"NIVEAUX"});
+        if (d_.niveaux_data.empty()) {
+            rang({"Aucun niveau défini"});
+            return;
+        }
+        rang({"Niveau", "Heures", "Groupes", "Max par enseignant"});
+        std::int64_t total = 0;
+        for (const Niveau& n : d_.niveaux_data) {
+            rang({n.nom(), forme_simple(n.heures()), std::to_string(n.groupes()), std::to_string(n.max_par_enseignant())});
+            total += n.groupes();
+        }
+        rang({"Total", "", std::to_string(total), ""});
+    }
+
+    void enseignants() {
+        rang({"ENSEIGNANTS ET CONTRAINTES"});
+        if (d_.enseignants_data.empty()) {
+            rang({"Aucun enseignant défini"});
+            return;
+        }
+        rang({"Nom", "Horaire", "Contrainte répartition"});
+        for (const auto& e : d_.enseignants_data)
+            rang({e->nom, detail::texte_horaire(*e), detail::texte_repartition(*e).value_or("Aucune")});
+    }
+
+    void contraintes() {
+        rang({"CONTRAINTES SAISIES PAR NIVEAU"});
+        if (d_.enseignants.empty() || d_.niveaux.empty()) {
+            rang({"Aucune contrainte saisie"});
+            return;
+        }
+        Rang entete{"Enseignant"};
+        entete.insert(entete.end(), d_.niveaux.begin(), d_.niveaux.end());
+        entete.push_back("Observations");
+        rang(entete);
+        for (const std::string& nom : d_.enseignants) {
+            Rang r{nom};
+            std::string observations;
+            for (const std::string& niveau : d_.niveaux) {
+                const ContrainteNiveau* c = detail::contrainte_de(contraintes_, nom, niveau);
+                if (c != nullptr && c->exact) {
+                    r.push_back("exact=" + std::to_string(*c->exact));
+                    if (!observations.empty()) observations += ", ";
+                    observations += niveau + "=" + std::to_string(*c->exact);
+                } else if (c != nullptr && c->max) {
+                    r.push_back("max=" + std::to_string(*c->max));
+                } else {
+                    r.push_back("");
+                }
+            }
+            r.push_back(observations);
+            rang(r);
+        }
+    }
+
+    void resultats() {
+        rang({"RÉSULTATS"});
+        const mpz_class& n = solutions_.taille();
+        rang({"Nombre total de solutions", n.get_str()});
+        rang({});
+        if (solutions_.vide()) {
+            rang({"AUCUNE SOLUTION TROUVÉE"});
+            return;
+        }
+        const bool tronque = n > LIMITE_SOLUTIONS_CSV;
+        if (tronque) {
+            rang({"Affichage des " + std::to_string(LIMITE_SOLUTIONS_CSV) + " premières solutions sur " + n.get_str()});
+            rang({});
+        }
+        int idx = 1;
+        for (const Solution& s : solutions_.premieres(LIMITE_SOLUTIONS_CSV)) bloc(idx++, s);
+        if (tronque) {
+            const mpz_class reste = n - LIMITE_SOLUTIONS_CSV;
+            rang({});
+            rang({"... " + reste.get_str() + " autres solutions non affichées"});
+        }
+    }
+
+    void bloc(int idx, const Solution& solution) {
+        if (idx > 1) rang({});
+        rang({"SOLUTION " + std::to_string(idx)});
+        if (d_.enseignants.empty() || d_.niveaux.empty()) {
+            rang({"Données manquantes pour afficher la solution"});
+            return;
+        }
+        Rang entete{"", "Enseignant"};
+        entete.insert(entete.end(), d_.niveaux.begin(), d_.niveaux.end());
+        entete.push_back("Total heures");
+        entete.push_back("Nb niveaux");
+        rang(entete);
+
+        static const Affectation aucune;
+        std::vector<std::int64_t> sommes(d_.niveaux.size(), 0);
+        for (const std::string& nom : d_.enseignants) {
+            auto it = solution.find(nom);
+            const Affectation& grp = it == solution.end() ? aucune : it->second;
+            Rang r{"", nom};
+            for (std::size_t i = 0; i < d_.niveaux.size(); ++i) {
+                const std::int64_t g = groupes_de(grp, d_.niveaux[i]);
+                sommes[i] += g;
+                r.push_back(std::to_string(g));
+            }
+            r.push_back(une_decimale(total_heures(grp)));
+            r.push_back(std::to_string(nb_niveaux_utilises(grp)));
+            rang(r);
+        }
+
+        Rang totaux{"", "TOTAUX"};
+        for (std::int64_t s : sommes) totaux.push_back(std::to_string(s));
+        totaux.insert(totaux.end(), {"", ""});
+        rang(totaux);
+        if (!d_.effectifs.empty()) {
+            Rang attendus{"", "ATTENDUS"};
+            for (const std::string& niveau : d_.niveaux) {
+                auto e = d_.effectifs.find(niveau);
+                attendus.push_back(std::to_string(e == d_.effectifs.end() ? 0 : e->second));
+            }
+            attendus.insert(attendus.end(), {"", ""});
+            rang(attendus);
+        }
+    }
+
+    std::ostream& o_;
+    const JeuDeDonnees& d_;
+    const ListeSolutions& solutions_;
+    const ContraintesUtilisateur& contraintes_;
+};
+
+}  // namespace
+
+void ecrire_rapport_csv(std::ostream& sortie, const ListeSolutions& solutions,
+                        const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
+                        const std::string& matiere, const DateHeure& date) {
+    RapportCsv(sortie, solutions, contraintes_utilisateur).ecrire(etablissement, matiere, date);
+}
+
+std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solutions,
+                                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                                     const NiveauxSouhaites&, const NbNiveauxMax&,
+                                                     const std::optional<std::filesystem::path>& chemin,
+                                                     const std::string& etablissement, const std::string& matiere,
+                                                     const DateHeure& date) {
+    const std::filesystem::path cible = chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
+    detail::ecrire_fichier(cible, true, [&](std::ostream& o) {
+        ecrire_rapport_csv(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
+    });
+    if (solutions.vide()) return std::nullopt;
+    return cible;
+}
+
+}  // namespace orvanel
