@@ -1,0 +1,154 @@
+#include "moteur/combinaisons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+#include "moteur/blocs.h"
+
+namespace orvanel {
+
+namespace {
+
+std::int64_t borne_structurelle(const JeuDeDonnees& jd, const std::string& niveau) {
+    auto it = jd.max_par_enseignant.find(niveau);
+    return it == jd.max_par_enseignant.end() ? 3 : it->second;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
+    const JeuDeDonnees& jd = jeu();
+    const Enseignant* e = jd.enseignant(nom);
+    if (e == nullptr) return {4, 5};
+    const auto [hp, hsa] = e->horaire;
+
+    const std::size_t n = jd.niveaux.size();
+    std::vector<std::int64_t> bornes(n);
+    std::vector<double> heures(n);
+    for (std::size_t l = 0; l < n; ++l) {
+        bornes[l] = borne_structurelle(jd, jd.niveaux[l]);
+        heures[l] = jd.horaire_volume.at(jd.niveaux[l]);
+        if (bornes[l] < 0) return {};
+    }
+    // Hours the levels from l on can still add, at least and at most.
+    std::vector<double> ajout_min(n + 1, 0.0), ajout_max(n + 1, 0.0);
+    for (std::size_t l = n; l-- > 0;) {
+        const double extreme = static_cast<double>(bornes[l]) * heures[l];
+        ajout_min[l] = ajout_min[l + 1] + std::min(0.0, extreme);
+        ajout_max[l] = ajout_max[l + 1] + std::max(0.0, extreme);
+    }
+    const bool exact = heures_egales(hsa, 0.0);
+    // The pruning window is wider than any fitting total, so that rounding in
+    // the partial sums never cuts a combination that fits.
+    const double marge = TOLERANCE_HEURES + 1e-6 + 1e-9 * (std::fabs(hp) + std::fabs(hsa) + ajout_max[0] - ajout_min[0]);
+    const double fenetre_min = std::min(hp, hp + hsa) - marge;
+    const double fenetre_max = std::max(hp, hp + hsa) + marge;
+
+    std::set<std::int64_t> totaux;
+    // Hours are added level by level in table order, as the rule sums them.
+    std::function<void(std::size_t, double, std::int64_t)> parcourir = [&](std::size_t l, double h, std::int64_t g) {
+        if (h + ajout_max[l] < fenetre_min || h + ajout_min[l] > fenetre_max) return;
+        if (l == n) {
+            const bool convient = exact ? heures_proches(h, hp) : heures_au_plus(hp, h) && heures_au_plus(h, hp + hsa);
+            if (convient) totaux.insert(g);
+            return;
+        }
+        for (std::int64_t c = 0; c <= bornes[l]; ++c) parcourir(l + 1, h + static_cast<double>(c) * heures[l], g + c);
+    };
+    parcourir(0, 0.0, 0);
+    return {totaux.begin(), totaux.end()};
+}
+
+const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur,
+                                          const std::string& nom, const std::string& niveau) {
+    auto e = contraintes_utilisateur.find(nom);
+    if (e == contraintes_utilisateur.end())
+        throw std::runtime_error("Contraintes manquantes pour l'enseignant « " + nom + " »");
+    auto c = e->second.find(niveau);
+    if (c == e->second.end())
+        throw std::runtime_error("Contraintes manquantes pour l'enseignant « " + nom + " », niveau « " + niveau + " »");
+    return c->second;
+}
+
+void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                     std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::function<void(const Affectation&)>& recevoir) {
+    const JeuDeDonnees& jd = jeu();
+    const Enseignant* e = jd.enseignant(nom);
+    const std::optional<std::vector<Nombre>> blocs = e ? e->contrainte_repartition : std::nullopt;
+
+    std::vector<const ContrainteNiveau*> contraintes;
+    std::vector<std::size_t> autorises, fermes;
+    for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
+        const ContrainteNiveau& c = contrainte_niveau(contraintes_utilisateur, nom, jd.niveaux[l]);
+        contraintes.push_back(&c);
+        (!c.max || *c.max > 0 ? autorises : fermes).push_back(l);
+    }
+    if (autorises.empty()) return;
+    std::stable_sort(autorises.begin(), autorises.end(), [&](std::size_t a, std::size_t b) {
+        return jd.horaire_volume.at(jd.niveaux[a]) > jd.horaire_volume.at(jd.niveaux[b]);
+    });
+
+    const std::size_t n = autorises.size();
+    // Counts each allowed level may take, in the sorted order: 0..bound, or
+    // only the exact value when the request fixes one.
+    std::vector<std::int64_t> premier(n), dernier(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const ContrainteNiveau& c = *contraintes[autorises[p]];
+        std::int64_t borne = borne_structurelle(jd, jd.niveaux[autorises[p]]);
+        if (c.max) borne = std::min(borne, *c.max);
+        borne = std::min(borne, nb_groupes_total);
+        if (borne < 0) return;
+        premier[p] = 0;
+        dernier[p] = borne;
+        if (c.exact) {
+            if (*c.exact < 0 || *c.exact > borne) return;
+            premier[p] = dernier[p] = *c.exact;
+        }
+    }
+    for (std::size_t l : fermes)
+        if (contraintes[l]->exact && *contraintes[l]->exact != 0) return;
+    std::vector<std::int64_t> reste_max(n + 1, 0);
+    for (std::size_t p = n; p-- > 0;) reste_max[p] = reste_max[p + 1] + dernier[p];
+    if (reste_max[0] < nb_groupes_total) return;
+    std::int64_t plafond = jd.nb_niveaux_max_effectif;
+    if (nb_niveaux_max) plafond = std::min(plafond, *nb_niveaux_max);
+
+    std::vector<std::int64_t> compte(n, 0);
+    auto essayer = [&] {
+        Affectation grp;
+        for (std::size_t p = 0; p < n; ++p) grp.emplace_back(jd.niveaux[autorises[p]], compte[p]);
+        for (std::size_t l : fermes) grp.emplace_back(jd.niveaux[l], 0);
+        for (std::size_t l = 0; l < jd.niveaux.size(); ++l)
+            if (contraintes[l]->exact && groupes_de(grp, jd.niveaux[l]) != *contraintes[l]->exact) return;
+        if (!verifier_horaire(nom, grp)) return;
+        const std::int64_t k = nb_niveaux_utilises(grp);
+        if (nb_niveaux_max && k > *nb_niveaux_max) return;
+        if (k > jd.nb_niveaux_max_effectif) return;
+        if (blocs && !blocs->empty() && !verifier_contrainte_blocs_rapide(grp, blocs)) return;
+        recevoir(grp);
+    };
+    // Odometer order, cutting every prefix that can no longer make the total
+    // or that already uses more levels than allowed.
+    std::function<void(std::size_t, std::int64_t, std::int64_t)> parcourir = [&](std::size_t p, std::int64_t somme,
+                                                                                 std::int64_t utilises) {
+        if (p == n) {
+            if (somme == nb_groupes_total) essayer();
+            return;
+        }
+        for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
+            const std::int64_t s = somme + c;
+            const std::int64_t u = utilises + (c > 0 ? 1 : 0);
+            if (s > nb_groupes_total) break;
+            if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
+            compte[p] = c;
+            parcourir(p + 1, s, u);
+        }
+    };
+    parcourir(0, 0, 0);
+}
+
+}  // namespace orvanel

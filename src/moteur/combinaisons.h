@@ -1,0 +1,41 @@
+#pragma once
+// One teacher's side of the search: which total group counts can fill the
+// service at all, and every admissible allocation for one such count.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "moteur/jeu_de_donnees.h"
+
+namespace orvanel {
+
+// The distinct total group counts, ascending, of the combinations of counts
+// (each level from 0 to its max_par_enseignant, 3 when it has none) whose
+// hours fit the teacher's service: within 0.01 h of HP when HSA is 0, else
+// from HP to HP + HSA. {4, 5} for a teacher without a record.
+std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom);
+
+// The request entry of one teacher for one level. Throws std::runtime_error
+// naming the teacher, and the level when only the level is missing.
+const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur,
+                                          const std::string& nom, const std::string& niveau);
+
+// Hands recevoir, one at a time, every admissible allocation of the teacher
+// with nb_groupes_total groups: counts bounded by max_par_enseignant, the
+// request's max and the total; the request's exact values met;
+// verifier_horaire true; at most nb_niveaux_max (when given) and
+// jeu().nb_niveaux_max_effectif levels used; the block split met.
+// Each allocation holds the allowed levels (max no value or above 0) by
+// decreasing hours, equal hours in table order, then the closed levels with
+// 0 in table order. Order: odometer over the allowed levels in that order,
+// the first changing slowest. Throws std::runtime_error, before producing
+// anything, when the request lacks the teacher or one of the table's levels.
+void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                     std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::function<void(const Affectation&)>& recevoir);
+
+}  // namespace orvanel
