@@ -1,6 +1,46 @@
 #include "saisie/modele_principal.h"
 
+#include <stdexcept>
+
+#include "preferences/fichier_preferences.h"
+
 namespace orvanel {
+
+std::string texte_horaire(const Horaire& horaire) {
+    const std::string hp = forme_simple(horaire.hp) + "h";
+    if (heures_au_plus(horaire.hsa, 0.0)) return hp;
+    return hp + " + " + forme_simple(horaire.hsa) + "h";
+}
+
+std::string texte_repartition(const Enseignant& enseignant) {
+    if (!enseignant.contrainte_repartition || enseignant.contrainte_repartition->empty()) return "-";
+    const std::vector<Nombre>& blocs = *enseignant.contrainte_repartition;
+    if (blocs.size() < 2)
+        throw std::runtime_error("Enseignant « " + enseignant.nom + " » : la répartition n'a qu'un seul bloc");
+    return forme_simple(blocs[0]) + "+" + forme_simple(blocs[1]) + "h";
+}
+
+std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants) {
+    return "Total niveaux : " + std::to_string(nb_niveaux) + " | Enseignants : " + std::to_string(nb_enseignants);
+}
+
+void dessiner_tables(const JeuDeDonnees& d, VueTables& vue) {
+    vue.vider();
+    std::int64_t total_groupes = 0;
+    for (const Niveau& n : d.niveaux_data) {
+        vue.ajouter_niveau({n.nom(), forme_simple(n.heures()), forme_simple(n.groupes()),
+                            forme_simple(n.max_par_enseignant())});
+        total_groupes += n.groupes();
+    }
+    vue.ajouter_niveau({"Total", "", forme_simple(total_groupes), ""});
+    for (const auto& e : d.enseignants_data)
+        vue.ajouter_enseignant({e->nom, texte_horaire(e->horaire), texte_repartition(*e)});
+    vue.definir_info(texte_info(d.nb_total_niveaux, d.enseignants_data.size()));
+}
+
+std::vector<FiltreFichier> filtres_preferences() {
+    return {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}};
+}
 
 void ModelePrincipal::mettre_a_jour_donnees() {
     const JeuDeDonnees& d = jeu();
@@ -13,6 +53,13 @@ void ModelePrincipal::mettre_a_jour_donnees() {
 }
 
 void ModelePrincipal::mettre_a_jour_affichage() {
+    if (vue_tables != nullptr) {
+        try {
+            dessiner_tables(jeu(), *vue_tables);
+        } catch (const std::exception& e) {
+            definir_statut(std::string("⚠️ Erreur d'affichage : ") + e.what());
+        }
+    }
     if (sur_affichage) sur_affichage();
 }
 
@@ -28,6 +75,58 @@ std::string ModelePrincipal::titre() const {
 void ModelePrincipal::definir_statut(std::string texte) {
     statut = std::move(texte);
     notifier_etat();
+}
+
+namespace {
+
+// "etablissement" or "matiere" of a record: no value when absent; null reads
+// as an empty text. Anything else is refused before the dataset changes, so
+// a record never loads halfway.
+std::optional<std::string> texte_facultatif(const Preferences& p, const char* cle) {
+    auto it = p.find(cle);
+    if (it == p.end()) return std::nullopt;
+    if (it->is_null()) return std::string();
+    if (!it->is_string()) throw std::runtime_error(std::string("\"") + cle + "\" doit être un texte");
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+void ModelePrincipal::appliquer_preferences(const Preferences& preferences) {
+    if (!preferences.is_object()) throw std::runtime_error("Le fichier de préférences doit contenir un objet JSON");
+    const std::optional<std::string> nouvel_etablissement = texte_facultatif(preferences, "etablissement");
+    const std::optional<std::string> nouvelle_matiere = texte_facultatif(preferences, "matiere");
+    charger_donnees(preferences);
+    mettre_a_jour_donnees();
+    if (nouvel_etablissement) etablissement = *nouvel_etablissement;
+    if (nouvelle_matiere) matiere = *nouvelle_matiere;
+    mettre_a_jour_titre();
+    mettre_a_jour_affichage();
+}
+
+void ModelePrincipal::charger_fichier(const std::filesystem::path& chemin) {
+    appliquer_preferences(lire_preferences(chemin));
+    fichier_preferences = chemin;
+}
+
+void ModelePrincipal::ouvrir_preferences(Dialogues& dialogues) {
+    const std::optional<std::filesystem::path> chemin =
+        dialogues.fichier_a_ouvrir("Charger un fichier de préférences", filtres_preferences(), ".json");
+    if (!chemin) return;
+    try {
+        charger_fichier(*chemin);
+        solutions = ListeSolutions();
+        definir_statut("✅ Préférences chargées : " + chemin->filename().string());
+    } catch (const std::exception& e) {
+        dialogues.erreur("Erreur", std::string("Erreur lors du chargement : ") + e.what());
+        definir_statut(std::string("❌ Erreur : ") + e.what());
+    }
+}
+
+bool ModelePrincipal::verifier_resultats(Dialogues& dialogues) const {
+    if (resultats_actifs()) return true;
+    dialogues.avertissement("Attention", "Aucune solution trouvée. Lancez d'abord la recherche.");
+    return false;
 }
 
 void ModelePrincipal::set_solutions(ListeSolutions nouvelles, ContraintesUtilisateur contraintes,

@@ -2,8 +2,10 @@
 // The main window's state without widgets: establishment and subject, the
 // current preferences file, the outcome of the last search and the copies of
 // the dataset that the constraint window starts from. The Qt window mirrors
-// it and redraws when told to.
+// it and redraws when told to; what it draws (cell texts, info line, title,
+// status texts) is decided here.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,8 +15,38 @@
 
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
+#include "saisie/dialogues.h"
 
 namespace orvanel {
+
+// Receives the two tables row by row, so that a redraw that fails part-way
+// leaves the rows already drawn.
+class VueTables {
+public:
+    virtual ~VueTables() = default;
+    virtual void vider() = 0;
+    // "Niveau", "Heures", "Groupes", "Max/enseignant".
+    virtual void ajouter_niveau(const std::vector<std::string>& cellules) = 0;
+    // "Nom", "Horaire", "Contrainte répartition".
+    virtual void ajouter_enseignant(const std::vector<std::string>& cellules) = 0;
+    virtual void definir_info(const std::string& texte) = 0;
+};
+
+// "18.0h", or "18.0h + 2.0h" when HSA is above 0.
+std::string texte_horaire(const Horaire& horaire);
+// "9.0+9.0h" from the first two blocks, "-" without a split. Throws
+// std::runtime_error for a split of a single block.
+std::string texte_repartition(const Enseignant& enseignant);
+// "Total niveaux : {n} | Enseignants : {m}".
+std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants);
+
+// Empties both tables, draws a row per level, the "Total" row and a row per
+// teacher record, then the info line. Throws on a record it cannot show;
+// the rows drawn before stay and the info line is left as it was.
+void dessiner_tables(const JeuDeDonnees& d, VueTables& vue);
+
+// The two filters of every preferences file dialog.
+std::vector<FiltreFichier> filtres_preferences();
 
 class ModelePrincipal {
 public:
@@ -37,19 +69,41 @@ public:
 
     std::string statut = "Prêt";
 
-    // Set by the view: redraw the tables from jeu(), and reflect a new
+    // Set by the view: where mettre_a_jour_affichage draws the tables (none:
+    // nothing is drawn), then a plain redraw notice, and a notice for a new
     // title, status text or results-button state.
+    VueTables* vue_tables = nullptr;
     std::function<void()> sur_affichage;
     std::function<void()> sur_etat;
 
     void mettre_a_jour_donnees();
-    // Asks the view to redraw the tables and the info line.
+    // Redraws the tables and the info line from jeu(); a failure only shows
+    // in the status line ("⚠️ Erreur d'affichage : ...").
     void mettre_a_jour_affichage();
     // Tells the view that the title changed.
     void mettre_a_jour_titre();
     std::string titre() const;
     bool resultats_actifs() const { return !solutions.vide(); }
     void definir_statut(std::string texte);
+
+    // Puts a parsed record into jeu(), then refreshes the copies, takes the
+    // record's "etablissement" and "matiere" (each only when present), and
+    // refreshes the title and the tables. Throws std::runtime_error, leaving
+    // everything unchanged, when charger_donnees refuses the record or when
+    // "etablissement" or "matiere" is not a text.
+    void appliquer_preferences(const Preferences& preferences);
+    // Reads the file, applies it as above and makes it the current file.
+    // Throws with the failure's own message; nothing changes on failure.
+    void charger_fichier(const std::filesystem::path& chemin);
+
+    // The "Charger des préférences" command: asks for a file, loads it and
+    // forgets the last search. A cancelled dialog changes nothing; a failure
+    // shows an "Erreur" box and the status line, and changes nothing else.
+    void ouvrir_preferences(Dialogues& dialogues);
+
+    // The guard before the results window: false, after an "Attention"
+    // warning, when there is no solution.
+    bool verifier_resultats(Dialogues& dialogues) const;
 
     // Hands over a search outcome; an empty establishment or subject keeps the current one.
     void set_solutions(ListeSolutions nouvelles, ContraintesUtilisateur contraintes, NiveauxSouhaites souhaits,

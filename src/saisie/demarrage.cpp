@@ -1,0 +1,36 @@
+#include "saisie/demarrage.h"
+
+#include "preferences/fichier_preferences.h"
+
+namespace orvanel {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> chemins_possibles(const DossiersDemarrage& dossiers) {
+    std::vector<fs::path> chemins;
+    for (const fs::path* dossier : {&dossiers.application, &dossiers.courant, &dossiers.maison})
+        for (const char* nom : {NOM_PREFERENCES_LIVREES, "preferences.json"}) chemins.push_back(*dossier / nom);
+    return chemins;
+}
+
+void charger_preferences_defaut(ModelePrincipal& modele, const DossiersDemarrage& dossiers) {
+    for (const fs::path& chemin : chemins_possibles(dossiers)) {
+        std::error_code ec;
+        if (!fs::exists(chemin, ec)) continue;
+        try {
+            modele.charger_fichier(chemin);
+            modele.definir_statut("✅ Préférences chargées : " + chemin.filename().string());
+            return;
+        } catch (const std::exception& e) {
+            modele.definir_statut(std::string("⚠️ Erreur de chargement : ") + e.what());
+        }
+    }
+    creer_donnees_defaut(modele);
+}
+
+void creer_donnees_defaut(ModelePrincipal& modele) {
+    modele.appliquer_preferences(preferences_par_defaut());
+    modele.definir_statut("⚠️ Aucun fichier de préférences - Données par défaut chargées");
+}
+
+}  // namespace orvanel

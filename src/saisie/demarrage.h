@@ -1,0 +1,38 @@
+#pragma once
+// Start-up loading: the first preferences file of six fixed places that
+// loads, or else the built-in record. Nothing is asked and no box is shown:
+// only the status line tells what happened.
+
+#include <filesystem>
+#include <vector>
+
+#include "saisie/modele_principal.h"
+
+namespace orvanel {
+
+// The three directories searched, given by the program (or by a test).
+struct DossiersDemarrage {
+    // Where the program finds its shipped preferences_defaut.json.
+    std::filesystem::path application;
+    std::filesystem::path courant;
+    std::filesystem::path maison;
+};
+
+// The shipped file's name; it lies in the application directory.
+inline constexpr const char* NOM_PREFERENCES_LIVREES = "preferences_defaut.json";
+
+// The six candidates in search order: application, current and home
+// directory, each with preferences_defaut.json then preferences.json. Two
+// equal directories give the same paths twice.
+std::vector<std::filesystem::path> chemins_possibles(const DossiersDemarrage& dossiers);
+
+// Loads the first candidate that exists (a directory of that name counts)
+// and loads without failure; a failing candidate only writes
+// "⚠️ Erreur de chargement : ..." to the status line. When none loads,
+// creer_donnees_defaut.
+void charger_preferences_defaut(ModelePrincipal& modele, const DossiersDemarrage& dossiers);
+
+// Loads the built-in record (preferences_par_defaut); there is then no current file.
+void creer_donnees_defaut(ModelePrincipal& modele);
+
+}  // namespace orvanel
