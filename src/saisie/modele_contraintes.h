@@ -1,0 +1,178 @@
+#pragma once
+// The constraint window without widgets: its working copy of the dataset,
+// the grid of per-teacher entries, the live checks run inside every write of
+// an entry, saving and opening preferences files, and the search launch.
+//
+// Data flow: jeu() and the current preferences file -> working copy and
+// entries (creer_tableau, charger_valeurs_depuis_moteur) -> live checks (the
+// totals label, the status line, the save button) -> synchronisation of hours
+// and block splits into jeu() (closing, saving, launching) -> the saved
+// record, or the search request handed to jeu() and rechercher_solutions ->
+// ModelePrincipal::set_solutions.
+//
+// The Qt window and the command-line tool are views over this model: they
+// write the entries through the fields, run the operations, and read back
+// the state below. Messages and file choices go through Dialogues.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "moteur/jeu_de_donnees.h"
+#include "saisie/champ.h"
+#include "saisie/dialogues.h"
+#include "saisie/modele_principal.h"
+
+namespace orvanel {
+
+// One teacher's entries for one level.
+struct SaisieNiveau {
+    Champ max;        // largest number of groups; empty for no limit
+    CaseACocher fixe;  // "Fixe": the number is exact
+};
+
+// The entries of one row of the grid. The level pairs live apart from the
+// teacher's own fields, so a level may bear any name.
+struct SaisieEnseignant {
+    Champ hp;
+    Champ hsa;
+    Champ bloc1;
+    Champ bloc2;
+    CarteOrdonnee<SaisieNiveau> niveaux;
+    Champ nb_niveaux_max;
+    Champ niveau_souhait;  // the radio choice: a level name, empty for "Aucun"
+};
+
+// The per-teacher hours check of one teacher.
+struct ResultatCompatibilite {
+    bool compatible = true;
+    double total = 0.0;  // hours of the entered maxima
+    double max = 0.0;    // HP + HSA
+    std::string message;
+};
+
+// Colour of the hours total label; "en attente" leaves it as it was.
+enum class CouleurTotal { aucune, orange, rouge, vert };
+
+inline constexpr const char* TEXTE_AUCUN_NIVEAU = "Aucun niveau défini. Veuillez ajouter des niveaux.";
+
+class ModeleContraintes {
+public:
+    // Builds the working copy from jeu() and the main window, then the grid,
+    // filled from jeu() and the main window's current file.
+    ModeleContraintes(ModelePrincipal& principal, Dialogues& dialogues);
+    ModeleContraintes(const ModeleContraintes&) = delete;
+    ModeleContraintes& operator=(const ModeleContraintes&) = delete;
+
+    // The working copy. Level and teacher edits change these, then rebuild.
+    std::optional<std::filesystem::path> fichier_preferences;
+    std::vector<std::string> enseignants_liste;
+    std::vector<Niveau> niveaux_data_liste;
+    std::vector<std::string> niveaux_liste;
+    std::map<std::string, Niveau> niveaux_dict;
+    std::int64_t nb_niveaux_max_effectif = 3;
+
+    // Entries outside the grid; they notify nothing in the model.
+    Champ var_etablissement;
+    Champ var_matiere;
+    Champ var_nb_max_niveaux;
+
+    // One row per teacher of enseignants_liste, in that order.
+    CarteOrdonnee<SaisieEnseignant> vars;
+
+    // The choices of the two removal lists; no value when nothing is chosen.
+    std::optional<std::string> niveau_a_supprimer;
+    std::optional<std::string> enseignant_a_supprimer;
+
+    // What the window shows besides the entries.
+    bool compatible_globale() const { return compatible_globale_; }
+    bool sauvegarde_active() const { return sauvegarde_active_; }
+    const std::string& statut() const { return statut_; }
+    const std::string& texte_total_heures() const { return texte_total_; }
+    CouleurTotal couleur_total_heures() const { return couleur_total_; }
+    const std::string& texte_niveaux() const { return texte_niveaux_; }
+    const std::string& texte_nb_enseignants() const { return texte_nb_enseignants_; }
+    const std::string& texte_fichier() const { return texte_fichier_; }
+    // The last grid build found no level: the grid shows TEXTE_AUCUN_NIVEAU.
+    bool tableau_vide() const { return tableau_vide_; }
+    // "(max {m})" under a level's column heading.
+    std::string entete_max(const std::string& niveau) const;
+    void definir_statut(std::string texte);
+
+    // Set by the view. sur_etat: a label, the status line, the save button
+    // or a removal list changed. sur_tableau: vars was rebuilt; the view
+    // rebuilds its rows from it (the checks and the fill that follow write
+    // through the fields). sur_debut_recherche / sur_fin_recherche: around
+    // the blocking search (busy cursor, pending drawing). sur_fermeture: the
+    // window is to be destroyed; the model has done all its work and is not
+    // touched afterwards, so the view may destroy it from there.
+    std::function<void()> sur_etat;
+    std::function<void()> sur_tableau;
+    std::function<void()> sur_debut_recherche;
+    std::function<void()> sur_fin_recherche;
+    std::function<void()> sur_fermeture;
+
+    // Grid and working copy.
+    void recharger_donnees();
+    void creer_tableau();
+    void charger_valeurs_depuis_moteur();
+    void mettre_a_jour_label_fichier();
+    void mettre_a_jour_affichage_niveaux();
+    void mettre_a_jour_enseignants();
+    // niveaux_dict from niveaux_data_liste, after a change of the level table.
+    void reconstruire_niveaux_dict();
+
+    // Live checks.
+    double calculer_total_heures_niveaux() const;
+    std::pair<double, double> calculer_total_hp_enseignants() const;  // (HP, HSA)
+    void mettre_a_jour_total_heures();
+    void verifier_compatibilite_globale();
+    std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures() const;
+    void afficher_compatibilite();
+    void appliquer_nb_max_niveaux();
+    void calculer_bloc2(const std::string& enseignant);
+    void verifier_blocs(const std::string& enseignant);
+
+    // Files, reset and close.
+    void synchroniser_data_avec_interface();
+    // The record a save writes, from the entries as they are.
+    Preferences construire_preferences() const;
+    void sauvegarder_preferences();
+    void sauvegarder_sous();
+    void ouvrir_preferences();
+    void reinitialiser();
+    // Synchronises, refreshes the main window, then asks to be closed.
+    void fermer_fenetre();
+
+    // Validates the entries, hands the working copy to jeu(), searches and
+    // hands the outcome to the main window; asks to be closed when solutions
+    // were found.
+    void lancer_recherche();
+
+private:
+    template <typename T>
+    void trace_var(ChampObserve<T>& champ, std::function<void()> operation) {
+        champ.ecouter(std::move(operation));
+    }
+    void notifier_etat();
+
+    ModelePrincipal& principal_;
+    Dialogues& dialogues_;
+
+    bool compatible_globale_ = false;
+    bool sauvegarde_active_ = false;
+    std::string statut_ = "Prêt";
+    std::string texte_total_;
+    CouleurTotal couleur_total_ = CouleurTotal::aucune;
+    std::string texte_niveaux_;
+    std::string texte_nb_enseignants_;
+    std::string texte_fichier_;
+    bool tableau_vide_ = false;
+};
+
+}  // namespace orvanel

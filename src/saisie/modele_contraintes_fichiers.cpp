@@ -1,0 +1,193 @@
+// Synchronisation into the dataset, saving, opening, reset and close.
+
+#include <exception>
+#include <memory>
+
+#include "moteur/nombres.h"
+#include "preferences/fichier_preferences.h"
+#include "saisie/modele_contraintes.h"
+
+namespace orvanel {
+
+namespace {
+
+const std::vector<FiltreFichier> FILTRES_PREFERENCES = {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}};
+
+std::string texte_de(const Preferences& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+}  // namespace
+
+void ModeleContraintes::synchroniser_data_avec_interface() {
+    JeuDeDonnees& d = jeu();
+    for (const std::string& nom : enseignants_liste) {
+        const SaisieEnseignant* s = vars.trouver(nom);
+        if (s == nullptr) continue;
+
+        auto hp = lire_decimal(s->hp.valeur());
+        auto hsa = lire_decimal(s->hsa.valeur());
+        if (hp && hsa) {
+            if (Enseignant* e = d.enseignant(nom)) {
+                e->horaire = {*hp, *hsa};
+            } else {
+                // In data only: the teacher lists change only through a load or a search launch.
+                d.data[nom] = std::make_shared<Enseignant>(Enseignant{nom, {*hp, *hsa}, std::nullopt});
+            }
+        }
+
+        // An emptied or marked block leaves the record's split as it was.
+        auto bloc1 = lire_decimal(s->bloc1.valeur());
+        auto bloc2 = lire_decimal(s->bloc2.valeur());
+        Enseignant* e = d.enseignant(nom);
+        if (bloc1 && bloc2 && e != nullptr)
+            e->contrainte_repartition = std::vector<Nombre>{Nombre::decimal(*bloc1), Nombre::decimal(*bloc2)};
+    }
+}
+
+Preferences ModeleContraintes::construire_preferences() const {
+    Preferences p = Preferences::object();
+
+    Preferences enseignants = Preferences::object();
+    for (const std::string& nom : enseignants_liste) {
+        const SaisieEnseignant* s = vars.trouver(nom);
+        if (s == nullptr) continue;
+        Preferences entree = Preferences::object();
+        entree["hp"] = rogne(s->hp.valeur());
+        entree["hsa"] = rogne(s->hsa.valeur());
+        entree["bloc1"] = rogne(s->bloc1.valeur());
+        entree["bloc2"] = rogne(s->bloc2.valeur());
+        auto bloc1 = lire_decimal(s->bloc1.valeur());
+        auto bloc2 = lire_decimal(s->bloc2.valeur());
+        entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
+        Preferences niveaux = Preferences::object();
+        for (const std::string& niveau : niveaux_liste) {
+            const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
+            if (saisie == nullptr) continue;
+            Preferences membre = Preferences::object();
+            membre["max"] = rogne(saisie->max.valeur());
+            membre["fixe"] = saisie->fixe.valeur();
+            niveaux[niveau] = std::move(membre);
+        }
+        entree["niveaux"] = std::move(niveaux);
+        entree["nb_niveaux_max"] = rogne(s->nb_niveaux_max.valeur());
+        entree["niveau_souhait"] = rogne(s->niveau_souhait.valeur());
+        enseignants[nom] = std::move(entree);
+    }
+    p["enseignants"] = std::move(enseignants);
+
+    Preferences niveaux = Preferences::array();
+    for (const Niveau& n : niveaux_data_liste) niveaux.push_back(n.objet);
+    p["niveaux"] = std::move(niveaux);
+    p["nb_niveaux_max_global"] = nb_niveaux_max_effectif;
+    p["version"] = "2.0";
+    p["enseignants_liste"] = enseignants_liste;
+    p["etablissement"] = rogne(var_etablissement.valeur());
+    p["matiere"] = rogne(var_matiere.valeur());
+    return p;
+}
+
+void ModeleContraintes::sauvegarder_preferences() {
+    if (!compatible_globale_) {
+        dialogues_.erreur("Erreur",
+                          "Impossible de sauvegarder : le total des heures des niveaux n'est pas compatible avec "
+                          "le total HP+HSA des enseignants.");
+        return;
+    }
+    if (!fichier_preferences) {
+        // Runs this save again once a path is chosen.
+        sauvegarder_sous();
+        return;
+    }
+    const std::filesystem::path chemin = *fichier_preferences;
+    try {
+        synchroniser_data_avec_interface();
+        ecrire_preferences(chemin, construire_preferences());
+        principal_.fichier_preferences = chemin;
+        principal_.mettre_a_jour_donnees();
+        principal_.mettre_a_jour_affichage();
+        definir_statut("✅ Préférences sauvegardées dans " + chemin.filename().string());
+        mettre_a_jour_label_fichier();
+        dialogues_.information("Sauvegarde", "Préférences sauvegardées dans :\n" + chemin.string());
+    } catch (const std::exception& e) {
+        dialogues_.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
+    }
+}
+
+void ModeleContraintes::sauvegarder_sous() {
+    auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", FILTRES_PREFERENCES,
+                                                   ".json", "");
+    if (!chemin) return;
+    fichier_preferences = *chemin;
+    principal_.fichier_preferences = *chemin;
+    mettre_a_jour_label_fichier();
+    sauvegarder_preferences();
+}
+
+void ModeleContraintes::ouvrir_preferences() {
+    auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", FILTRES_PREFERENCES, ".json");
+    if (!chemin) return;
+    try {
+        const Preferences p = lire_preferences(*chemin);
+        charger_donnees(p);
+
+        principal_.fichier_preferences = *chemin;
+        if (auto it = p.find("etablissement"); it != p.end()) principal_.etablissement = texte_de(*it);
+        if (auto it = p.find("matiere"); it != p.end()) principal_.matiere = texte_de(*it);
+        principal_.mettre_a_jour_donnees();
+        principal_.mettre_a_jour_affichage();
+        principal_.mettre_a_jour_titre();
+
+        fichier_preferences = *chemin;
+        mettre_a_jour_label_fichier();
+        recharger_donnees();
+        mettre_a_jour_affichage_niveaux();
+        mettre_a_jour_enseignants();
+        var_nb_max_niveaux.ecrire(std::to_string(nb_niveaux_max_effectif));
+        var_etablissement.ecrire(principal_.etablissement);
+        var_matiere.ecrire(principal_.matiere);
+
+        creer_tableau();
+        mettre_a_jour_total_heures();
+        verifier_compatibilite_globale();
+        charger_valeurs_depuis_moteur();
+        definir_statut("✅ Préférences chargées : " + chemin->filename().string());
+    } catch (const std::exception& e) {
+        dialogues_.erreur("Erreur", std::string("Erreur lors du chargement : ") + e.what());
+        definir_statut(std::string("❌ Erreur : ") + e.what());
+    }
+}
+
+void ModeleContraintes::reinitialiser() {
+    if (!dialogues_.question("Confirmation", "Voulez-vous réinitialiser toutes les saisies ?")) return;
+    const std::string nb_max = std::to_string(nb_niveaux_max_effectif);
+    for (const std::string& nom : enseignants_liste) {
+        SaisieEnseignant* s = vars.trouver(nom);
+        if (s == nullptr) continue;
+        s->hp.ecrire("18");
+        s->hsa.ecrire("0");
+        s->bloc1.ecrire("");
+        s->bloc2.ecrire("");
+        for (const std::string& niveau : niveaux_liste) {
+            if (SaisieNiveau* saisie = s->niveaux.trouver(niveau)) {
+                saisie->max.ecrire("");
+                saisie->fixe.ecrire(false);
+            }
+        }
+        s->nb_niveaux_max.ecrire(nb_max);
+        s->niveau_souhait.ecrire("");
+    }
+    var_etablissement.ecrire("");
+    var_matiere.ecrire("");
+    afficher_compatibilite();
+    definir_statut("🔄 Réinitialisé");
+}
+
+void ModeleContraintes::fermer_fenetre() {
+    synchroniser_data_avec_interface();
+    principal_.mettre_a_jour_donnees();
+    principal_.mettre_a_jour_affichage();
+    if (sur_fermeture) sur_fermeture();
+}
+
+}  // namespace orvanel
