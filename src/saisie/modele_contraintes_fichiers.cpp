@@ -9,16 +9,6 @@
 
 namespace orvanel {
 
-namespace {
-
-const std::vector<FiltreFichier> FILTRES_PREFERENCES = {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}};
-
-std::string texte_de(const Preferences& v) {
-    return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
-}  // namespace
-
 void ModeleContraintes::synchroniser_data_avec_interface() {
     JeuDeDonnees& d = jeu();
     for (const std::string& nom : enseignants_liste) {
@@ -115,7 +105,7 @@ void ModeleContraintes::sauvegarder_preferences() {
 }
 
 void ModeleContraintes::sauvegarder_sous() {
-    auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", FILTRES_PREFERENCES,
+    auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(),
                                                    ".json", "");
     if (!chemin) return;
     fichier_preferences = *chemin;
@@ -125,18 +115,12 @@ void ModeleContraintes::sauvegarder_sous() {
 }
 
 void ModeleContraintes::ouvrir_preferences() {
-    auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", FILTRES_PREFERENCES, ".json");
+    auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", filtres_preferences(), ".json");
     if (!chemin) return;
     try {
-        const Preferences p = lire_preferences(*chemin);
-        charger_donnees(p);
-
+        // The main window's own loading: dataset, copies, establishment and subject, title, tables.
+        principal_.appliquer_preferences(lire_preferences(*chemin));
         principal_.fichier_preferences = *chemin;
-        if (auto it = p.find("etablissement"); it != p.end()) principal_.etablissement = texte_de(*it);
-        if (auto it = p.find("matiere"); it != p.end()) principal_.matiere = texte_de(*it);
-        principal_.mettre_a_jour_donnees();
-        principal_.mettre_a_jour_affichage();
-        principal_.mettre_a_jour_titre();
 
         fichier_preferences = *chemin;
         mettre_a_jour_label_fichier();

@@ -31,19 +31,18 @@ BancContraintes::BancContraintes() {
 }
 
 void BancContraintes::demarrer(const Preferences& p, const std::string& nom_fichier) {
-    charger_donnees(p);
-    principal.mettre_a_jour_donnees();
-    if (p.contains("etablissement")) principal.etablissement = p["etablissement"].get<std::string>();
-    if (p.contains("matiere")) principal.matiere = p["matiere"].get<std::string>();
-    if (!nom_fichier.empty()) {
+    if (nom_fichier.empty()) {
+        principal.appliquer_preferences(p);
+    } else {
         ecrire_preferences(dossier / nom_fichier, p);
-        principal.fichier_preferences = dossier / nom_fichier;
+        principal.charger_fichier(dossier / nom_fichier);
     }
+    affichages_principal = 0;
 }
 
 void BancContraintes::demarrer_depuis(const std::filesystem::path& chemin) {
-    demarrer(lire_preferences(chemin));
-    principal.fichier_preferences = chemin;
+    principal.charger_fichier(chemin);
+    affichages_principal = 0;
 }
 
 ModeleContraintes& BancContraintes::ouvrir() {
