@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogues_scriptes.h"
 #include "jeu_temporaire.h"
-#include "moteur/recherche.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/demarrage.h"
+#include "saisie/modele_contraintes.h"
 
 namespace orvanel {
 namespace {
@@ -64,42 +65,17 @@ TEST_F(FichierLivre, UnDepartementCredible) {
         << hp << " <= " << heures_niveaux << " <= " << hp + hsa;
 }
 
-// The request exactly as the search launch builds it from the entries that
-// the constraint window fills from this file.
-struct Requete {
-    ContraintesUtilisateur contraintes;
-    NiveauxSouhaites souhaits;
-    NbNiveauxMax nb_max;
-};
-
-Requete requete_du_fichier(const Preferences& p) {
-    Requete r;
-    const std::int64_t effectif = jeu().nb_niveaux_max_effectif;
-    for (const std::string& nom : jeu().enseignants) {
-        const Preferences& entree = p["enseignants"][nom];
-        for (const std::string& niveau : jeu().niveaux) {
-            const Preferences& saisie = entree["niveaux"][niveau];
-            ContrainteNiveau c;
-            if (auto max = lire_entier(saisie["max"].get<std::string>())) {
-                c.max = *max;
-                if (saisie["fixe"].get<bool>()) c.exact = *max;
-            }
-            r.contraintes[nom][niveau] = c;
-        }
-        const std::string souhait = rogne(entree["niveau_souhait"].get<std::string>());
-        r.souhaits[nom] = souhait.empty() ? std::nullopt : std::optional(souhait);
-        const auto nb = lire_entier(entree["nb_niveaux_max"].get<std::string>());
-        r.nb_max[nom] = nb && *nb >= 2 && *nb <= effectif ? *nb : effectif;
-    }
-    return r;
-}
-
+// The newcomer's road: open the constraint window on the loaded file and
+// launch the search as it is.
 TEST_F(FichierLivre, LaRechercheTrouveDeQuoiParcourir) {
-    const Requete r = requete_du_fichier(preferences);
-    const ListeSolutions solutions = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
-    RecordProperty("solutions", solutions.taille().get_str());
-    EXPECT_GE(solutions.taille(), 10);
-    EXPECT_LE(solutions.taille(), 10000);
+    test::DialoguesScriptes dialogues;
+    ModeleContraintes saisie(modele, dialogues);
+    saisie.lancer_recherche();
+    ASSERT_EQ(dialogues.dernier().titre, "Recherche terminée") << dialogues.dernier().texte;
+    const mpz_class& n = modele.solutions.taille();
+    RecordProperty("solutions", n.get_str());
+    EXPECT_GE(n, 10);
+    EXPECT_LE(n, 10000);
 }
 
 }  // namespace

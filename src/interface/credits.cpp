@@ -1,0 +1,12 @@
+#include "interface/credits.h"
+
+namespace orvanel::credits {
+
+std::string ligne_credits() { return std::string(AUTEUR) + " - " + ETABLISSEMENT + " (" + VILLE + ")"; }
+
+std::string texte_a_propos() {
+    return std::string("Orvanel - v2.1\n\nDéveloppé par ") + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
+           ANNEE + "\n\n" + TECHNIQUE;
+}
+
+}  // namespace orvanel::credits

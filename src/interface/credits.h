@@ -1,0 +1,19 @@
+#pragma once
+// The credit line of the main window and the "À propos" text, kept together.
+
+#include <string>
+
+namespace orvanel::credits {
+
+inline constexpr const char* AUTEUR = "L'équipe Orvanel";
+inline constexpr const char* ETABLISSEMENT = "Pour les équipes disciplinaires des collèges et lycées";
+inline constexpr const char* VILLE = "France";
+inline constexpr const char* ANNEE = "2026";
+inline constexpr const char* TECHNIQUE = "Écrit en C++ avec la bibliothèque graphique Qt 6";
+
+// "{auteur} - {établissement} ({ville})".
+std::string ligne_credits();
+// The lines of the "À propos" box.
+std::string texte_a_propos();
+
+}  // namespace orvanel::credits

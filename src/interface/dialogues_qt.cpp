@@ -1,0 +1,114 @@
+#include "interface/dialogues_qt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orvanel {
+
+namespace {
+
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
+
+void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte) {
+    QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
+    boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    boite.exec();
+}
+
+QString filtre_qt(const FiltreFichier& filtre) {
+    // "*.*" is meant as every file; in Qt it would hide names without a dot.
+    const QString motif = filtre.motif == "*.*" ? QStringLiteral("*") : q(filtre.motif);
+    return q(filtre.nom) + " (" + motif + ")";
+}
+
+std::optional<std::filesystem::path> chemin_choisi(QFileDialog& dialogue) {
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(dialogue.selectedFiles().constFirst()).toStdString());
+}
+
+}  // namespace
+
+DialoguesQt::DialoguesQt(QWidget* fenetre) : fenetre_(fenetre) {}
+
+QWidget* DialoguesQt::parent() const {
+    if (QWidget* modale = QApplication::activeModalWidget()) return modale;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return fenetre_.data();
+}
+
+void DialoguesQt::information(const std::string& titre, const std::string& texte) {
+    message(parent(), QMessageBox::Information, titre, texte);
+}
+
+void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
+    message(parent(), QMessageBox::Warning, titre, texte);
+}
+
+void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {
+    message(parent(), QMessageBox::Critical, titre, texte);
+}
+
+bool DialoguesQt::question(const std::string& titre, const std::string& texte) {
+    QMessageBox boite(QMessageBox::Question, q(titre), q(texte), QMessageBox::Yes | QMessageBox::No, parent());
+    boite.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+    boite.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    boite.setDefaultButton(QMessageBox::Yes);
+    return boite.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> DialoguesQt::saisir_texte(const std::string& titre, const std::string& invite,
+                                                     const std::string& texte_initial) {
+    QInputDialog dialogue(parent());
+    dialogue.setWindowTitle(q(titre));
+    dialogue.setLabelText(q(invite));
+    dialogue.setTextValue(q(texte_initial));
+    dialogue.setOkButtonText(QStringLiteral("OK"));
+    dialogue.setCancelButtonText(QStringLiteral("Annuler"));
+    if (dialogue.exec() != QDialog::Accepted) return std::nullopt;
+    return dialogue.textValue().toStdString();
+}
+
+void DialoguesQt::preparer(QFileDialog& dialogue, const std::string& titre, const std::vector<FiltreFichier>& filtres,
+                           const std::string& extension_defaut) {
+    dialogue.setWindowTitle(q(titre));
+    QStringList noms;
+    for (const FiltreFichier& f : filtres) noms << filtre_qt(f);
+    dialogue.setNameFilters(noms);
+    QString extension = q(extension_defaut);
+    if (extension.startsWith('.')) extension.remove(0, 1);
+    dialogue.setDefaultSuffix(extension);
+    dialogue.setLabelText(QFileDialog::LookIn, QStringLiteral("Dossier :"));
+    dialogue.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
+    dialogue.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichier :"));
+    dialogue.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+}
+
+std::optional<std::filesystem::path> DialoguesQt::fichier_a_ouvrir(const std::string& titre,
+                                                                   const std::vector<FiltreFichier>& filtres,
+                                                                   const std::string& extension_defaut) {
+    QFileDialog dialogue(parent());
+    preparer(dialogue, titre, filtres, extension_defaut);
+    dialogue.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogue.setFileMode(QFileDialog::ExistingFile);
+    dialogue.setLabelText(QFileDialog::Accept, QStringLiteral("Ouvrir"));
+    return chemin_choisi(dialogue);
+}
+
+std::optional<std::filesystem::path> DialoguesQt::fichier_a_enregistrer(const std::string& titre,
+                                                                        const std::vector<FiltreFichier>& filtres,
+                                                                        const std::string& extension_defaut,
+                                                                        const std::string& nom_initial) {
+    QFileDialog dialogue(parent());
+    preparer(dialogue, titre, filtres, extension_defaut);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setFileMode(QFileDialog::AnyFile);
+    dialogue.setLabelText(QFileDialog::Accept, QStringLiteral("Enregistrer"));
+    if (!nom_initial.empty()) dialogue.selectFile(q(nom_initial));
+    return chemin_choisi(dialogue);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,278 @@
+#include "interface/fenetre_principale.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "interface/credits.h"
+#include "interface/dialogues_qt.h"
+#include "interface/styles.h"
+
+namespace orvanel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
+
+fs::path chemin(const QString& texte) { return fs::path(QFile::encodeName(texte).toStdString()); }
+
+// A headings-only table: no tree decoration, no editing, centred columns of
+// at least the given width sharing the spare width.
+QTreeWidget* creer_table(const char* nom, const QStringList& colonnes, int largeur) {
+    auto* table = new QTreeWidget;
+    table->setObjectName(nom);
+    table->setColumnCount(static_cast<int>(colonnes.size()));
+    table->setHeaderLabels(colonnes);
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setUniformRowHeights(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* entetes = table->header();
+    entetes->setDefaultAlignment(Qt::AlignCenter);
+    entetes->setSectionsMovable(false);
+    entetes->setMinimumSectionSize(largeur);
+    entetes->setSectionResizeMode(QHeaderView::Stretch);
+    table->setMinimumWidth(largeur * static_cast<int>(colonnes.size()) + 2 * table->frameWidth());
+    return table;
+}
+
+void ajouter_ligne(QTreeWidget& table, const std::vector<std::string>& cellules) {
+    auto* ligne = new QTreeWidgetItem(&table);
+    for (int i = 0; i < static_cast<int>(cellules.size()); ++i) {
+        ligne->setText(i, q(cellules[static_cast<std::size_t>(i)]));
+        ligne->setTextAlignment(i, Qt::AlignCenter);
+    }
+}
+
+QGroupBox* creer_cadre(const char* nom, const QString& titre, QWidget* contenu) {
+    auto* cadre = new QGroupBox(titre);
+    cadre->setObjectName(nom);
+    auto* disposition = new QHBoxLayout(cadre);
+    disposition->setContentsMargins(10, 10, 10, 10);
+    disposition->addWidget(contenu);
+    return cadre;
+}
+
+int hauteur_lignes(const QTreeWidget& table, int lignes) {
+    const int ligne = table.topLevelItemCount() > 0 ? table.sizeHintForRow(0) : table.fontMetrics().height() + 6;
+    return table.header()->sizeHint().height() + lignes * ligne + 2 * table.frameWidth();
+}
+
+}  // namespace
+
+DossiersDemarrage dossiers_du_programme() {
+    std::error_code ec;
+    return {chemin(QCoreApplication::applicationDirPath()), fs::current_path(ec), chemin(QDir::homePath())};
+}
+
+FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<DossiersDemarrage> dossiers, QWidget* parent)
+    : QMainWindow(parent), dialogues_(dialogues) {
+    if (dialogues_ == nullptr) {
+        dialogues_propres_ = std::make_unique<DialoguesQt>(this);
+        dialogues_ = dialogues_propres_.get();
+    }
+    resize(1000, 780);
+    setMinimumSize(800, 680);
+    creer_widgets();
+    modele_.vue_tables = this;
+    modele_.sur_etat = [this] { refleter_etat(); };
+    refleter_etat();
+    charger_preferences_defaut(modele_, dossiers ? *dossiers : dossiers_du_programme());
+}
+
+FenetrePrincipale::~FenetrePrincipale() {
+    modele_.vue_tables = nullptr;
+    modele_.sur_etat = nullptr;
+}
+
+void FenetrePrincipale::creer_widgets() {
+    configurer_styles();
+    creer_menus();
+
+    auto* central = new QWidget;
+    auto* disposition = new QVBoxLayout(central);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+
+    auto* contenu = new QVBoxLayout;
+    contenu->setContentsMargins(10, 5, 10, 5);
+    contenu->setSpacing(10);
+    contenu->addWidget(creer_cadre_niveaux());
+    contenu->addWidget(creer_cadre_enseignants(), 1);
+    label_info_ = new QLabel(QStringLiteral("Chargement des données..."));
+    label_info_->setObjectName("label_info");
+    label_info_->setFont(police(9, false, true));
+    label_info_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    contenu->addWidget(label_info_);
+    disposition->addLayout(contenu, 1);
+
+    disposition->addWidget(creer_boutons());
+
+    auto* credits = new QLabel(q(credits::ligne_credits()));
+    credits->setObjectName("label_credits");
+    credits->setFont(police(8, false, true));
+    credits->setAlignment(Qt::AlignCenter);
+    credits->setContentsMargins(0, 2, 0, 2);
+    QPalette gris = credits->palette();
+    gris.setColor(QPalette::WindowText, Qt::gray);
+    credits->setPalette(gris);
+    disposition->addWidget(credits);
+
+    statusbar_ = new QLabel(q(modele_.statut));
+    statusbar_->setObjectName("statusbar");
+    statusbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusbar_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusbar_->setContentsMargins(4, 2, 4, 2);
+    disposition->addWidget(statusbar_);
+
+    setCentralWidget(central);
+}
+
+void FenetrePrincipale::creer_menus() {
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("Fichier"));
+    fichier->setObjectName("menu_fichier");
+    fichier->setTearOffEnabled(false);
+    QAction* charger = fichier->addAction(QStringLiteral("📂 Charger des préférences..."));
+    charger->setObjectName("action_charger");
+    connect(charger, &QAction::triggered, this, &FenetrePrincipale::ouvrir_preferences);
+    fichier->addSeparator();
+    QAction* contraintes = fichier->addAction(QStringLiteral("Saisir les contraintes"));
+    contraintes->setObjectName("action_contraintes");
+    connect(contraintes, &QAction::triggered, this, &FenetrePrincipale::ouvrir_contraintes);
+    fichier->addSeparator();
+    QAction* quitter = fichier->addAction(QStringLiteral("Quitter"));
+    quitter->setObjectName("action_quitter");
+    connect(quitter, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
+    aide->setObjectName("menu_aide");
+    aide->setTearOffEnabled(false);
+    QAction* apropos = aide->addAction(QStringLiteral("À propos"));
+    apropos->setObjectName("action_a_propos");
+    connect(apropos, &QAction::triggered, this, &FenetrePrincipale::a_propos);
+}
+
+QWidget* FenetrePrincipale::creer_cadre_niveaux() {
+    tree_niveaux_ = creer_table("tree_niveaux", {"Niveau", "Heures", "Groupes", "Max/enseignant"}, 120);
+    tree_niveaux_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ajuster_hauteur_niveaux();
+    return creer_cadre("cadre_niveaux", QStringLiteral("📊 Niveaux"), tree_niveaux_);
+}
+
+QWidget* FenetrePrincipale::creer_cadre_enseignants() {
+    tree_ens_ = creer_table("tree_ens", {"Nom", "Horaire", "Contrainte répartition"}, 180);
+    tree_ens_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_ens_->setMinimumHeight(hauteur_lignes(*tree_ens_, 6));
+    return creer_cadre("cadre_enseignants", QStringLiteral("👨🏫 Enseignants"), tree_ens_);
+}
+
+QWidget* FenetrePrincipale::creer_boutons() {
+    auto* rangee = new QWidget;
+    auto* disposition = new QHBoxLayout(rangee);
+    disposition->setContentsMargins(10, 10, 10, 10);
+    disposition->setSpacing(10);
+    auto bouton = [&](const char* nom, const QString& texte, void (FenetrePrincipale::*action)()) {
+        auto* b = new QPushButton(texte);
+        b->setObjectName(nom);
+        connect(b, &QPushButton::clicked, this, action);
+        return b;
+    };
+    QPushButton* contraintes =
+        bouton("btn_contraintes", QStringLiteral("📝 Saisir les contraintes"), &FenetrePrincipale::ouvrir_contraintes);
+    appliquer_style_primary(*contraintes);
+    disposition->addWidget(contraintes);
+    btn_resultats_ = bouton("btn_resultats", QStringLiteral("📊 Voir les résultats"), &FenetrePrincipale::ouvrir_resultats);
+    btn_resultats_->setEnabled(false);
+    disposition->addWidget(btn_resultats_);
+    disposition->addWidget(
+        bouton("btn_charger", QStringLiteral("📂 Charger des préférences"), &FenetrePrincipale::ouvrir_preferences));
+    disposition->addStretch(1);
+    auto* quitter = new QPushButton(QStringLiteral("❌ Quitter"));
+    quitter->setObjectName("btn_quitter");
+    connect(quitter, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    disposition->addWidget(quitter);
+    return rangee;
+}
+
+void FenetrePrincipale::refleter_etat() {
+    setWindowTitle(q(modele_.titre()));
+    statusbar_->setText(q(modele_.statut));
+    btn_resultats_->setEnabled(modele_.resultats_actifs());
+}
+
+// Four rows at least so that the frame keeps its size; the "Total" row stays
+// in sight, and only a long level table scrolls.
+void FenetrePrincipale::ajuster_hauteur_niveaux() {
+    constexpr int min_lignes = 4;
+    constexpr int max_lignes = 8;
+    const int lignes = tree_niveaux_->topLevelItemCount();
+    tree_niveaux_->setVerticalScrollBarPolicy(lignes > max_lignes ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    tree_niveaux_->setFixedHeight(hauteur_lignes(*tree_niveaux_, std::clamp(lignes, min_lignes, max_lignes)));
+}
+
+void FenetrePrincipale::mettre_a_jour_donnees() { modele_.mettre_a_jour_donnees(); }
+void FenetrePrincipale::mettre_a_jour_titre() { modele_.mettre_a_jour_titre(); }
+void FenetrePrincipale::mettre_a_jour_affichage() { modele_.mettre_a_jour_affichage(); }
+void FenetrePrincipale::ouvrir_preferences() { modele_.ouvrir_preferences(*dialogues_); }
+
+void FenetrePrincipale::ouvrir_contraintes() {
+    modele_.mettre_a_jour_donnees();
+    dialogues_->information("Saisir les contraintes",
+                            "La fenêtre de saisie des contraintes n'est pas encore disponible dans cette version "
+                            "provisoire d'Orvanel.");
+}
+
+void FenetrePrincipale::ouvrir_resultats() {
+    if (!modele_.verifier_resultats(*dialogues_)) return;
+    dialogues_->information("Voir les résultats", modele_.solutions.taille().get_str() +
+                                                      " solution(s) trouvée(s). La fenêtre des résultats n'est pas "
+                                                      "encore disponible dans cette version provisoire d'Orvanel.");
+}
+
+void FenetrePrincipale::a_propos() { dialogues_->information("À propos", credits::texte_a_propos()); }
+
+void FenetrePrincipale::set_solutions(ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                      const std::string& etablissement, const std::string& matiere) {
+    modele_.set_solutions(std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
+                          std::move(nb_niveaux_max), etablissement, matiere);
+}
+
+void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
+    // Open constraint windows are windows of their own: closing this one
+    // must end the program all the same.
+    evenement->accept();
+    QCoreApplication::quit();
+}
+
+void FenetrePrincipale::vider() {
+    tree_niveaux_->clear();
+    tree_ens_->clear();
+    ajuster_hauteur_niveaux();
+}
+
+void FenetrePrincipale::ajouter_niveau(const std::vector<std::string>& cellules) {
+    ajouter_ligne(*tree_niveaux_, cellules);
+    ajuster_hauteur_niveaux();
+}
+
+void FenetrePrincipale::ajouter_enseignant(const std::vector<std::string>& cellules) {
+    ajouter_ligne(*tree_ens_, cellules);
+}
+
+void FenetrePrincipale::definir_info(const std::string& texte) { label_info_->setText(q(texte)); }
+
+}  // namespace orvanel

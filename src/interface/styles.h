@@ -1,0 +1,24 @@
+#pragma once
+// The application's named styles. configurer_styles sets them for every
+// widget of the application, so the constraint and results windows get them
+// without asking.
+
+#include <QFont>
+#include <QString>
+
+class QAbstractButton;
+
+namespace orvanel {
+
+// "Arial" where it is installed, else the system's sans-serif family.
+QString famille_police();
+QFont police(int points, bool gras = false, bool italique = false);
+
+// Table headings, labelled frames: Arial 10 bold; entry fields and the
+// rest: Arial 10.
+void configurer_styles();
+
+// The "Primary" button style: Arial 10 bold.
+void appliquer_style_primary(QAbstractButton& bouton);
+
+}  // namespace orvanel

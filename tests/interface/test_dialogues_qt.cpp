@@ -1,0 +1,207 @@
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+
+#include "interface/dialogues_qt.h"
+#include "interface/traduction_qt.h"
+#include "jeu_temporaire.h"
+#include "saisie/modele_principal.h"
+
+using namespace orvanel;
+
+namespace {
+
+// Once the dialog that the code under test opens is on screen, hands it to
+// `action`, which must close it. Gives up (and closes it) after a while so
+// that a failing test never hangs.
+void quand_la_boite_s_ouvre(std::function<void(QWidget*)> action, int essais = 200) {
+    QTimer::singleShot(10, qApp, [action, essais] {
+        QWidget* boite = QApplication::activeModalWidget();
+        if (boite != nullptr && boite->isVisible()) {
+            action(boite);
+            if (boite->isVisible()) boite->close();
+        } else if (essais > 0) {
+            quand_la_boite_s_ouvre(action, essais - 1);
+        } else {
+            qWarning("aucune boîte modale ouverte");
+        }
+    });
+}
+
+QAbstractButton* bouton(QWidget* boite, const QString& texte) {
+    for (QAbstractButton* b : boite->findChildren<QAbstractButton*>())
+        if (b->text() == texte) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestDialoguesQt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boites_de_message_data() {
+        QTest::addColumn<int>("genre");
+        QTest::addColumn<int>("icone");
+        QTest::newRow("information") << 0 << int(QMessageBox::Information);
+        QTest::newRow("avertissement") << 1 << int(QMessageBox::Warning);
+        QTest::newRow("erreur") << 2 << int(QMessageBox::Critical);
+    }
+
+    void boites_de_message() {
+        QFETCH(int, genre);
+        QFETCH(int, icone);
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QString titre, texte;
+        int icone_vue = -1;
+        QWidget* parent = nullptr;
+        bool modale = false, bouton_ok = false;
+        quand_la_boite_s_ouvre([&](QWidget* w) {
+            auto* boite = qobject_cast<QMessageBox*>(w);
+            if (boite == nullptr) return;
+            titre = boite->windowTitle();
+            texte = boite->text();
+            icone_vue = int(boite->icon());
+            parent = boite->parentWidget();
+            modale = boite->isModal();
+            QAbstractButton* ok = bouton(boite, "OK");
+            bouton_ok = ok != nullptr;
+            if (ok) ok->click();
+        });
+        const std::string t = "Erreur lors du chargement : fichier « é.json » introuvable";
+        if (genre == 0) dialogues.information("Info", t);
+        if (genre == 1) dialogues.avertissement("Info", t);
+        if (genre == 2) dialogues.erreur("Info", t);
+        QCOMPARE(titre, QString("Info"));
+        QCOMPARE(texte, QString::fromStdString(t));
+        QCOMPARE(icone_vue, icone);
+        QCOMPARE(parent, &fenetre);
+        QVERIFY(modale);
+        QVERIFY(bouton_ok);
+    }
+
+    void question_data() {
+        QTest::addColumn<QString>("reponse");
+        QTest::addColumn<bool>("oui");
+        QTest::newRow("oui") << "Oui" << true;
+        QTest::newRow("non") << "Non" << false;
+    }
+
+    void question() {
+        QFETCH(QString, reponse);
+        QFETCH(bool, oui);
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QString titre;
+        quand_la_boite_s_ouvre([&](QWidget* boite) {
+            titre = boite->windowTitle();
+            if (QAbstractButton* b = bouton(boite, reponse)) b->click();
+        });
+        QCOMPARE(dialogues.question("Confirmation", "Supprimer le niveau « 6e » ?"), oui);
+        QCOMPARE(titre, QString("Confirmation"));
+    }
+
+    void saisie_de_texte() {
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QString invite, initial;
+        quand_la_boite_s_ouvre([&](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            if (d == nullptr) return;
+            invite = d->labelText();
+            initial = d->textValue();
+            d->setTextValue("Mme Kerbrat");
+            d->accept();
+        });
+        QCOMPARE(dialogues.saisir_texte("Ajouter", "Nom de l'enseignant :", "Nouveau"), std::optional<std::string>("Mme Kerbrat"));
+        QCOMPARE(invite, QString("Nom de l'enseignant :"));
+        QCOMPARE(initial, QString("Nouveau"));
+
+        quand_la_boite_s_ouvre([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!dialogues.saisir_texte("Ajouter", "Nom :", ""));
+    }
+
+    void dialogue_de_fichier_prepare() {
+        QFileDialog d;
+        DialoguesQt::preparer(d, "Charger un fichier de préférences", filtres_preferences(), ".json");
+        QCOMPARE(d.windowTitle(), QString("Charger un fichier de préférences"));
+        // "Tous les fichiers" shows every file, also those without a dot.
+        QCOMPARE(d.nameFilters(), QStringList({"Fichiers JSON (*.json)", "Tous les fichiers (*)"}));
+        QCOMPARE(d.defaultSuffix(), QString("json"));
+    }
+
+    void ouvrir_un_fichier() {
+        test::DossierTemporaire dossier;
+        test::ecrire_fichier(dossier / "équipe.json", "{}");
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptSave;
+        QWidget* parent = nullptr;
+        quand_la_boite_s_ouvre([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (d == nullptr) return;
+            mode = d->acceptMode();
+            parent = d->parentWidget();
+            d->selectFile(QString::fromStdString((dossier / "équipe.json").string()));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const auto choisi = dialogues.fichier_a_ouvrir("Charger", filtres_preferences(), ".json");
+        QCOMPARE(choisi, std::optional(dossier / "équipe.json"));
+        QCOMPARE(mode, QFileDialog::AcceptOpen);
+        QCOMPARE(parent, &fenetre);
+
+        quand_la_boite_s_ouvre([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        QVERIFY(!dialogues.fichier_a_ouvrir("Charger", filtres_preferences(), ".json"));
+    }
+
+    void enregistrer_un_fichier() {
+        test::DossierTemporaire dossier;
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QString nom_propose;
+        quand_la_boite_s_ouvre([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (d == nullptr) return;
+            nom_propose = QFileInfo(d->selectedFiles().value(0)).fileName();
+            d->setDirectory(QString::fromStdString(dossier.chemin().string()));
+            d->selectFile("rapport");
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        const auto choisi = dialogues.fichier_a_enregistrer("Exporter", {{"Fichiers texte", "*.txt"}}, ".txt",
+                                                            "repartition_2026.txt");
+        QCOMPARE(nom_propose, QString("repartition_2026.txt"));
+        QCOMPARE(choisi, std::optional(dossier / "rapport.txt"));
+    }
+
+    void la_fenetre_active_porte_la_boite() {
+        QWidget fenetre, autre;
+        autre.show();
+        autre.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&autre));
+        DialoguesQt dialogues(&fenetre);
+        QWidget* parent = nullptr;
+        quand_la_boite_s_ouvre([&](QWidget* boite) {
+            parent = boite->parentWidget();
+            if (QAbstractButton* ok = bouton(boite, "OK")) ok->click();
+        });
+        dialogues.information("Info", "texte");
+        QCOMPARE(parent, &autre);
+    }
+
+    void traduction_des_textes_de_qt() {
+        TraductionQt traduction;
+        QVERIFY(QCoreApplication::installTranslator(&traduction));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Oui"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+                 QString("%1 existe déjà.\nVoulez-vous le remplacer ?"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Pas dans la table"), QString("Pas dans la table"));
+        QCoreApplication::removeTranslator(&traduction);
+    }
+};
+
+QTEST_MAIN(TestDialoguesQt)
+#include "test_dialogues_qt.moc"

@@ -1,0 +1,376 @@
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "dialogues_scriptes.h"
+#include "interface/credits.h"
+#include "interface/fenetre_principale.h"
+#include "interface/styles.h"
+#include "jeu_temporaire.h"
+#include "moteur/recherche.h"
+
+using namespace orvanel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const DEUX_ENSEIGNANTS = R"({
+    "enseignants": {"A": {"hp": "19", "hsa": "0"}, "B": {"hp": "19", "hsa": "0"}},
+    "niveaux": [
+        {"nom": "6e", "heures": 5.5, "groupes": 4, "max_par_enseignant": 3},
+        {"nom": "5e", "heures": 4.0, "groupes": 2, "max_par_enseignant": 3},
+        {"nom": "4e", "heures": 4.0, "groupes": 2, "max_par_enseignant": 3}
+    ],
+    "nb_niveaux_max_global": 3,
+    "enseignants_liste": ["A", "B"],
+    "etablissement": "Collège des Tilleuls",
+    "matiere": "Mathématiques"
+})";
+
+const char* const NIVEAU_2NDE = R"({"niveaux": [{"nom": "2nde", "heures": 4.0, "groupes": 5, "max_par_enseignant": 3}]})";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+class TestFenetrePrincipale : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::JeuPropre> propre_;
+    std::unique_ptr<test::DossierTemporaire> racine_;
+    std::unique_ptr<test::DialoguesScriptes> dialogues_;
+    std::unique_ptr<FenetrePrincipale> fenetre_;
+
+    fs::path appli() const { return racine_->chemin() / "appli"; }
+    fs::path courant() const { return racine_->chemin() / "courant"; }
+    fs::path maison() const { return racine_->chemin() / "maison"; }
+
+    FenetrePrincipale& demarrer() {
+        fenetre_ = std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), courant(), maison()});
+        return *fenetre_;
+    }
+
+    template <typename T>
+    T* widget(const char* nom) const {
+        T* w = fenetre_->findChild<T*>(nom);
+        if (w == nullptr) qFatal("widget introuvable : %s", nom);
+        return w;
+    }
+
+    // Each row as its cells joined by "|".
+    QStringList lignes(const char* table) const {
+        QStringList resultat;
+        const QTreeWidget* t = widget<QTreeWidget>(table);
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            QStringList cellules;
+            for (int c = 0; c < t->columnCount(); ++c) cellules << t->topLevelItem(i)->text(c);
+            resultat << cellules.join('|');
+        }
+        return resultat;
+    }
+
+    QString statut() const { return widget<QLabel>("statusbar")->text(); }
+    QString info() const { return widget<QLabel>("label_info")->text(); }
+    bool resultats_actifs() const { return widget<QPushButton>("btn_resultats")->isEnabled(); }
+
+    ListeSolutions chercher_sans_contrainte() {
+        ContraintesUtilisateur contraintes;
+        NiveauxSouhaites souhaits;
+        NbNiveauxMax nb_max;
+        for (const std::string& e : jeu().enseignants) {
+            for (const std::string& n : jeu().niveaux) contraintes[e][n] = {};
+            souhaits[e] = std::nullopt;
+            nb_max[e] = 3;
+        }
+        return rechercher_solutions(contraintes, souhaits, nb_max);
+    }
+
+private slots:
+    void init() {
+        propre_ = std::make_unique<test::JeuPropre>();
+        racine_ = std::make_unique<test::DossierTemporaire>();
+        for (const fs::path& d : {appli(), courant(), maison()}) fs::create_directory(d);
+        dialogues_ = std::make_unique<test::DialoguesScriptes>();
+    }
+
+    void cleanup() {
+        fenetre_.reset();
+        dialogues_.reset();
+        racine_.reset();
+        propre_.reset();
+    }
+
+    void aucun_fichier_donne_les_donnees_par_defaut() {
+        demarrer();
+        QCOMPARE(lignes("tree_niveaux"), QStringList({"6e|5.5|8|3", "5e|4.0|8|3", "4e|4.0|7|3", "3e|4.0|7|2",
+                                                      "Total||30|"}));
+        QVERIFY(lignes("tree_ens").isEmpty());
+        QCOMPARE(info(), QString("Total niveaux : 4 | Enseignants : 0"));
+        QCOMPARE(fenetre_->windowTitle(), QString("Orvanel"));
+        QCOMPARE(statut(), QString("⚠️ Aucun fichier de préférences - Données par défaut chargées"));
+        QVERIFY(!fenetre_->modele().fichier_preferences);
+        QVERIFY(!resultats_actifs());
+        QVERIFY(dialogues_->appels.empty());
+    }
+
+    void candidat_invalide_puis_fichier_de_la_maison() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", "{ pas du JSON");
+        test::ecrire_fichier(maison() / "preferences.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        QCOMPARE(statut(), QString("✅ Préférences chargées : preferences.json"));
+        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(maison() / "preferences.json"));
+        QCOMPARE(lignes("tree_ens"), QStringList({"A|19.0h|-", "B|19.0h|-"}));
+        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+        QVERIFY(dialogues_->appels.empty());
+    }
+
+    void objet_vide_en_premier_candidat() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", "{}");
+        test::ecrire_fichier(maison() / "preferences.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        QCOMPARE(lignes("tree_niveaux"), QStringList({"Total||0|"}));
+        QVERIFY(lignes("tree_ens").isEmpty());
+        QCOMPARE(info(), QString("Total niveaux : 0 | Enseignants : 0"));
+        QCOMPARE(fenetre_->windowTitle(), QString("Orvanel"));
+        QCOMPARE(statut(), QString("✅ Préférences chargées : preferences_defaut.json"));
+        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
+    }
+
+    void dossier_nomme_preferences_json() {
+        fs::create_directory(courant() / "preferences.json");
+        test::ecrire_fichier(maison() / "preferences_defaut.json", NIVEAU_2NDE);
+        demarrer();
+        QCOMPARE(statut(), QString("✅ Préférences chargées : preferences_defaut.json"));
+        QCOMPARE(lignes("tree_niveaux"), QStringList({"2nde|4.0|5|3", "Total||5|"}));
+        QVERIFY(dialogues_->appels.empty());
+    }
+
+    void titre_data() {
+        QTest::addColumn<QString>("etablissement");
+        QTest::addColumn<QString>("matiere");
+        QTest::addColumn<QString>("titre");
+        QTest::newRow("ni l'un ni l'autre") << "" << "" << "Orvanel";
+        QTest::newRow("les deux") << "Collège Nord" << "SVT" << "Collège Nord - SVT - v2.1";
+        QTest::newRow("établissement seul") << "Collège Nord" << "" << "Collège Nord - v2.1";
+        QTest::newRow("matière seule") << "" << "SVT" << "SVT - v2.1";
+    }
+
+    void titre() {
+        QFETCH(QString, etablissement);
+        QFETCH(QString, matiere);
+        QFETCH(QString, titre);
+        Preferences p = Preferences::object();
+        p["etablissement"] = etablissement.toStdString();
+        p["matiere"] = matiere.toStdString();
+        test::ecrire_fichier(appli() / "preferences_defaut.json", p.dump());
+        demarrer();
+        QCOMPARE(fenetre_->windowTitle(), titre);
+    }
+
+    void textes_des_enseignants() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", R"({
+            "enseignants_liste": ["Sans HSA", "Avec HSA", "HSA négative", "Blocs"],
+            "enseignants": {
+                "Sans HSA": {"hp": "18", "hsa": "0"},
+                "Avec HSA": {"hp": 18, "hsa": "2"},
+                "HSA négative": {"hp": "18", "hsa": "-1,0"},
+                "Blocs": {"hp": "18", "hsa": "2", "contrainte_repartition": [9.0, 9.0]}
+            }})");
+        demarrer();
+        QCOMPARE(lignes("tree_ens"), QStringList({"Sans HSA|18.0h|-", "Avec HSA|18.0h + 2.0h|-", "HSA négative|18.0h|-",
+                                                  "Blocs|18.0h + 2.0h|9.0+9.0h"}));
+        QCOMPARE(info(), QString("Total niveaux : 0 | Enseignants : 4"));
+    }
+
+    void annuler_l_ouverture_ne_change_rien() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        const QString titre = fenetre_->windowTitle(), etat = statut(), texte_info = info();
+        const QStringList niveaux = lignes("tree_niveaux"), enseignants = lignes("tree_ens");
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        QCOMPARE(dialogues_->appels.size(), std::size_t{1});
+        QCOMPARE(q(dialogues_->appels[0].genre), QString("ouvrir"));
+        QCOMPARE(q(dialogues_->appels[0].titre), QString("Charger un fichier de préférences"));
+        QCOMPARE(fenetre_->windowTitle(), titre);
+        QCOMPARE(statut(), etat);
+        QCOMPARE(info(), texte_info);
+        QCOMPARE(lignes("tree_niveaux"), niveaux);
+        QCOMPARE(lignes("tree_ens"), enseignants);
+        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
+    }
+
+    void charger_apres_une_recherche_oublie_les_solutions() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        ListeSolutions solutions = chercher_sans_contrainte();
+        QCOMPARE(solutions.taille(), mpz_class(3));
+        fenetre_->set_solutions(solutions, {{"A", {}}}, {{"A", std::nullopt}}, {{"A", 3}}, "", "Physique");
+        QVERIFY(resultats_actifs());
+        QCOMPARE(statut(), QString("✅ 3 solution(s) trouvée(s)"));
+        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
+
+        test::ecrire_fichier(courant() / "autre.json", NIVEAU_2NDE);
+        dialogues_->reponses_fichier.push_back(courant() / "autre.json");
+        widget<QAction>("action_charger")->trigger();
+        QVERIFY(!resultats_actifs());
+        QVERIFY(fenetre_->modele().solutions.vide());
+        QCOMPARE(statut(), QString("✅ Préférences chargées : autre.json"));
+        QCOMPARE(lignes("tree_niveaux"), QStringList({"2nde|4.0|5|3", "Total||5|"}));
+        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
+        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(courant() / "autre.json"));
+        QVERIFY(fenetre_->modele().contraintes_utilisateur.contains("A"));
+    }
+
+    void echec_du_chargement() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        const QStringList niveaux = lignes("tree_niveaux");
+        test::ecrire_fichier(courant() / "casse.json", R"({"niveaux": [{"nom": "6e"}]})");
+        dialogues_->reponses_fichier.push_back(courant() / "casse.json");
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        const auto erreur = dialogues_->dernier();
+        QCOMPARE(q(erreur.genre), QString("erreur"));
+        QCOMPARE(q(erreur.titre), QString("Erreur"));
+        QVERIFY(erreur.texte.starts_with("Erreur lors du chargement : Niveau « 6e » : membre"));
+        QCOMPARE(statut(), "❌ Erreur : " + q(erreur.texte).mid(QString("Erreur lors du chargement : ").size()));
+        QCOMPARE(lignes("tree_niveaux"), niveaux);
+        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+    }
+
+    void bouton_des_resultats() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
+        demarrer();
+        QVERIFY(!resultats_actifs());
+        fenetre_->ouvrir_resultats();
+        QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Attention"));
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Aucune solution trouvée. Lancez d'abord la recherche."));
+
+        fenetre_->set_solutions(chercher_sans_contrainte(), {}, {}, {});
+        QTest::mouseClick(widget<QPushButton>("btn_resultats"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().genre), QString("information"));
+
+        fenetre_->set_solutions(ListeSolutions(), {}, {}, {}, "", "");
+        QVERIFY(!resultats_actifs());
+        QCOMPARE(statut(), QString("❌ Aucune solution trouvée"));
+        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+    }
+
+    void saisir_les_contraintes_reprend_le_jeu_de_donnees() {
+        demarrer();
+        charger_donnees(Preferences::parse(NIVEAU_2NDE));
+        QTest::mouseClick(widget<QPushButton>("btn_contraintes"), Qt::LeftButton);
+        QCOMPARE(fenetre_->modele().niveaux_liste, std::vector<std::string>{"2nde"});
+        widget<QAction>("action_contraintes")->trigger();
+        QCOMPARE(dialogues_->de_genre("information").size(), std::size_t{2});
+        QCOMPARE(lignes("tree_niveaux").size(), 5);
+    }
+
+    void a_propos() {
+        demarrer();
+        widget<QAction>("action_a_propos")->trigger();
+        const auto boite = dialogues_->dernier();
+        QCOMPARE(q(boite.genre), QString("information"));
+        QCOMPARE(q(boite.titre), QString("À propos"));
+        QCOMPARE(q(boite.texte), q(credits::texte_a_propos()));
+        const QStringList texte = q(boite.texte).split('\n');
+        QCOMPARE(texte.size(), 7);
+        QCOMPARE(texte[0], QString("Orvanel - v2.1"));
+        QCOMPARE(texte[2], "Développé par " + QString(credits::AUTEUR));
+        QCOMPARE(texte[4], QString("2026"));
+        QVERIFY(texte[6].contains("C++") && texte[6].contains("Qt 6"));
+    }
+
+    void mise_en_page() {
+        demarrer();
+        QCOMPARE(fenetre_->size(), QSize(1000, 780));
+        QCOMPARE(fenetre_->minimumSize(), QSize(800, 680));
+
+        QStringList menus;
+        for (QAction* a : fenetre_->menuBar()->actions()) {
+            menus << a->text();
+            QVERIFY(!a->menu()->isTearOffEnabled());
+        }
+        QCOMPARE(menus, QStringList({"Fichier", "Aide"}));
+        QStringList fichier;
+        for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
+        QCOMPARE(fichier,
+                 QStringList({"📂 Charger des préférences...", "--", "Saisir les contraintes", "--", "Quitter"}));
+
+        QCOMPARE(widget<QGroupBox>("cadre_niveaux")->title(), QString("📊 Niveaux"));
+        QCOMPARE(widget<QGroupBox>("cadre_enseignants")->title(), QString("👨🏫 Enseignants"));
+        QCOMPARE(widget<QPushButton>("btn_contraintes")->text(), QString("📝 Saisir les contraintes"));
+        QCOMPARE(widget<QPushButton>("btn_resultats")->text(), QString("📊 Voir les résultats"));
+        QCOMPARE(widget<QPushButton>("btn_charger")->text(), QString("📂 Charger des préférences"));
+        QCOMPARE(widget<QPushButton>("btn_quitter")->text(), QString("❌ Quitter"));
+        QCOMPARE(widget<QLabel>("label_credits")->text(), q(credits::ligne_credits()));
+
+        fenetre_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre_.get()));
+        struct Table {
+            const char* nom;
+            QStringList colonnes;
+            int largeur;
+        };
+        for (const Table& t : {Table{"tree_niveaux", {"Niveau", "Heures", "Groupes", "Max/enseignant"}, 120},
+                               Table{"tree_ens", {"Nom", "Horaire", "Contrainte répartition"}, 180}}) {
+            const QTreeWidget* table = widget<QTreeWidget>(t.nom);
+            QStringList entetes;
+            for (int c = 0; c < table->columnCount(); ++c) {
+                entetes << table->headerItem()->text(c);
+                QVERIFY(table->header()->sectionSize(c) >= t.largeur);
+            }
+            QCOMPARE(entetes, t.colonnes);
+            QVERIFY((table->header()->defaultAlignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
+        }
+        QVERIFY((widget<QTreeWidget>("tree_niveaux")->topLevelItem(4)->textAlignment(2) & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
+        // All five rows of the default levels, "Total" included, are in sight without scrolling.
+        const QTreeWidget* niveaux = widget<QTreeWidget>("tree_niveaux");
+        QCOMPARE(niveaux->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QRect total = niveaux->visualItemRect(niveaux->topLevelItem(4));
+        QVERIFY(niveaux->viewport()->rect().contains(total));
+        QCOMPARE(widget<QTreeWidget>("tree_ens")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(widget<QLabel>("statusbar")->frameShadow() == QFrame::Sunken);
+    }
+
+    void styles() {
+        demarrer();
+        fenetre_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre_.get()));
+        const QString famille = famille_police();
+        QVERIFY(!famille.isEmpty());
+        const QHeaderView* entetes = widget<QTreeWidget>("tree_niveaux")->header();
+        QCOMPARE(entetes->font().family(), famille);
+        QVERIFY(entetes->font().bold());
+        QCOMPARE(entetes->font().pointSize(), 10);
+        QVERIFY(widget<QGroupBox>("cadre_niveaux")->font().bold());
+        QVERIFY(!widget<QTreeWidget>("tree_niveaux")->font().bold());
+        const QFont primaire = widget<QPushButton>("btn_contraintes")->font();
+        QVERIFY(primaire.bold());
+        QCOMPARE(primaire.pointSize(), 10);
+        QVERIFY(!widget<QPushButton>("btn_charger")->font().bold());
+        QCOMPARE(QApplication::font("QLineEdit").pointSize(), 10);
+        QVERIFY(!QApplication::font("QLineEdit").bold());
+        const QFont fonte_info = widget<QLabel>("label_info")->font();
+        QVERIFY(fonte_info.italic());
+        QCOMPARE(fonte_info.pointSize(), 9);
+        const QFont fonte_credits = widget<QLabel>("label_credits")->font();
+        QVERIFY(fonte_credits.italic());
+        QCOMPARE(fonte_credits.pointSize(), 8);
+
+        // A label placed later in a labelled frame, as the other windows do, stays plain.
+        auto* cadre = new QGroupBox("Cadre", fenetre_.get());
+        auto* etiquette = new QLabel("texte", cadre);
+        QVERIFY(!etiquette->font().bold());
+        QCOMPARE(etiquette->font().family(), famille);
+    }
+};
+
+QTEST_MAIN(TestFenetrePrincipale)
+#include "test_fenetre_principale.moc"
