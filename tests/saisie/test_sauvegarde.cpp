@@ -100,6 +100,7 @@ void saisir_pour_sauvegarde(BancContraintes& banc) {
     m.var_nb_max_niveaux.ecrire("2");
     m.appliquer_nb_max_niveaux();
     banc.ligne("Chloé").nb_niveaux_max.ecrire(" 3");
+    banc.ligne("Chloé").bloc1.ecrire("8,5");  // -> "7.5"
     m.var_nb_max_niveaux.ecrire("5");  // typed, not applied
     m.var_etablissement.ecrire("  Lycée Pasteur ");
     m.var_matiere.ecrire("");
@@ -123,7 +124,7 @@ TEST(Sauvegarde, EnregistrementEcrit) {
                       "niveaux": {"6e": {"max": "", "fixe": false}, "5e": {"max": "", "fixe": false},
                                   "4e": {"max": "", "fixe": false}},
                       "nb_niveaux_max": "2", "niveau_souhait": "4e"},
-            "Chloé": {"hp": "16.0", "hsa": "0.0", "bloc1": "", "bloc2": "", "contrainte_repartition": null,
+            "Chloé": {"hp": "16.0", "hsa": "0.0", "bloc1": "8,5", "bloc2": "7.5", "contrainte_repartition": [8.5, 7.5],
                       "niveaux": {"6e": {"max": "", "fixe": false}, "5e": {"max": "", "fixe": false},
                                   "4e": {"max": "", "fixe": false}},
                       "nb_niveaux_max": "3", "niveau_souhait": ""}
