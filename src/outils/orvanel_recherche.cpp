@@ -1,0 +1,188 @@
+// orvanel-recherche: the search of a preferences file without the windows.
+// It takes the very road of the program: "📂 Charger des préférences" on the
+// main window's model, then the constraint window's model opened on the
+// loaded file, then "🔍 Lancer la recherche"; the message boxes become lines
+// on standard error.
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/export.h"
+#include "export/presse_papiers.h"
+#include "moteur/nombres.h"
+#include "saisie/dialogues.h"
+#include "saisie/modele_contraintes.h"
+#include "saisie/modele_principal.h"
+
+namespace orvanel {
+namespace {
+
+enum CodeSortie : int {
+    SUCCES = 0,
+    ECHEC_RECHERCHE = 1,  // launch refused, search failed, export failed
+    ECHEC_CHARGEMENT = 2,
+    LIGNE_DE_COMMANDE = 64,
+};
+
+// Error and warning boxes go to standard error; information boxes are the
+// GUI's acknowledgements, which the count line on standard output replaces.
+// The only file dialog of the road is the load's, answered with FICHIER.
+class DialoguesConsole : public Dialogues {
+public:
+    explicit DialoguesConsole(std::filesystem::path fichier) : fichier_(std::move(fichier)) {}
+
+    int nb_erreurs = 0;
+
+    void information(const std::string&, const std::string&) override {}
+    void avertissement(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
+    void erreur(const std::string&, const std::string& texte) override {
+        ++nb_erreurs;
+        std::cerr << texte << '\n';
+    }
+    bool question(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
+                                                          const std::string&) override {
+        return std::exchange(fichier_, std::nullopt);
+    }
+    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
+                                                               const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::filesystem::path> fichier_;
+};
+
+struct Arguments {
+    std::string fichier;
+    std::string txt;
+    std::string csv;
+    std::string afficher;
+};
+
+// CLI11's own messages are English; the main ones are said again in French.
+std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& app) {
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) return "Argument manquant : le fichier de préférences.";
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+        std::string extras;
+        for (const std::string& a : app.remaining()) extras += (extras.empty() ? "" : " ") + a;
+        return "Argument inattendu : " + extras;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) return "Valeur manquante après une option.";
+    return std::string("Ligne de commande invalide : ") + e.what();
+}
+
+int executer(int argc, char** argv) {
+    CLI::App app{
+        "Cherche toutes les répartitions des groupes d'un fichier de préférences Orvanel, comme le bouton\n"
+        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n",
+        "orvanel-recherche"};
+    // French spacing before the colons of the headings.
+    const std::string options = "Options ";
+    app.set_help_flag("-h,--help", "Affiche cette aide et quitte")->group(options);
+    app.get_formatter()->label("Usage", "Utilisation ");
+    app.get_formatter()->label("OPTIONS", "OPTIONS");
+    app.get_formatter()->label("Positionals", "Arguments ");
+    app.get_formatter()->label("REQUIRED", "(obligatoire)");
+    app.get_formatter()->column_width(26);
+    app.footer(
+        "Codes de sortie : 0 la recherche a eu lieu (même sans solution) ; 1 recherche refusée, en échec\n"
+        "ou export impossible (le message est sur la sortie d'erreur) ; 2 chargement du fichier impossible ;\n"
+        "64 ligne de commande invalide.");
+
+    Arguments a;
+    app.add_option("FICHIER", a.fichier, "Fichier de préférences (JSON) à charger")->required()->type_name("");
+    app.add_option("--txt", a.txt, "Écrit le rapport texte de toutes les solutions dans CHEMIN")
+        ->type_name("CHEMIN")
+        ->group(options);
+    app.add_option("--csv", a.csv, "Écrit le rapport CSV de toutes les solutions dans CHEMIN")
+        ->type_name("CHEMIN")
+        ->group(options);
+    app.add_option("--afficher", a.afficher,
+                   "Affiche les N premières solutions, chacune comme le texte copié\npar « 📋 Copier », séparées par une ligne vide")
+        ->type_name("N")
+        ->group(options);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return SUCCES;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << message_ligne_de_commande(e, app) << "\nVoir « orvanel-recherche --help ».\n";
+        return LIGNE_DE_COMMANDE;
+    }
+
+    std::uint64_t a_afficher = 0;
+    if (!a.afficher.empty()) {
+        auto n = lire_entier(a.afficher);
+        if (!n || *n < 0) {
+            std::cerr << "--afficher attend un nombre entier positif ou nul : " << a.afficher
+                      << "\nVoir « orvanel-recherche --help ».\n";
+            return LIGNE_DE_COMMANDE;
+        }
+        a_afficher = static_cast<std::uint64_t>(*n);
+    }
+
+    DialoguesConsole dialogues(a.fichier);
+    ModelePrincipal principal;
+    principal.ouvrir_preferences(dialogues);
+    if (dialogues.nb_erreurs > 0) return ECHEC_CHARGEMENT;
+
+    bool recherche_faite = false;
+    {
+        ModeleContraintes contraintes(principal, dialogues);
+        contraintes.sur_fin_recherche = [&] { recherche_faite = true; };
+        contraintes.lancer_recherche();
+    }
+    if (dialogues.nb_erreurs > 0 || !recherche_faite) return ECHEC_RECHERCHE;
+
+    const ListeSolutions& solutions = principal.solutions;
+    std::cout << "Nombre total de solutions : " << solutions.taille().get_str() << '\n';
+    // One at a time: N may be far more than memory holds.
+    const JeuDeDonnees& d = jeu();
+    for (std::uint64_t i = 0; i < a_afficher && solutions.taille() > i; ++i) {
+        if (i > 0) std::cout << '\n';
+        std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
+                                          principal.matiere);
+    }
+    std::cout.flush();
+
+    try {
+        if (!a.txt.empty())
+            sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
+                              principal.nb_niveaux_max_utilisateur, std::filesystem::path(a.txt),
+                              principal.etablissement, principal.matiere);
+        if (!a.csv.empty())
+            sauvegarder_csv(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
+                            principal.nb_niveaux_max_utilisateur, std::filesystem::path(a.csv),
+                            principal.etablissement, principal.matiere);
+    } catch (const std::exception& e) {
+        std::cerr << "Erreur lors de l'export : " << e.what() << '\n';
+        return ECHEC_RECHERCHE;
+    }
+    return SUCCES;
+}
+
+}  // namespace
+}  // namespace orvanel
+
+int main(int argc, char** argv) {
+    try {
+        return orvanel::executer(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "Erreur : " << e.what() << '\n';
+        return orvanel::ECHEC_RECHERCHE;
+    }
+}

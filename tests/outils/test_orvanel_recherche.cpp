@@ -1,0 +1,185 @@
+// Runs the built orvanel-recherche on small preferences files and checks its
+// standard output, standard error, exit status and report files.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "jeu_temporaire.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DONNEES = fs::path(ORVANEL_TESTS_DIR) / "donnees";
+const fs::path ATTENDU = fs::path(ORVANEL_TESTS_DIR) / "attendu";
+
+struct Execution {
+    int code = -1;
+    std::string sortie;
+    std::string erreurs;
+};
+
+std::string entre_apostrophes(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+class OrvanelRecherche : public ::testing::Test {
+protected:
+    Execution lancer(const std::vector<std::string>& arguments) {
+        std::string commande = entre_apostrophes(ORVANEL_RECHERCHE);
+        for (const std::string& a : arguments) commande += " " + entre_apostrophes(a);
+        commande += " > " + entre_apostrophes((dossier / "sortie").string()) + " 2> " +
+                    entre_apostrophes((dossier / "erreurs").string());
+        const int etat = std::system(commande.c_str());
+        Execution e;
+        e.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+        e.sortie = test::lire_fichier(dossier / "sortie");
+        e.erreurs = test::lire_fichier(dossier / "erreurs");
+        return e;
+    }
+
+    static std::string donnee(const std::string& nom) { return (DONNEES / nom).string(); }
+
+    test::DossierTemporaire dossier;
+};
+
+// The date of writing is the one line that changes from run to run.
+std::string date_masquee(const std::string& rapport) {
+    static const std::regex date(R"((Date : |Date,)\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    return std::regex_replace(rapport, date, "$1<date>");
+}
+
+TEST_F(OrvanelRecherche, RechercheAvecAffichageEtRapports) {
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path csv = dossier / "rapport.csv";
+    const Execution e = lancer({donnee("succes.json"), "--afficher", "5", "--txt", txt.string(), "--csv", csv.string()});
+    EXPECT_EQ(e.code, 0) << e.erreurs;
+    EXPECT_EQ(e.erreurs, "");
+    const std::string tirets(60, '-');
+    EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n"
+                        "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
+                        "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" + tirets + "\n"
+                        "Alain\t2\t0\t2\t19.0h\t2\n"
+                        "Bérénice-Alexandra\t2\t2\t0\t19.0h\t2\n"
+                        "\n"
+                        "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
+                        "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" + tirets + "\n"
+                        "Alain\t2\t1\t1\t19.0h\t3\n"
+                        "Bérénice-Alexandra\t2\t1\t1\t19.0h\t3\n");
+    EXPECT_EQ(date_masquee(test::lire_fichier(txt)), test::lire_fichier(ATTENDU / "succes.txt"));
+    EXPECT_EQ(date_masquee(test::lire_fichier(csv)), test::lire_fichier(ATTENDU / "succes.csv"));
+}
+
+TEST_F(OrvanelRecherche, SansSolutionLeCompteEstZeroEtLesRapportsSontEcrits) {
+    const fs::path txt = dossier / "rapport.txt";
+    const Execution e = lancer({donnee("sans_solution.json"), "--afficher", "3", "--txt", txt.string()});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.sortie, "Nombre total de solutions : 0\n");
+    EXPECT_EQ(e.erreurs, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n");
+    EXPECT_TRUE(test::lire_fichier(txt).ends_with("Nombre total de solutions : 0\n\nAUCUNE SOLUTION TROUVÉE\n"));
+}
+
+struct CasRefus {
+    const char* nom;
+    std::string fichier;
+    int code;
+    std::string erreurs;
+};
+
+class OrvanelRechercheRefus : public OrvanelRecherche, public ::testing::WithParamInterface<CasRefus> {};
+
+TEST_P(OrvanelRechercheRefus, MessageSurLaSortieDErreurEtAucunRapport) {
+    const CasRefus& c = GetParam();
+    const fs::path txt = dossier / "rapport.txt";
+    const Execution e = lancer({donnee(c.fichier), "--afficher", "1", "--txt", txt.string()});
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.sortie, "");
+    EXPECT_EQ(e.erreurs, c.erreurs);
+    EXPECT_FALSE(fs::exists(txt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, OrvanelRechercheRefus,
+    ::testing::Values(
+        CasRefus{"heures_incompatibles", "heures_incompatibles.json", 1,
+                 "Impossible de lancer la recherche : le total des heures des niveaux n'est pas compatible avec le "
+                 "total HP+HSA des enseignants.\n\nTotal niveaux : 38.0h\nTotal HP : 30.0h\nTotal HSA : 0.0h\n"
+                 "Total max : 30.0h\n"},
+        CasRefus{"max_invalide", "max_invalide.json", 1,
+                 "Pour Bérénice-Alexandra - 4e : veuillez entrer un nombre valide.\n"},
+        CasRefus{"chargement_refuse", "niveau_sans_heures.json", 2,
+                 "Erreur lors du chargement : Niveau « 5e » : membre \"heures\" manquant\n"}),
+    [](const ::testing::TestParamInfo<CasRefus>& info) { return std::string(info.param.nom); });
+
+TEST_F(OrvanelRecherche, FichierIntrouvable) {
+    const Execution e = lancer({(dossier / "absent.json").string()});
+    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.sortie, "");
+    EXPECT_TRUE(e.erreurs.starts_with("Erreur lors du chargement : ")) << e.erreurs;
+}
+
+TEST_F(OrvanelRecherche, ExportImpossibleApresLeCompte) {
+    const fs::path txt = dossier / "absent" / "rapport.txt";
+    const Execution e = lancer({donnee("succes.json"), "--txt", txt.string()});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n");
+    EXPECT_EQ(e.erreurs, "Erreur lors de l'export : Impossible de créer le fichier « " + txt.string() +
+                             " » : le dossier n'existe pas\n");
+}
+
+// Far more than 10^18 solutions: counted exactly, one shown, reports limited.
+TEST_F(OrvanelRecherche, GrandDepartement) {
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path csv = dossier / "rapport.csv";
+    const Execution e =
+        lancer({donnee("grand_departement.json"), "--afficher", "1", "--txt", txt.string(), "--csv", csv.string()});
+    ASSERT_EQ(e.code, 0) << e.erreurs;
+    // The first solution in canonical order gives everything to the last teacher.
+    std::string attendu = "Nombre total de solutions : 641953325024894839320\n"
+                          "Cité scolaire - Maths - Solution\n\nEnseignant\tN\tTotal\tNbNiv\n" +
+                          std::string(60, '-') + "\n";
+    for (int i = 1; i <= 24; ++i) attendu += (i < 10 ? "E0" : "E") + std::to_string(i) + "\t0\t0.0h\t0\n";
+    attendu += "E25\t60\t60.0h\t1\n";
+    EXPECT_EQ(e.sortie, attendu);
+    const std::string t = test::lire_fichier(txt);
+    EXPECT_NE(t.find("\nAffichage des 50 premières solutions sur 641953325024894839320\n"), std::string::npos);
+    EXPECT_TRUE(t.ends_with("\n... 641953325024894839270 autres solutions non affichées\n"));
+    EXPECT_TRUE(test::lire_fichier(csv).ends_with("\r\n... 641953325024894838320 autres solutions non affichées\r\n"));
+}
+
+TEST_F(OrvanelRecherche, LigneDeCommande) {
+    const Execution aide = lancer({"--help"});
+    EXPECT_EQ(aide.code, 0);
+    EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
+    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "Codes de sortie"})
+        EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
+
+    struct Cas {
+        std::vector<std::string> arguments;
+        std::string erreurs;
+    };
+    for (const Cas& c : {Cas{{}, "Argument manquant : le fichier de préférences.\n"},
+                         Cas{{donnee("succes.json"), "--afficher", "-1"},
+                             "--afficher attend un nombre entier positif ou nul : -1\n"},
+                         Cas{{donnee("succes.json"), "--afficher", "deux"},
+                             "--afficher attend un nombre entier positif ou nul : deux\n"},
+                         Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
+        const Execution e = lancer(c.arguments);
+        EXPECT_EQ(e.code, 64);
+        EXPECT_EQ(e.sortie, "");
+        EXPECT_EQ(e.erreurs, c.erreurs + "Voir « orvanel-recherche --help ».\n");
+    }
+}
+
+}  // namespace
+}  // namespace orvanel
