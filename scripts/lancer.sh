@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orvanel and starts the program.
+# Installs what is missing, builds Orvanel and starts the program from the
+# directory this script is called from (start-up also looks for preferences there).
 set -euo pipefail
+appel="$PWD"
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$racine"
 bash scripts/installer_dependances.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release --target orvanel
+programme="$racine/build/release/src/app/orvanel"
+conseils() {
+    echo "Lancez-le sous un serveur X virtuel :  xvfb-run -a bash $racine/scripts/lancer.sh" >&2
+    echo "ou sans fenêtre visible :              QT_QPA_PLATFORM=offscreen $programme" >&2
+}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "Orvanel est construit, mais aucun affichage graphique n'est disponible (DISPLAY est vide)." >&2
-    echo "Lancez-le sous un serveur X virtuel :  xvfb-run -a build/release/src/app/orvanel" >&2
-    echo "ou sans fenêtre visible :              QT_QPA_PLATFORM=offscreen build/release/src/app/orvanel" >&2
+    conseils
     exit 1
 fi
-exec build/release/src/app/orvanel
+cd "$appel"
+code=0
+"$programme" || code=$?
+if [ "$code" -ne 0 ]; then
+    echo "Orvanel s'est arrêté avec le code $code." >&2
+    echo "Si le message ci-dessus parle de « display » ou de « platform plugin », l'affichage graphique" >&2
+    echo "(DISPLAY=${DISPLAY:-}${WAYLAND_DISPLAY:+, WAYLAND_DISPLAY=$WAYLAND_DISPLAY}) n'est pas accessible." >&2
+    conseils
+    exit "$code"
+fi

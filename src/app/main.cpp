@@ -12,12 +12,14 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
 
-    // Qt's own French translations when installed, ours for what they lack.
-    QTranslator traduction_systeme;
-    if (traduction_systeme.load(QLocale(QLocale::French), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&traduction_systeme);
+    // Qt's own French translations when installed, ours for what they lack:
+    // the translator installed last is asked first.
     orvanel::TraductionQt traduction;
     application.installTranslator(&traduction);
+    QTranslator traduction_systeme;
+    if (traduction_systeme.load(QLocale(QLocale::French), "qtbase", "_",
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&traduction_systeme);
 
     orvanel::FenetrePrincipale fenetre;
     fenetre.show();
