@@ -21,10 +21,10 @@ fi
 cd "$appel"
 code=0
 "$programme" || code=$?
-if [ "$code" -ne 0 ]; then
-    echo "Orvanel s'est arrêté avec le code $code." >&2
-    echo "Si le message ci-dessus parle de « display » ou de « platform plugin », l'affichage graphique" >&2
-    echo "(DISPLAY=${DISPLAY:-}${WAYLAND_DISPLAY:+, WAYLAND_DISPLAY=$WAYLAND_DISPLAY}) n'est pas accessible." >&2
+# Qt aborts (SIGABRT, 128 + 6) when it cannot reach the display it was given.
+if [ "$code" -eq 134 ]; then
+    echo "Orvanel n'a pas pu s'ouvrir : l'affichage graphique" \
+        "(DISPLAY=${DISPLAY:-}${WAYLAND_DISPLAY:+, WAYLAND_DISPLAY=$WAYLAND_DISPLAY}) n'est pas accessible." >&2
     conseils
-    exit "$code"
 fi
+exit "$code"
