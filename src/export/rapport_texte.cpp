@@ -33,9 +33,12 @@ std::string a_droite(std::string_view s, std::size_t largeur) {
 std::string a_droite(std::int64_t v, std::size_t largeur) { return a_droite(std::to_string(v), largeur); }
 
 std::string cellule_contrainte(const ContrainteNiveau* c) {
-    if (c != nullptr && c->exact) return a_droite("=" + std::to_string(*c->exact), 6);
-    if (c != nullptr && c->max) return a_droite("<=" + std::to_string(*c->max), 6);
-    return std::string(6, ' ');
+    std::string texte;
+    if (c != nullptr && c->exact)
+        texte.append("=").append(std::to_string(*c->exact));
+    else if (c != nullptr && c->max)
+        texte.append("<=").append(std::to_string(*c->max));
+    return a_droite(texte, 6);
 }
 
 class RapportTexte {
