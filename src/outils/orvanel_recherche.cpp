@@ -6,13 +6,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/export.h"
@@ -92,7 +92,6 @@ int executer(int argc, char** argv) {
     const std::string options = "Options ";
     app.set_help_flag("-h,--help", "Affiche cette aide et quitte")->group(options);
     app.get_formatter()->label("Usage", "Utilisation ");
-    app.get_formatter()->label("OPTIONS", "OPTIONS");
     app.get_formatter()->label("Positionals", "Arguments ");
     app.get_formatter()->label("REQUIRED", "(obligatoire)");
     app.get_formatter()->column_width(26);
@@ -110,7 +109,8 @@ int executer(int argc, char** argv) {
         ->type_name("CHEMIN")
         ->group(options);
     app.add_option("--afficher", a.afficher,
-                   "Affiche les N premières solutions, chacune comme le texte copié\npar « 📋 Copier », séparées par une ligne vide")
+                   "Affiche les N premières solutions, chacune comme le texte copié\n"
+                   "par « 📋 Copier », séparées par une ligne vide")
         ->type_name("N")
         ->group(options);
 
