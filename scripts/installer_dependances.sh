@@ -6,7 +6,7 @@ paquets=(
     qt6-base-dev libgl-dev
     nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth fonts-noto-color-emoji
 )
 manquants=()
 for p in "${paquets[@]}"; do
