@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -29,6 +30,14 @@ void quand_la_boite_s_ouvre(std::function<void(QWidget*)> action, int essais = 2
             qWarning("aucune boîte modale ouverte");
         }
     });
+}
+
+// Types a path as the user would; selectFile() races with the dialog's
+// directory loading and then sometimes refuses the file.
+void taper_nom(QFileDialog* d, const QString& chemin) {
+    auto* champ = d->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(champ != nullptr);
+    champ->setText(chemin);
 }
 
 QAbstractButton* bouton(QWidget* boite, const QString& texte) {
@@ -146,11 +155,12 @@ private slots:
             if (d == nullptr) return;
             mode = d->acceptMode();
             parent = d->parentWidget();
-            d->selectFile(QString::fromStdString((dossier / "équipe.json").string()));
+            taper_nom(d, QString::fromStdString((dossier / "équipe.json").string()));
             QMetaObject::invokeMethod(d, "accept");
         });
         const auto choisi = dialogues.fichier_a_ouvrir("Charger", filtres_preferences(), ".json");
-        QCOMPARE(choisi, std::optional(dossier / "équipe.json"));
+        QVERIFY(choisi.has_value());
+        QCOMPARE(QString::fromStdString(choisi->string()), QString::fromStdString((dossier / "équipe.json").string()));
         QCOMPARE(mode, QFileDialog::AcceptOpen);
         QCOMPARE(parent, &fenetre);
 
@@ -167,14 +177,14 @@ private slots:
             auto* d = qobject_cast<QFileDialog*>(w);
             if (d == nullptr) return;
             nom_propose = QFileInfo(d->selectedFiles().value(0)).fileName();
-            d->setDirectory(QString::fromStdString(dossier.chemin().string()));
-            d->selectFile("rapport");
+            taper_nom(d, QString::fromStdString((dossier / "rapport").string()));
             QMetaObject::invokeMethod(d, "accept");
         });
         const auto choisi = dialogues.fichier_a_enregistrer("Exporter", {{"Fichiers texte", "*.txt"}}, ".txt",
                                                             "repartition_2026.txt");
         QCOMPARE(nom_propose, QString("repartition_2026.txt"));
-        QCOMPARE(choisi, std::optional(dossier / "rapport.txt"));
+        QVERIFY(choisi.has_value());
+        QCOMPARE(QString::fromStdString(choisi->string()), QString::fromStdString((dossier / "rapport.txt").string()));
     }
 
     void la_fenetre_active_porte_la_boite() {
