@@ -1,8 +1,9 @@
 #include "moteur/combinaisons.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <set>
+#include <map>
 #include <stdexcept>
 
 #include "moteur/blocs.h"
@@ -46,19 +47,27 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     const double fenetre_min = std::min(hp, hp + hsa) - marge;
     const double fenetre_max = std::max(hp, hp + hsa) + marge;
 
-    std::set<std::int64_t> totaux;
-    // Hours are added level by level in table order, as the rule sums them.
-    std::function<void(std::size_t, double, std::int64_t)> parcourir = [&](std::size_t l, double h, std::int64_t g) {
-        if (h + ajout_max[l] < fenetre_min || h + ajout_min[l] > fenetre_max) return;
-        if (l == n) {
-            const bool convient = exact ? heures_proches(h, hp) : heures_au_plus(hp, h) && heures_au_plus(h, hp + hsa);
-            if (convient) totaux.insert(g);
-            return;
+    // Hours are added level by level in table order, as the rule sums them,
+    // so what the levels from l on can add depends only on l and the exact
+    // partial sum: prefixes that reach the same sum share their answer.
+    using Ajouts = std::vector<std::int64_t>;
+    std::map<std::pair<std::size_t, std::uint64_t>, Ajouts> memo;
+    std::function<const Ajouts&(std::size_t, double)> ajouts = [&](std::size_t l, double h) -> const Ajouts& {
+        const auto cle = std::make_pair(l, std::bit_cast<std::uint64_t>(h));
+        if (auto it = memo.find(cle); it != memo.end()) return it->second;
+        Ajouts r;
+        const bool atteignable = !(h + ajout_max[l] < fenetre_min || h + ajout_min[l] > fenetre_max);
+        if (atteignable && l == n) {
+            if (exact ? heures_proches(h, hp) : heures_au_plus(hp, h) && heures_au_plus(h, hp + hsa)) r.push_back(0);
+        } else if (atteignable) {
+            for (std::int64_t c = 0; c <= bornes[l]; ++c)
+                for (std::int64_t x : ajouts(l + 1, h + static_cast<double>(c) * heures[l])) r.push_back(c + x);
+            std::sort(r.begin(), r.end());
+            r.erase(std::unique(r.begin(), r.end()), r.end());
         }
-        for (std::int64_t c = 0; c <= bornes[l]; ++c) parcourir(l + 1, h + static_cast<double>(c) * heures[l], g + c);
+        return memo.emplace(cle, std::move(r)).first->second;
     };
-    parcourir(0, 0.0, 0);
-    return {totaux.begin(), totaux.end()};
+    return ajouts(0, 0.0);
 }
 
 const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -117,6 +126,23 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     std::int64_t plafond = jd.nb_niveaux_max_effectif;
     if (nb_niveaux_max) plafond = std::min(plafond, *nb_niveaux_max);
 
+    // Hours window of verifier_horaire, widened so that summing in this order
+    // rather than in table order never cuts an allocation that passes.
+    std::vector<double> heures(n), ajout_min(n + 1, 0.0), ajout_max(n + 1, 0.0);
+    for (std::size_t p = n; p-- > 0;) {
+        heures[p] = jd.horaire_volume.at(jd.niveaux[autorises[p]]);
+        const double a = static_cast<double>(premier[p]) * heures[p], b = static_cast<double>(dernier[p]) * heures[p];
+        ajout_min[p] = ajout_min[p + 1] + std::min(a, b);
+        ajout_max[p] = ajout_max[p + 1] + std::max(a, b);
+    }
+    double fenetre_min = -INFINITY, fenetre_max = INFINITY;
+    if (e != nullptr) {
+        const auto [hp, hsa] = e->horaire;
+        const double marge = 1e-6 + 1e-9 * (std::fabs(hp) + std::fabs(hsa) + ajout_max[0] - ajout_min[0]);
+        fenetre_min = std::min(hp, hp + hsa) - marge;
+        fenetre_max = std::max(hp, hp + hsa) + marge;
+    }
+
     std::vector<std::int64_t> compte(n, 0);
     auto essayer = [&] {
         Affectation grp;
@@ -132,23 +158,24 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
         recevoir(grp);
     };
     // Odometer order, cutting every prefix that can no longer make the total
-    // or that already uses more levels than allowed.
-    std::function<void(std::size_t, std::int64_t, std::int64_t)> parcourir = [&](std::size_t p, std::int64_t somme,
-                                                                                 std::int64_t utilises) {
-        if (p == n) {
-            if (somme == nb_groupes_total) essayer();
-            return;
-        }
-        for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
-            const std::int64_t s = somme + c;
-            const std::int64_t u = utilises + (c > 0 ? 1 : 0);
-            if (s > nb_groupes_total) break;
-            if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
-            compte[p] = c;
-            parcourir(p + 1, s, u);
-        }
-    };
-    parcourir(0, 0, 0);
+    // or the hours, or that already uses more levels than allowed.
+    std::function<void(std::size_t, std::int64_t, std::int64_t, double)> parcourir =
+        [&](std::size_t p, std::int64_t somme, std::int64_t utilises, double h) {
+            if (h + ajout_max[p] < fenetre_min || h + ajout_min[p] > fenetre_max) return;
+            if (p == n) {
+                if (somme == nb_groupes_total) essayer();
+                return;
+            }
+            for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
+                const std::int64_t s = somme + c;
+                const std::int64_t u = utilises + (c > 0 ? 1 : 0);
+                if (s > nb_groupes_total) break;
+                if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
+                compte[p] = c;
+                parcourir(p + 1, s, u, h + static_cast<double>(c) * heures[p]);
+            }
+        };
+    parcourir(0, 0, 0, 0.0);
 }
 
 }  // namespace orvanel

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -99,6 +100,65 @@ struct Hachage {
     }
 };
 
+// The memo of one teacher for one-word keys: open addressing with linear
+// probing, far lighter than a node-based map for millions of small entries.
+// A key never has a guard bit set, so all ones marks an empty slot.
+class TableMot {
+public:
+    const Compte* trouver(Mot cle) const {
+        if (cases_.empty()) return nullptr;
+        for (std::size_t i = Hachage::melanger(cle) & masque_;; i = (i + 1) & masque_) {
+            if (cases_[i].cle == cle) return &cases_[i].valeur;
+            if (cases_[i].cle == VIDE) return nullptr;
+        }
+    }
+
+    void precharger(Mot cle) const {
+        if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
+    }
+
+    void inserer(Mot cle, Compte valeur) {
+        if (2 * (taille_ + 1) > cases_.size()) agrandir();
+        std::size_t i = Hachage::melanger(cle) & masque_;
+        while (cases_[i].cle != VIDE) i = (i + 1) & masque_;
+        cases_[i] = {cle, valeur};
+        ++taille_;
+    }
+
+private:
+    static constexpr Mot VIDE = ~Mot{0};
+    struct Case {
+        Mot cle = VIDE;
+        Compte valeur = 0;
+    };
+
+    void agrandir() {
+        std::vector<Case> anciennes(std::max<std::size_t>(16, 2 * cases_.size()));
+        std::swap(anciennes, cases_);
+        masque_ = cases_.size() - 1;
+        taille_ = 0;
+        for (const Case& c : anciennes)
+            if (c.cle != VIDE) inserer(c.cle, c.valeur);
+    }
+
+    std::vector<Case> cases_;
+    std::size_t masque_ = 0, taille_ = 0;
+};
+
+// The same for keys of several words, which only very large tables need.
+class TableMots {
+public:
+    const Compte* trouver(const Mots& cle) const {
+        auto it = table_.find(cle);
+        return it == table_.end() ? nullptr : &it->second;
+    }
+    void precharger(const Mots&) const {}
+    void inserer(const Mots& cle, Compte valeur) { table_.emplace(cle, valeur); }
+
+private:
+    std::unordered_map<Mots, Compte, Hachage> table_;
+};
+
 // Counts, for teachers t.. in canonical order, the ways to hand out exactly
 // the remaining groups, memoised per (t, remaining groups). Cle is one word
 // when every level's field fits in 64 bits, else a vector of words.
@@ -108,7 +168,8 @@ public:
     Denombrement(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<std::vector<Comptes>>& affectations)
         : gardes_(en_cle<Cle>(gabarit.gardes)),
           racine_(en_cle<Cle>(gabarit.coder(effectifs))),
-          memo_(affectations.size()) {
+          memo_(affectations.size()),
+          enfants_(affectations.size()) {
         const std::size_t nb = affectations.size();
         for (const std::int64_t e : effectifs) somme_racine_ += e;
         choix_.resize(nb);
@@ -196,6 +257,10 @@ private:
         Cle code;
         std::int64_t groupes;
     };
+    struct Enfant {
+        Cle reste;
+        std::int64_t somme;
+    };
 
     // Whether no completion can exist, from the teachers' extreme allocations.
     bool exclu(std::size_t t, const Cle& reste, std::int64_t somme) const {
@@ -207,14 +272,22 @@ private:
     Compte compter(std::size_t t, const Cle& reste, std::int64_t somme) {
         if (t == choix_.size()) return somme == 0 ? 1 : 0;
         if (exclu(t, reste, somme)) return 0;
-        if (auto it = memo_[t].find(reste); it != memo_[t].end()) return it->second;
-        Compte petit = 0;
-        mpz_class grand;
-        bool deborde = false;
+        if (const Compte* connu = memo_[t].trouver(reste)) return *connu;
+        // The children first, so that their memo entries are on their way
+        // from memory while the others are worked out.
+        std::vector<Enfant>& enfants = enfants_[t];
+        enfants.clear();
         Cle enfant;
         for (const Choix& a : choix_[t]) {
             if (a.groupes > somme || !soustraire(reste, a.code, gardes_, enfant)) continue;
-            const Compte c = compter(t + 1, enfant, somme - a.groupes);
+            enfants.push_back({enfant, somme - a.groupes});
+            if (t + 1 < choix_.size()) memo_[t + 1].precharger(enfant);
+        }
+        Compte petit = 0;
+        mpz_class grand;
+        bool deborde = false;
+        for (const Enfant& e : enfants) {
+            const Compte c = compter(t + 1, e.reste, e.somme);
             if (!deborde && !(c & GRAND) && petit + c < GRAND) {
                 petit += c;
                 continue;
@@ -230,7 +303,7 @@ private:
             resultat = GRAND | grands_.size();
             grands_.push_back(std::move(grand));
         }
-        memo_[t].emplace(reste, resultat);
+        memo_[t].inserer(reste, resultat);
         return resultat;
     }
 
@@ -238,7 +311,9 @@ private:
     Compte lire(std::size_t t, const Cle& reste, std::int64_t somme) const {
         if (t == choix_.size()) return somme == 0 ? 1 : 0;
         if (exclu(t, reste, somme)) return 0;
-        return memo_[t].at(reste);
+        const Compte* connu = memo_[t].trouver(reste);
+        if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
+        return *connu;
     }
 
     mpz_class valeur(Compte c) const {
@@ -250,8 +325,9 @@ private:
     std::vector<std::vector<Choix>> choix_;
     std::vector<std::int64_t> somme_min_, somme_max_;
     std::vector<Cle> plafond_, plancher_;
-    std::vector<std::unordered_map<Cle, Compte, Hachage>> memo_;
+    std::vector<std::conditional_t<std::is_same_v<Cle, Mot>, TableMot, TableMots>> memo_;
     std::vector<mpz_class> grands_;
+    std::vector<std::vector<Enfant>> enfants_;  // one buffer per depth
     mpz_class total_;
 };
 
@@ -369,7 +445,9 @@ struct ListeSolutions::Etat {
     Solution construire(const std::vector<std::size_t>& chemin) const {
         Solution sol;
         for (std::size_t t = 0; t < enseignants.size(); ++t) {
-            Affectation& grp = sol[enseignants[t]];
+            // Teachers come in name order: each goes in at the end of the map.
+            Affectation& grp = sol.emplace_hint(sol.end(), enseignants[t], Affectation{})->second;
+            grp.reserve(niveaux.size());
             const Comptes& a = affectations[t][chemin[t]];
             for (std::size_t l = 0; l < niveaux.size(); ++l) grp.emplace_back(niveaux[l], a[l]);
         }
