@@ -59,7 +59,8 @@ bool peut_partitionner(const std::vector<double>& groupes, const std::vector<std
     return memo[cle] = false;
 }
 
-bool verifier_contrainte_blocs_rapide(const Affectation& d, const std::optional<std::vector<Nombre>>& contrainte_blocs) {
+bool verifier_contrainte_blocs_rapide(const Affectation& d,
+                                      const std::optional<std::vector<Nombre>>& contrainte_blocs) {
     if (!contrainte_blocs) return true;
 
     const JeuDeDonnees& jd = jeu();

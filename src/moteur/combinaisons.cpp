@@ -43,7 +43,8 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     const bool exact = heures_egales(hsa, 0.0);
     // The pruning window is wider than any fitting total, so that rounding in
     // the partial sums never cuts a combination that fits.
-    const double marge = TOLERANCE_HEURES + 1e-6 + 1e-9 * (std::fabs(hp) + std::fabs(hsa) + ajout_max[0] - ajout_min[0]);
+    const double marge =
+        TOLERANCE_HEURES + 1e-6 + 1e-9 * (std::fabs(hp) + std::fabs(hsa) + ajout_max[0] - ajout_min[0]);
     const double fenetre_min = std::min(hp, hp + hsa) - marge;
     const double fenetre_max = std::max(hp, hp + hsa) + marge;
 
@@ -70,8 +71,8 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     return ajouts(0, 0.0);
 }
 
-const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur,
-                                          const std::string& nom, const std::string& niveau) {
+const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur, const std::string& nom,
+                                          const std::string& niveau) {
     auto e = contraintes_utilisateur.find(nom);
     if (e == contraintes_utilisateur.end())
         throw std::runtime_error("Contraintes manquantes pour l'enseignant « " + nom + " »");

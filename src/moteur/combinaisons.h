@@ -20,8 +20,8 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom);
 
 // The request entry of one teacher for one level. Throws std::runtime_error
 // naming the teacher, and the level when only the level is missing.
-const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur,
-                                          const std::string& nom, const std::string& niveau);
+const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contraintes_utilisateur, const std::string& nom,
+                                          const std::string& niveau);
 
 // Hands recevoir, one at a time, every admissible allocation of the teacher
 // with nb_groupes_total groups: counts bounded by max_par_enseignant, the

@@ -39,7 +39,8 @@ struct Gabarit {
         unsigned libre = 0;
         for (std::size_t l = 0; l < effectifs.size(); ++l) {
             if (effectifs[l] == 0) continue;
-            const unsigned largeur = static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(effectifs[l]))) + 1;
+            const unsigned largeur =
+                static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(effectifs[l]))) + 1;
             if (gardes.empty() || libre < largeur) {
                 gardes.push_back(0);
                 libre = 64;
@@ -165,7 +166,8 @@ private:
 template <class Cle>
 class Denombrement {
 public:
-    Denombrement(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<std::vector<Comptes>>& affectations)
+    Denombrement(const Gabarit& gabarit, const Comptes& effectifs,
+                 const std::vector<std::vector<Comptes>>& affectations)
         : gardes_(en_cle<Cle>(gabarit.gardes)),
           racine_(en_cle<Cle>(gabarit.coder(effectifs))),
           memo_(affectations.size()),
@@ -233,7 +235,7 @@ public:
     void premieres(std::uint64_t n, const std::function<void(const std::vector<std::size_t>&)>& recevoir) const {
         std::vector<std::size_t> chemin;
         std::function<void(std::size_t, const Cle&, std::int64_t)> parcourir = [&](std::size_t t, const Cle& reste,
-                                                                                    std::int64_t somme) {
+                                                                                   std::int64_t somme) {
             if (t == choix_.size()) {
                 recevoir(chemin);
                 --n;
@@ -384,8 +386,8 @@ mpz_class estimation(const std::string& nom, const std::vector<std::int64_t>& po
 // read it; when it would not, that teacher is never placed and there is no
 // solution.
 void verifier_entrees_lues(const std::vector<std::string>& liste,
-                           const std::vector<std::vector<std::int64_t>>& possibles,
-                           const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm) {
+                           const std::vector<std::vector<std::int64_t>>& possibles, const ContraintesUtilisateur& cu,
+                           const NiveauxSouhaites& ns, const NbNiveauxMax& nnm) {
     std::vector<mpz_class> estimations;
     for (std::size_t i = 0; i < liste.size(); ++i) estimations.push_back(estimation(liste[i], possibles[i], cu));
     std::vector<std::size_t> ordre(liste.size());
@@ -465,8 +467,12 @@ const std::shared_ptr<const ListeSolutions::Etat>& etat_vide() {
 ListeSolutions::ListeSolutions() : etat_(etat_vide()) {}
 ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
 
-const mpz_class& ListeSolutions::taille() const { return etat_->total; }
-bool ListeSolutions::vide() const { return etat_->total == 0; }
+const mpz_class& ListeSolutions::taille() const {
+    return etat_->total;
+}
+bool ListeSolutions::vide() const {
+    return etat_->total == 0;
+}
 
 std::optional<std::uint64_t> ListeSolutions::taille_64() const {
     if (!mpz_fits_ulong_p(etat_->total.get_mpz_t())) return std::nullopt;
@@ -480,7 +486,9 @@ Solution ListeSolutions::solution(const mpz_class& i) const {
     return std::visit([&](const auto& d) { return etat_->construire(d.solution(i)); }, *etat_->denombrement);
 }
 
-Solution ListeSolutions::operator[](std::uint64_t i) const { return solution(mpz_class(static_cast<unsigned long>(i))); }
+Solution ListeSolutions::operator[](std::uint64_t i) const {
+    return solution(mpz_class(static_cast<unsigned long>(i)));
+}
 
 std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     std::vector<Solution> resultat;
@@ -488,7 +496,8 @@ std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     if (!etat_->denombrement) return {etat_->construire({})};
     std::visit(
         [&](const auto& d) {
-            d.premieres(n, [&](const std::vector<std::size_t>& chemin) { resultat.push_back(etat_->construire(chemin)); });
+            d.premieres(n,
+                        [&](const std::vector<std::size_t>& chemin) { resultat.push_back(etat_->construire(chemin)); });
         },
         *etat_->denombrement);
     return resultat;

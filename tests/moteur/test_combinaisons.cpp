@@ -72,8 +72,9 @@ TEST_F(Combinaisons, TableVideSeuleLaCombinaisonVide) {
 TEST_F(Combinaisons, SixAffectationsDeQuatreGroupesDansL_ordre) {
     test::ajouter_enseignant("E", 18, 2);
     const ContraintesUtilisateur cu{{"E", sans_limite()}};
-    EXPECT_EQ(en_table(toutes("E", 4, cu, 3)),
-              (std::vector<Comptes>{{2, 0, 0, 2}, {2, 0, 1, 1}, {2, 0, 2, 0}, {2, 1, 0, 1}, {2, 1, 1, 0}, {2, 2, 0, 0}}));
+    EXPECT_EQ(
+        en_table(toutes("E", 4, cu, 3)),
+        (std::vector<Comptes>{{2, 0, 0, 2}, {2, 0, 1, 1}, {2, 0, 2, 0}, {2, 1, 0, 1}, {2, 1, 1, 0}, {2, 2, 0, 0}}));
     EXPECT_EQ(en_table(toutes("E", 4, cu, 2)), (std::vector<Comptes>{{2, 0, 0, 2}, {2, 0, 2, 0}, {2, 2, 0, 0}}));
 }
 
@@ -264,7 +265,8 @@ TEST(CombinaisonsAleatoires, MemesResultatsDansLeMemeOrdreQueLeProduitComplet) {
             m[n.nom()] = c;
         }
         const ContraintesUtilisateur cu{{"E", m}};
-        const std::optional<std::int64_t> nb_max = tirer(0, 3) == 0 ? std::nullopt : std::optional<std::int64_t>(tirer(1, 3));
+        const std::optional<std::int64_t> nb_max =
+            tirer(0, 3) == 0 ? std::nullopt : std::optional<std::int64_t>(tirer(1, 3));
 
         ASSERT_EQ(get_nb_groupes_possibles("E"), possibles_naifs("E")) << "essai " << essai;
         for (std::int64_t total = 0; total <= 8; ++total) {

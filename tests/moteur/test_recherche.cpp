@@ -26,8 +26,7 @@ std::vector<Comptes> parts_de(const ListeSolutions& s, const std::string& nom) {
     return r;
 }
 
-ListeSolutions chercher(const test::Requete& r,
-                        const std::optional<std::vector<std::string>>& liste = std::nullopt) {
+ListeSolutions chercher(const test::Requete& r, const std::optional<std::vector<std::string>>& liste = std::nullopt) {
     return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, liste);
 }
 
@@ -155,8 +154,11 @@ TEST(ListeExplicite, SeulsLesEnseignantsDeLaListeSontPlaces) {
     const ListeSolutions s = chercher(r, std::vector<std::string>{"B"});
     ASSERT_EQ(s.taille(), 1);
     EXPECT_EQ(s[0], (Solution{{"B", {{"6e", 2}, {"5e", 2}}}}));
-    EXPECT_THAT([&] { chercher(r, std::vector<std::string>{"B", "A", "B"}); },
-                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("« B »")));
+    EXPECT_THAT(
+        [&] {
+            chercher(r, std::vector<std::string>{"B", "A", "B"});
+        },
+        ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("« B »")));
 }
 
 TEST(OrdreCanonique, NomsCompareesParPointDeCode) {
@@ -207,8 +209,7 @@ TEST(SolutionToTuple, TrieeParNomPuisComptesAvecLesAbsentsAZero) {
     test::ajouter_sans_fiche("A");
     test::ajouter_sans_fiche("C");
     const Solution sol{{"b", {{"5e", 1}, {"6e", 2}, {"2nde", 7}}}, {"A", {{"6e", 3}}}};
-    EXPECT_EQ(solution_to_tuple(sol),
-              (CleSolution{{"A", {3, 0}}, {"C", {0, 0}}, {"b", {2, 1}}}));
+    EXPECT_EQ(solution_to_tuple(sol), (CleSolution{{"A", {3, 0}}, {"C", {0, 0}}, {"b", {2, 1}}}));
     EXPECT_EQ(solution_to_tuple(sol, std::vector<std::string>{"b"}), (CleSolution{{"b", {2, 1}}}));
 }
 
@@ -240,9 +241,13 @@ TEST_P(EntreeManquante, ErreurSeulementSiL_explorationLaLit) {
     }
 }
 
-void sans_service(const char* nom) { jeu().data.at(nom)->horaire = {18, 0}; }
+void sans_service(const char* nom) {
+    jeu().data.at(nom)->horaire = {18, 0};
+}
 // A smaller estimate than B's, so A is placed first.
-void a_d_abord(test::Requete& r) { r.contraintes["A"]["5e"].max = 2; }
+void a_d_abord(test::Requete& r) {
+    r.contraintes["A"]["5e"].max = 2;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Paresse, EntreeManquante,

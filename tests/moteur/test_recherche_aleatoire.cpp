@@ -70,7 +70,8 @@ Departement tirer_departement(Tirage& t) {
             if (c[l] < bornes[l]) ++c[l], --reste;
         }
         // One or two levels, so that the caps on distinct levels seldom refuse the plan.
-        for (int k = fiche && !h.empty() && !t.chance(12) ? t.entier(1, 2) : 0; k > 0; --k) c[un_niveau()] = t.entier(1, 2);
+        for (int k = fiche && !h.empty() && !t.chance(12) ? t.entier(1, 2) : 0; k > 0; --k)
+            c[un_niveau()] = t.entier(1, 2);
         double hp = 0.0, premier_bloc = 0.0;
         for (std::size_t l = 0; l < h.size(); ++l) {
             groupes[l] += c[l];
@@ -83,7 +84,8 @@ Departement tirer_departement(Tirage& t) {
     }
     if (!h.empty() && t.chance(10)) ++groupes[un_niveau()];
     std::vector<Niveau> table;
-    for (std::size_t l = 0; l < h.size(); ++l) table.push_back(test::niveau(noms_niveaux[l], h[l], groupes[l], bornes[l]));
+    for (std::size_t l = 0; l < h.size(); ++l)
+        table.push_back(test::niveau(noms_niveaux[l], h[l], groupes[l], bornes[l]));
     jeu().definir_niveaux(table);
     jeu().nb_niveaux_max_effectif = t.chance(6) ? 1 : t.entier(2, 3);
     for (std::size_t e = 0; e < choisis.size(); ++e) {
@@ -105,7 +107,8 @@ Departement tirer_departement(Tirage& t) {
             if (c.max && *c.max > 0 && t.chance(5)) c.exact = c.max;
         }
     for (auto& [nom, souhait] : d.requete.souhaits) {
-        if (nb_niveaux > 0 && t.chance(6)) souhait = noms_niveaux[static_cast<std::size_t>(t.entier(0, nb_niveaux - 1))];
+        if (nb_niveaux > 0 && t.chance(6))
+            souhait = noms_niveaux[static_cast<std::size_t>(t.entier(0, nb_niveaux - 1))];
         if (t.chance(20)) souhait = "2nde";
     }
     for (auto& [nom, cap] : d.requete.nb_max) cap = t.chance(6) ? 1 : t.entier(2, 3);
@@ -125,12 +128,18 @@ Departement tirer_departement(Tirage& t) {
     if (!jeu().enseignants.empty() && t.chance(8)) {
         const std::string& nom = t.parmi(jeu().enseignants);
         switch (t.entier(0, 3)) {
-            case 0: d.requete.contraintes.erase(nom); break;
+            case 0:
+                d.requete.contraintes.erase(nom);
+                break;
             case 1:
                 if (nb_niveaux > 0) d.requete.contraintes[nom].erase(noms_niveaux[0]);
                 break;
-            case 2: d.requete.nb_max.erase(nom); break;
-            default: d.requete.souhaits.erase(nom); break;
+            case 2:
+                d.requete.nb_max.erase(nom);
+                break;
+            default:
+                d.requete.souhaits.erase(nom);
+                break;
         }
     }
     return d;

@@ -14,9 +14,9 @@ namespace orvanel::test {
 
 // The canonical keys of every solution of the request on jeu(), ascending.
 // Throws whatever a missing request entry makes the exploration throw.
-std::set<CleSolution> exploration_reference(const ContraintesUtilisateur& contraintes_utilisateur,
-                                            const NiveauxSouhaites& niveaux_souhaites,
-                                            const NbNiveauxMax& nb_niveaux_max,
-                                            const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
+std::set<CleSolution> exploration_reference(
+    const ContraintesUtilisateur& contraintes_utilisateur, const NiveauxSouhaites& niveaux_souhaites,
+    const NbNiveauxMax& nb_niveaux_max,
+    const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
 
 }  // namespace orvanel::test
