@@ -1,0 +1,195 @@
+// For each fixture department: the exact count, the time to count, to rebuild
+// the first 1000 solutions and to run the reference exploration (in a child
+// process stopped after 60 s), and the peak memory of a process that loads
+// the department and counts. Timings of the counting search come from Google
+// Benchmark; extra --benchmark_* flags are passed on to it.
+//
+// Output, one line per department:
+//   NAME solutions=N comptage_ms=A premieres1000_ms=B exploration_ms=C ratio=C/A memoire_max_mo=M
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exploration_reference.h"
+#include "moteur/recherche.h"
+#include "preferences/fichier_preferences.h"
+#include "saisie/modele_contraintes.h"
+#include "saisie/modele_principal.h"
+
+namespace {
+
+using namespace orvanel;
+
+struct Requete {
+    ContraintesUtilisateur contraintes;
+    NiveauxSouhaites souhaits;
+    NbNiveauxMax nb_max;
+};
+
+// A launch never shows anything here; a message means the fixture is broken.
+class DialoguesMuets : public Dialogues {
+public:
+    void information(const std::string&, const std::string&) override {}
+    void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
+    void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
+    bool question(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
+                                                          const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
+                                                               const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+private:
+    [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {
+        throw std::runtime_error(titre + " : " + message);
+    }
+};
+
+// Loads the department as the program does and launches the search through
+// the entry grid, so the request is exactly the one a user would send.
+Requete charger(const std::string& nom) {
+    const std::filesystem::path chemin = std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json");
+    jeu() = JeuDeDonnees{};
+    charger_donnees(lire_preferences(chemin));
+    ModelePrincipal principal;
+    principal.fichier_preferences = chemin;
+    principal.mettre_a_jour_donnees();
+    DialoguesMuets dialogues;
+    ModeleContraintes contraintes(principal, dialogues);
+    contraintes.lancer_recherche();
+    return {principal.contraintes_utilisateur, principal.niveaux_souhaites, principal.nb_niveaux_max_utilisateur};
+}
+
+const std::vector<std::string> DEPARTEMENTS = {"a_college_8", "b_college_14", "c_college_24", "d_lycee_12"};
+
+std::map<std::string, Requete> requetes;
+
+void BM_comptage(benchmark::State& etat, const std::string& nom) {
+    const Requete& r = requetes.at(nom);
+    charger(nom);
+    for (auto _ : etat) {
+        ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+void BM_premieres1000(benchmark::State& etat, const std::string& nom) {
+    const Requete& r = requetes.at(nom);
+    charger(nom);
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    for (auto _ : etat) {
+        auto premieres = s.premieres(1000);
+        benchmark::DoNotOptimize(premieres);
+    }
+}
+
+// Keeps the mean real time of every run, in milliseconds, by run name.
+class Collecteur : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                ms[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 /
+                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// The reference exploration in a child process, stopped after the delay.
+std::optional<double> exploration_ms(const std::string& nom, int delai_s) {
+    int tube[2];
+    if (pipe(tube) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(tube[0]);
+        const rlimit limite{8ull << 30, 8ull << 30};  // the exploration keeps every solution
+        setrlimit(RLIMIT_AS, &limite);
+        const Requete& r = requetes.at(nom);
+        charger(nom);
+        const auto debut = std::chrono::steady_clock::now();
+        const auto cles = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
+        const double duree = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+        if (write(tube[1], &duree, sizeof duree) != sizeof duree) _exit(1);
+        _exit(cles.empty() ? 3 : 0);
+    }
+    close(tube[1]);
+    pollfd attente{tube[0], POLLIN, 0};
+    std::optional<double> resultat;
+    double duree = 0;
+    if (poll(&attente, 1, delai_s * 1000) > 0 && read(tube[0], &duree, sizeof duree) == sizeof duree) resultat = duree;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(tube[0]);
+    return resultat;
+}
+
+// Peak resident memory, in MiB, of a child that loads the department and counts.
+double memoire_comptage_mo(const std::string& nom) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const Requete& r = requetes.at(nom);
+        charger(nom);
+        ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        _exit(s.vide() ? 3 : 0);
+    }
+    int statut = 0;
+    rusage usage{};
+    wait4(pid, &statut, 0, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::map<std::string, std::string> tailles;
+    for (const std::string& nom : DEPARTEMENTS) {
+        requetes[nom] = charger(nom);
+        const Requete& r = requetes[nom];
+        tailles[nom] = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille().get_str();
+        benchmark::RegisterBenchmark(("comptage/" + nom).c_str(), BM_comptage, nom)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("premieres1000/" + nom).c_str(), BM_premieres1000, nom)
+            ->Unit(benchmark::kMillisecond);
+    }
+    std::map<std::string, double> memoire;
+    for (const std::string& nom : DEPARTEMENTS) memoire[nom] = memoire_comptage_mo(nom);
+
+    Collecteur collecteur;
+    benchmark::RunSpecifiedBenchmarks(&collecteur);
+
+    std::cout << "\n";
+    for (const std::string& nom : DEPARTEMENTS) {
+        const double comptage = collecteur.ms["comptage/" + nom];
+        const double premieres = collecteur.ms["premieres1000/" + nom];
+        const auto exploration = exploration_ms(nom, 60);
+        std::printf("%s solutions=%s comptage_ms=%.3f premieres1000_ms=%.3f", nom.c_str(), tailles[nom].c_str(),
+                    comptage, premieres);
+        if (exploration)
+            std::printf(" exploration_ms=%.1f ratio=%.0f", *exploration, *exploration / comptage);
+        else
+            std::printf(" exploration_ms=- ratio=-");
+        std::printf(" memoire_max_mo=%.1f\n", memoire[nom]);
+        std::fflush(stdout);
+    }
+    benchmark::Shutdown();
+}
