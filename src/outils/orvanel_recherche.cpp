@@ -6,12 +6,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,10 +69,20 @@ private:
 
 struct Arguments {
     std::string fichier;
-    std::string txt;
-    std::string csv;
-    std::string afficher;
+    std::optional<std::string> txt;
+    std::optional<std::string> csv;
+    std::optional<std::string> afficher;
 };
+
+// A count beyond 64 bits asks for every solution, which no list can exceed.
+std::optional<std::uint64_t> lire_nombre_a_afficher(const std::string& texte) {
+    if (auto n = lire_entier(texte)) return *n < 0 ? std::nullopt : std::optional<std::uint64_t>(*n);
+    std::string_view chiffres = rogner(texte);
+    if (chiffres.starts_with('+')) chiffres.remove_prefix(1);
+    if (chiffres.empty() || !std::all_of(chiffres.begin(), chiffres.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::numeric_limits<std::uint64_t>::max();
+}
 
 // CLI11's own messages are English; the main ones are said again in French.
 std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& app) {
@@ -79,7 +92,11 @@ std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& 
         for (const std::string& a : app.remaining()) extras += (extras.empty() ? "" : " ") + a;
         return "Argument inattendu : " + extras;
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) return "Valeur manquante après une option.";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        for (const CLI::Option* option : app.get_options())
+            if (option->count() > 1) return "Option donnée plusieurs fois : " + option->get_name() + ".";
+        return "Valeur manquante après une option.";
+    }
     return std::string("Ligne de commande invalide : ") + e.what();
 }
 
@@ -125,14 +142,14 @@ int executer(int argc, char** argv) {
     }
 
     std::uint64_t a_afficher = 0;
-    if (!a.afficher.empty()) {
-        auto n = lire_entier(a.afficher);
-        if (!n || *n < 0) {
-            std::cerr << "--afficher attend un nombre entier positif ou nul : " << a.afficher
+    if (a.afficher) {
+        auto n = lire_nombre_a_afficher(*a.afficher);
+        if (!n) {
+            std::cerr << "--afficher attend un nombre entier positif ou nul : " << *a.afficher
                       << "\nVoir « orvanel-recherche --help ».\n";
             return LIGNE_DE_COMMANDE;
         }
-        a_afficher = static_cast<std::uint64_t>(*n);
+        a_afficher = *n;
     }
 
     DialoguesConsole dialogues(a.fichier);
@@ -160,13 +177,13 @@ int executer(int argc, char** argv) {
     std::cout.flush();
 
     try {
-        if (!a.txt.empty())
+        if (a.txt)
             sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
-                              principal.nb_niveaux_max_utilisateur, std::filesystem::path(a.txt),
+                              principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.txt),
                               principal.etablissement, principal.matiere);
-        if (!a.csv.empty())
+        if (a.csv)
             sauvegarder_csv(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
-                            principal.nb_niveaux_max_utilisateur, std::filesystem::path(a.csv),
+                            principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.csv),
                             principal.etablissement, principal.matiere);
     } catch (const std::exception& e) {
         std::cerr << "Erreur lors de l'export : " << e.what() << '\n';

@@ -62,7 +62,9 @@ std::string date_masquee(const std::string& rapport) {
 TEST_F(OrvanelRecherche, RechercheAvecAffichageEtRapports) {
     const fs::path txt = dossier / "rapport.txt";
     const fs::path csv = dossier / "rapport.csv";
-    const Execution e = lancer({donnee("succes.json"), "--afficher", "5", "--txt", txt.string(), "--csv", csv.string()});
+    // Asking for more than there are, even beyond 64 bits, shows them all.
+    const Execution e = lancer({donnee("succes.json"), "--afficher", "99999999999999999999", "--txt", txt.string(),
+                                "--csv", csv.string()});
     EXPECT_EQ(e.code, 0) << e.erreurs;
     EXPECT_EQ(e.erreurs, "");
     const std::string tirets(60, '-');
@@ -129,12 +131,14 @@ TEST_F(OrvanelRecherche, FichierIntrouvable) {
 }
 
 TEST_F(OrvanelRecherche, ExportImpossibleApresLeCompte) {
-    const fs::path txt = dossier / "absent" / "rapport.txt";
-    const Execution e = lancer({donnee("succes.json"), "--txt", txt.string()});
-    EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n");
-    EXPECT_EQ(e.erreurs, "Erreur lors de l'export : Impossible de créer le fichier « " + txt.string() +
-                             " » : le dossier n'existe pas\n");
+    // An empty path is a path that cannot be written, not a report left out.
+    for (const std::string& txt : {(dossier / "absent" / "rapport.txt").string(), std::string()}) {
+        const Execution e = lancer({donnee("succes.json"), "--txt", txt});
+        EXPECT_EQ(e.code, 1) << txt;
+        EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n");
+        EXPECT_EQ(e.erreurs,
+                  "Erreur lors de l'export : Impossible de créer le fichier « " + txt + " » : le dossier n'existe pas\n");
+    }
 }
 
 // Far more than 10^18 solutions: counted exactly, one shown, reports limited.
@@ -173,6 +177,11 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
                              "--afficher attend un nombre entier positif ou nul : -1\n"},
                          Cas{{donnee("succes.json"), "--afficher", "deux"},
                              "--afficher attend un nombre entier positif ou nul : deux\n"},
+                         Cas{{donnee("succes.json"), "--afficher", ""},
+                             "--afficher attend un nombre entier positif ou nul : \n"},
+                         Cas{{donnee("succes.json"), "--afficher", "1", "--afficher", "2"},
+                             "Option donnée plusieurs fois : --afficher.\n"},
+                         Cas{{donnee("succes.json"), "--csv"}, "Valeur manquante après une option.\n"},
                          Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
         const Execution e = lancer(c.arguments);
         EXPECT_EQ(e.code, 64);
