@@ -160,26 +160,80 @@ private:
     std::unordered_map<Mots, Compte, Hachage> table_;
 };
 
-// Counts, for teachers t.. in canonical order, the ways to hand out exactly
-// the remaining groups, memoised per (t, remaining groups). Cle is one word
-// when every level's field fits in 64 bits, else a vector of words.
-template <class Cle>
-class Denombrement {
+// The multiprecision side of the counts, and the sum of the completions of
+// one state, kept in 64 bits for as long as it fits.
+class Grands {
 public:
-    Denombrement(const Gabarit& gabarit, const Comptes& effectifs,
-                 const std::vector<std::vector<Comptes>>& affectations)
-        : gardes_(en_cle<Cle>(gabarit.gardes)),
-          racine_(en_cle<Cle>(gabarit.coder(effectifs))),
-          memo_(affectations.size()),
-          enfants_(affectations.size()) {
+    mpz_class valeur(Compte c) const {
+        return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
+    }
+    bool inferieur(const mpz_class& i, Compte c) const {
+        return c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c);
+    }
+    void retrancher(mpz_class& i, Compte c) const {
+        if (c & GRAND)
+            i -= grands_[c & ~GRAND];
+        else
+            i -= static_cast<unsigned long>(c);
+    }
+
+    class Somme {
+    public:
+        explicit Somme(Grands& grands) : grands_(grands) {}
+        void ajouter(Compte c) {
+            if (!deborde_ && !(c & GRAND) && petit_ + c < GRAND) {
+                petit_ += c;
+                return;
+            }
+            if (!deborde_) {
+                grand_ = static_cast<unsigned long>(petit_);
+                deborde_ = true;
+            }
+            if (c & GRAND)
+                grand_ += grands_.grands_[c & ~GRAND];
+            else
+                grand_ += static_cast<unsigned long>(c);
+        }
+        Compte resultat() {
+            if (!deborde_) return petit_;
+            grands_.grands_.push_back(std::move(grand_));
+            return GRAND | (grands_.grands_.size() - 1);
+        }
+
+    private:
+        Grands& grands_;
+        Compte petit_ = 0;
+        mpz_class grand_;
+        bool deborde_ = false;
+    };
+
+private:
+    std::vector<mpz_class> grands_;
+};
+
+template <class Cle>
+struct Choix {
+    Cle code;
+    std::int64_t groupes;
+};
+
+// What the teachers from t on take at least and at most, in all and level by
+// level: a state outside these bounds has no completion. Bounds beyond a
+// level's own count only weaken the cut, never change a count.
+template <class Cle>
+struct Coupes {
+    Cle gardes;
+    std::vector<std::int64_t> somme_min, somme_max;
+    std::vector<Cle> plafond, plancher;
+
+    Coupes(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<std::vector<Comptes>>& affectations)
+        : gardes(en_cle<Cle>(gabarit.gardes)) {
         const std::size_t nb = affectations.size();
-        for (const std::int64_t e : effectifs) somme_racine_ += e;
-        choix_.resize(nb);
-        somme_min_.assign(nb + 1, 0);
-        somme_max_.assign(nb + 1, 0);
+        somme_min.assign(nb + 1, 0);
+        somme_max.assign(nb + 1, 0);
         Comptes haut(effectifs.size(), 0), bas(effectifs.size(), 0);
-        plafond_.resize(nb + 1, en_cle<Cle>(gabarit.coder(haut)));
-        plancher_.resize(nb + 1, plafond_.back());
+        plafond.resize(nb + 1, en_cle<Cle>(gabarit.coder(haut)));
+        plancher.resize(nb + 1, plafond.back());
         for (std::size_t t = nb; t-- > 0;) {
             std::int64_t g_min = INT64_MAX, g_max = 0;
             Comptes a_min(effectifs.size(), INT64_MAX), a_max(effectifs.size(), 0);
@@ -192,144 +246,314 @@ public:
                 }
                 g_min = std::min(g_min, g);
                 g_max = std::max(g_max, g);
-                choix_[t].push_back({en_cle<Cle>(gabarit.coder(a)), g});
             }
-            somme_min_[t] = somme_min_[t + 1] + g_min;
-            somme_max_[t] = somme_max_[t + 1] + g_max;
-            // Bounds beyond the level's own count only weaken the cut, never change a count.
+            somme_min[t] = somme_min[t + 1] + g_min;
+            somme_max[t] = somme_max[t + 1] + g_max;
             for (std::size_t l = 0; l < effectifs.size(); ++l) {
                 haut[l] = std::min(effectifs[l], haut[l] + a_max[l]);
                 bas[l] = std::min(effectifs[l], bas[l] + a_min[l]);
             }
-            plafond_[t] = en_cle<Cle>(gabarit.coder(haut));
-            plancher_[t] = en_cle<Cle>(gabarit.coder(bas));
+            plafond[t] = en_cle<Cle>(gabarit.coder(haut));
+            plancher[t] = en_cle<Cle>(gabarit.coder(bas));
         }
-        total_ = valeur(compter(0, racine_, somme_racine_));
     }
 
-    const mpz_class& total() const { return total_; }
-
-    // The allocation index of each teacher in solution i (i < total()).
-    std::vector<std::size_t> solution(mpz_class i) const {
-        std::vector<std::size_t> chemin;
-        Cle reste = racine_, enfant;
-        std::int64_t somme = somme_racine_;
-        for (std::size_t t = 0; t < choix_.size(); ++t) {
-            for (std::size_t j = 0;; ++j) {
-                const Choix& a = choix_[t][j];
-                if (a.groupes > somme || !soustraire(reste, a.code, gardes_, enfant)) continue;
-                const Compte c = lire(t + 1, enfant, somme - a.groupes);
-                if (c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c)) {
-                    chemin.push_back(j);
-                    reste = enfant;
-                    somme -= a.groupes;
-                    break;
-                }
-                i -= c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
-            }
-        }
-        return chemin;
+    bool exclu(std::size_t t, const Cle& reste, std::int64_t somme) const {
+        Cle poubelle;
+        return somme < somme_min[t] || somme > somme_max[t] || !soustraire(plafond[t], reste, gardes, poubelle) ||
+               !soustraire(reste, plancher[t], gardes, poubelle);
     }
+};
 
-    // Hands the first n solutions, in order, as allocation indices.
-    void premieres(std::uint64_t n, const std::function<void(const std::vector<std::size_t>&)>& recevoir) const {
-        std::vector<std::size_t> chemin;
-        std::function<void(std::size_t, const Cle&, std::int64_t)> parcourir = [&](std::size_t t, const Cle& reste,
-                                                                                   std::int64_t somme) {
-            if (t == choix_.size()) {
-                recevoir(chemin);
-                --n;
-                return;
-            }
-            Cle enfant;
-            for (std::size_t j = 0; j < choix_[t].size() && n > 0; ++j) {
-                const Choix& a = choix_[t][j];
-                if (a.groupes > somme || !soustraire(reste, a.code, gardes_, enfant)) continue;
-                if (lire(t + 1, enfant, somme - a.groupes) == 0) continue;
+template <class Cle>
+std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
+                                                 const std::vector<std::vector<Comptes>>& affectations) {
+    std::vector<std::vector<Choix<Cle>>> choix(affectations.size());
+    for (std::size_t t = 0; t < affectations.size(); ++t)
+        for (const Comptes& a : affectations[t]) {
+            std::int64_t g = 0;
+            for (std::int64_t x : a) g += x;
+            choix[t].push_back({en_cle<Cle>(gabarit.coder(a)), g});
+        }
+    return choix;
+}
+
+// The walks shared by both ways of counting. A counting D offers its root
+// state, the child of a state by allocation j of teacher t (false when the
+// allocation does not fit), and the completions of a state of teacher t
+// (of the end of the list when t is the number of teachers).
+
+// The allocation index of each teacher in solution i (i < the total).
+template <class D>
+std::vector<std::size_t> chemin_numero(const D& d, mpz_class i) {
+    std::vector<std::size_t> chemin;
+    typename D::Etat etat = d.racine(), enfant;
+    for (std::size_t t = 0; t < d.nb_enseignants(); ++t)
+        for (std::size_t j = 0;; ++j) {
+            if (!d.enfant(t, etat, j, enfant)) continue;
+            const Compte c = d.completions(t + 1, enfant);
+            if (d.grands().inferieur(i, c)) {
                 chemin.push_back(j);
-                parcourir(t + 1, enfant, somme - a.groupes);
-                chemin.pop_back();
+                etat = enfant;
+                break;
             }
-        };
-        if (n > 0 && total_ > 0) parcourir(0, racine_, somme_racine_);
-    }
+            d.grands().retrancher(i, c);
+        }
+    return chemin;
+}
 
-private:
-    struct Choix {
-        Cle code;
-        std::int64_t groupes;
+// Hands the first n solutions, in order, as allocation indices.
+template <class D>
+void premiers_chemins(const D& d, std::uint64_t n,
+                      const std::function<void(const std::vector<std::size_t>&)>& recevoir) {
+    std::vector<std::size_t> chemin;
+    std::function<void(std::size_t, const typename D::Etat&)> parcourir = [&](std::size_t t,
+                                                                              const typename D::Etat& etat) {
+        if (t == d.nb_enseignants()) {
+            recevoir(chemin);
+            --n;
+            return;
+        }
+        typename D::Etat enfant;
+        for (std::size_t j = 0; j < d.nb_choix(t) && n > 0; ++j) {
+            if (!d.enfant(t, etat, j, enfant) || d.completions(t + 1, enfant) == 0) continue;
+            chemin.push_back(j);
+            parcourir(t + 1, enfant);
+            chemin.pop_back();
+        }
     };
-    struct Enfant {
+    if (n > 0 && d.total() > 0) parcourir(0, d.racine());
+}
+
+// Counts top-down, memoised per (teacher, remaining groups) in hash tables:
+// for any size of level table. Cle is one word when every level's field fits
+// in 64 bits, else a vector of words.
+template <class Cle>
+class DenombrementMemo {
+public:
+    struct Etat {
         Cle reste;
         std::int64_t somme;
     };
 
-    // Whether no completion can exist, from the teachers' extreme allocations.
-    bool exclu(std::size_t t, const Cle& reste, std::int64_t somme) const {
-        Cle poubelle;
-        return somme < somme_min_[t] || somme > somme_max_[t] || !soustraire(plafond_[t], reste, gardes_, poubelle) ||
-               !soustraire(reste, plancher_[t], gardes_, poubelle);
+    DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs,
+                     const std::vector<std::vector<Comptes>>& affectations)
+        : coupes_(gabarit, effectifs, affectations),
+          choix_(coder_choix<Cle>(gabarit, affectations)),
+          racine_{en_cle<Cle>(gabarit.coder(effectifs)), 0},
+          memo_(affectations.size()),
+          enfants_(affectations.size()) {
+        for (const std::int64_t e : effectifs) racine_.somme += e;
+        if (!coupes_.exclu(0, racine_.reste, racine_.somme))
+            total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme));
     }
 
-    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme) {
-        if (t == choix_.size()) return somme == 0 ? 1 : 0;
-        if (exclu(t, reste, somme)) return 0;
-        if (const Compte* connu = memo_[t].trouver(reste)) return *connu;
-        // The children first, so that their memo entries are on their way
-        // from memory while the others are worked out.
-        std::vector<Enfant>& enfants = enfants_[t];
-        enfants.clear();
-        Cle enfant;
-        for (const Choix& a : choix_[t]) {
-            if (a.groupes > somme || !soustraire(reste, a.code, gardes_, enfant)) continue;
-            enfants.push_back({enfant, somme - a.groupes});
-            if (t + 1 < choix_.size()) memo_[t + 1].precharger(enfant);
-        }
-        Compte petit = 0;
-        mpz_class grand;
-        bool deborde = false;
-        for (const Enfant& e : enfants) {
-            const Compte c = compter(t + 1, e.reste, e.somme);
-            if (!deborde && !(c & GRAND) && petit + c < GRAND) {
-                petit += c;
-                continue;
-            }
-            if (!deborde) {
-                grand = static_cast<unsigned long>(petit);
-                deborde = true;
-            }
-            grand += valeur(c);
-        }
-        Compte resultat = petit;
-        if (deborde) {
-            resultat = GRAND | grands_.size();
-            grands_.push_back(std::move(grand));
-        }
-        memo_[t].inserer(reste, resultat);
-        return resultat;
+    const mpz_class& total() const { return total_; }
+    const Grands& grands() const { return grands_; }
+    std::size_t nb_enseignants() const { return choix_.size(); }
+    std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
+    const Etat& racine() const { return racine_; }
+
+    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+        const Choix<Cle>& a = choix_[t][j];
+        sortie.somme = e.somme - a.groupes;
+        return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
     }
 
     // Every state reached while counting is in the memo, unless excluded.
-    Compte lire(std::size_t t, const Cle& reste, std::int64_t somme) const {
-        if (t == choix_.size()) return somme == 0 ? 1 : 0;
-        if (exclu(t, reste, somme)) return 0;
-        const Compte* connu = memo_[t].trouver(reste);
+    Compte completions(std::size_t t, const Etat& e) const {
+        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (coupes_.exclu(t, e.reste, e.somme)) return 0;
+        const Compte* connu = memo_[t].trouver(e.reste);
         if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
         return *connu;
     }
 
-    mpz_class valeur(Compte c) const {
-        return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
+private:
+    // The completions of a state that is neither excluded nor known yet.
+    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme) {
+        // The children first, so that their memo entries are on their way
+        // from memory while the others are worked out.
+        std::vector<Etat>& enfants = enfants_[t];
+        enfants.clear();
+        const bool dernier = t + 1 == choix_.size();
+        Cle enfant;
+        for (const Choix<Cle>& a : choix_[t]) {
+            if (!soustraire(reste, a.code, coupes_.gardes, enfant)) continue;
+            const std::int64_t s = somme - a.groupes;
+            if (dernier ? s != 0 : coupes_.exclu(t + 1, enfant, s)) continue;
+            enfants.push_back({enfant, s});
+            if (!dernier) memo_[t + 1].precharger(enfant);
+        }
+        Grands::Somme total(grands_);
+        for (const Etat& e : enfants) {
+            if (dernier) {
+                total.ajouter(1);
+                continue;
+            }
+            const Compte* connu = memo_[t + 1].trouver(e.reste);
+            total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme));
+        }
+        const Compte resultat = total.resultat();
+        memo_[t].inserer(reste, resultat);
+        return resultat;
     }
 
-    Cle gardes_, racine_;
-    std::int64_t somme_racine_ = 0;
-    std::vector<std::vector<Choix>> choix_;
-    std::vector<std::int64_t> somme_min_, somme_max_;
-    std::vector<Cle> plafond_, plancher_;
+    Coupes<Cle> coupes_;
+    std::vector<std::vector<Choix<Cle>>> choix_;
+    Etat racine_;
     std::vector<std::conditional_t<std::is_same_v<Cle, Mot>, TableMot, TableMots>> memo_;
-    std::vector<mpz_class> grands_;
-    std::vector<std::vector<Enfant>> enfants_;  // one buffer per depth
+    std::vector<std::vector<Etat>> enfants_;  // one buffer per depth
+    Grands grands_;
+    mpz_class total_;
+};
+
+// Counts layer by layer over the dense index of the remaining groups (mixed
+// radix, level l having effectifs[l] + 1 digits), when the index space is
+// small enough for one bitmap per teacher: first which states each teacher
+// can reach, then, from the last teacher back, the completions of each. The
+// states of a layer are visited in index order and their children lie at
+// fixed offsets, so memory is read in near sequence instead of at random.
+class DenombrementDense {
+public:
+    struct Etat {
+        Mot reste;
+        std::int64_t somme;
+        std::uint64_t indice;
+    };
+
+    // Whether the index space of these level counts is small enough for nb
+    // teachers: one bitmap per teacher, and two arrays of counts while counting.
+    static bool convient(const Comptes& effectifs, std::size_t nb) {
+        std::uint64_t taille = 1;
+        for (std::int64_t e : effectifs) {
+            taille *= static_cast<std::uint64_t>(e + 1);
+            if (taille > MAX_INDICES) return false;
+        }
+        return taille * nb <= MAX_BITS;
+    }
+
+    DenombrementDense(const Gabarit& gabarit, const Comptes& effectifs,
+                      const std::vector<std::vector<Comptes>>& affectations)
+        : coupes_(gabarit, effectifs, affectations), choix_(coder_choix<Mot>(gabarit, affectations)) {
+        for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
+            base_.push_back(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]) + 1);
+            pas_.push_back(f == 0 ? 1 : pas_.back() * base_[f - 1]);
+            decalage_.push_back(gabarit.decalage[f]);
+        }
+        const std::uint64_t taille = pas_.empty() ? 1 : pas_.back() * base_.back();
+        for (const std::vector<Comptes>& siennes : affectations) {
+            decalages_.emplace_back();
+            for (const Comptes& a : siennes) {
+                std::uint64_t i = 0;
+                for (std::size_t f = 0; f < pas_.size(); ++f)
+                    i += static_cast<std::uint64_t>(a[gabarit.niveau[f]]) * pas_[f];
+                decalages_.back().push_back(i);
+            }
+        }
+        racine_ = decoder(taille - 1);
+
+        const std::size_t nb = choix_.size();
+        bits_.assign(nb, std::vector<Mot>((taille + 63) / 64, 0));
+        rangs_.resize(nb);
+        valeurs_.resize(nb);
+        if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
+        marquer(bits_[0], racine_.indice);
+        for (std::size_t t = 0; t + 1 < nb; ++t)
+            pour_chaque_etat(t, [&](const Etat& e) {
+                pour_chaque_enfant(t, e, [&](const Etat& suivant) {
+                    if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
+                });
+            });
+
+        // From the last teacher back. A state that is not marked has no
+        // completion, so its count stays 0 in the array of the next layer.
+        std::vector<Compte> suivants(taille, 0), courants(taille, 0);
+        for (std::size_t t = nb; t-- > 0;) {
+            pour_chaque_etat(t, [&](const Etat& e) {
+                Grands::Somme total(grands_);
+                if (t + 1 == nb)
+                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivant.somme == 0); });
+                else
+                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivants[suivant.indice]); });
+                courants[e.indice] = total.resultat();
+            });
+            std::uint32_t n = 0;
+            for (const Mot m : bits_[t]) {
+                rangs_[t].push_back(n);
+                n += static_cast<std::uint32_t>(std::popcount(m));
+            }
+            pour_chaque_etat(t, [&](const Etat& e) { valeurs_[t].push_back(courants[e.indice]); });
+            std::swap(suivants, courants);
+            std::fill(courants.begin(), courants.end(), 0);
+        }
+        total_ = grands_.valeur(valeurs_[0][0]);
+    }
+
+    const mpz_class& total() const { return total_; }
+    const Grands& grands() const { return grands_; }
+    std::size_t nb_enseignants() const { return choix_.size(); }
+    std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
+    const Etat& racine() const { return racine_; }
+
+    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+        const Choix<Mot>& a = choix_[t][j];
+        sortie.somme = e.somme - a.groupes;
+        sortie.indice = e.indice - decalages_[t][j];
+        return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
+    }
+
+    // Every state reached from the root is marked, unless excluded.
+    Compte completions(std::size_t t, const Etat& e) const {
+        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (coupes_.exclu(t, e.reste, e.somme)) return 0;
+        const Mot mot = bits_[t][e.indice / 64];
+        const Mot bit = Mot{1} << (e.indice % 64);
+        if (!(mot & bit)) throw std::logic_error("état de dénombrement absent");
+        return valeurs_[t][rangs_[t][e.indice / 64] + static_cast<std::uint32_t>(std::popcount(mot & (bit - 1)))];
+    }
+
+private:
+    static constexpr std::uint64_t MAX_INDICES = std::uint64_t{1} << 21;
+    static constexpr std::uint64_t MAX_BITS = std::uint64_t{1} << 28;
+
+    static void marquer(std::vector<Mot>& bits, std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+
+    Etat decoder(std::uint64_t indice) const {
+        Etat e{0, 0, indice};
+        for (std::size_t f = 0; f < pas_.size(); ++f) {
+            const std::uint64_t chiffre = indice / pas_[f] % base_[f];
+            e.reste |= chiffre << decalage_[f];
+            e.somme += static_cast<std::int64_t>(chiffre);
+        }
+        return e;
+    }
+
+    // The marked states of layer t, in index order.
+    template <class F>
+    void pour_chaque_etat(std::size_t t, F&& f) const {
+        for (std::size_t w = 0; w < bits_[t].size(); ++w)
+            for (Mot m = bits_[t][w]; m != 0; m &= m - 1)
+                f(decoder(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m))));
+    }
+
+    template <class F>
+    void pour_chaque_enfant(std::size_t t, const Etat& e, F&& f) const {
+        Etat suivant;
+        for (std::size_t j = 0; j < choix_[t].size(); ++j)
+            if (enfant(t, e, j, suivant)) f(suivant);
+    }
+
+    Coupes<Mot> coupes_;
+    std::vector<std::vector<Choix<Mot>>> choix_;
+    std::vector<std::vector<std::uint64_t>> decalages_;  // dense offset of each allocation
+    std::vector<std::uint64_t> base_, pas_;
+    std::vector<unsigned> decalage_;
+    Etat racine_{};
+    std::vector<std::vector<Mot>> bits_;
+    std::vector<std::vector<std::uint32_t>> rangs_;
+    std::vector<std::vector<Compte>> valeurs_;
+    Grands grands_;
     mpz_class total_;
 };
 
@@ -432,7 +656,7 @@ void verifier_entrees_lues(const std::vector<std::string>& liste,
     if (produit) throw std::runtime_error("Niveau souhaité manquant pour l'enseignant « " + nom + " »");
 }
 
-using Denombrements = std::variant<Denombrement<Mot>, Denombrement<Mots>>;
+using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
 
 }  // namespace
 
@@ -483,7 +707,7 @@ Solution ListeSolutions::solution(const mpz_class& i) const {
     if (i < 0 || i >= etat_->total)
         throw std::out_of_range("Solution n°" + i.get_str() + " hors de la liste de " + etat_->total.get_str());
     if (!etat_->denombrement) return etat_->construire({});
-    return std::visit([&](const auto& d) { return etat_->construire(d.solution(i)); }, *etat_->denombrement);
+    return std::visit([&](const auto& d) { return etat_->construire(chemin_numero(d, i)); }, *etat_->denombrement);
 }
 
 Solution ListeSolutions::operator[](std::uint64_t i) const {
@@ -496,8 +720,8 @@ std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     if (!etat_->denombrement) return {etat_->construire({})};
     std::visit(
         [&](const auto& d) {
-            d.premieres(n,
-                        [&](const std::vector<std::size_t>& chemin) { resultat.push_back(etat_->construire(chemin)); });
+            premiers_chemins(
+                d, n, [&](const std::vector<std::size_t>& chemin) { resultat.push_back(etat_->construire(chemin)); });
         },
         *etat_->denombrement);
     return resultat;
@@ -566,10 +790,14 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
         etat->total = std::all_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e == 0; }) ? 1 : 0;
     } else {
         const Gabarit gabarit(effectifs);
-        if (gabarit.gardes.size() <= 1)
-            etat->denombrement.emplace(std::in_place_type<Denombrement<Mot>>, gabarit, effectifs, etat->affectations);
+        if (gabarit.gardes.size() <= 1 && DenombrementDense::convient(effectifs, etat->enseignants.size()))
+            etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations);
+        else if (gabarit.gardes.size() <= 1)
+            etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs,
+                                       etat->affectations);
         else
-            etat->denombrement.emplace(std::in_place_type<Denombrement<Mots>>, gabarit, effectifs, etat->affectations);
+            etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs,
+                                       etat->affectations);
         etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
     }
     return ListeSolutions(std::move(etat));

@@ -180,26 +180,37 @@ TEST(OrdreCanonique, NomsCompareesParPointDeCode) {
     EXPECT_EQ(suite, (std::vector<Comptes>{{0, 0, 2}, {0, 1, 1}, {0, 2, 0}, {1, 0, 1}, {1, 1, 0}, {2, 0, 0}}));
 }
 
-TEST(GrandeTable, PlusDeNiveauxQu_unMotNePeutEnSuivre) {
-    // 33 levels of one group each: the groups left to hand out no longer fit
-    // in one 64-bit word. Levels go by pairs of equal hours, so that
-    // teachers can swap them.
+// Many levels of one group each: past 21 levels the remaining groups are
+// counted in hash tables rather than dense arrays, past 32 they no longer fit
+// in one 64-bit word. Levels go by pairs of equal hours, so that teachers can
+// swap them.
+TEST(GrandeTable, GrandsNombresDeNiveaux) {
     test::JeuPropre propre;
-    std::vector<Niveau> table;
-    for (int i = 0; i < 33; ++i) table.push_back(test::niveau("N" + std::to_string(i), 1.0 + 0.75 * (i / 2), 1, 1));
-    jeu().definir_niveaux(table);
-    for (int e = 0; e < 11; ++e) {
-        double hp = 0.0;
-        for (int i = 3 * e; i < 3 * e + 3; ++i) hp += table[static_cast<std::size_t>(i)].heures().valeur();
-        test::ajouter_enseignant("E" + std::to_string(e), hp, 0);
+    for (const int nb_niveaux : {22, 33}) {
+        jeu() = JeuDeDonnees{};
+        std::vector<Niveau> table;
+        for (int i = 0; i < nb_niveaux; ++i)
+            table.push_back(test::niveau("N" + std::to_string(i), 1.0 + 0.75 * (i / 2), 1, 1));
+        jeu().definir_niveaux(table);
+        for (int e = 0; 3 * e < nb_niveaux; ++e) {
+            double hp = 0.0;
+            for (int i = 3 * e; i < std::min(3 * e + 3, nb_niveaux); ++i)
+                hp += table[static_cast<std::size_t>(i)].heures().valeur();
+            test::ajouter_enseignant("E" + std::to_string(e), hp, 0);
+        }
+        const test::Requete r = test::requete_libre();
+        const std::set<CleSolution> attendu = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
+        ASSERT_GT(attendu.size(), 1u) << nb_niveaux;
+        const ListeSolutions s = chercher(r);
+        ASSERT_EQ(s.taille(), attendu.size()) << nb_niveaux;
+        const std::vector<Solution> toutes = s.premieres(attendu.size());
+        std::size_t i = 0;
+        for (const CleSolution& cle : attendu) {
+            EXPECT_EQ(solution_to_tuple(toutes[i]), cle) << nb_niveaux << " niveaux, solution " << i;
+            EXPECT_EQ(s[i], toutes[i]) << nb_niveaux << " niveaux, solution " << i;
+            ++i;
+        }
     }
-    const test::Requete r = test::requete_libre();
-    const std::set<CleSolution> attendu = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
-    ASSERT_GT(attendu.size(), 1u);
-    const ListeSolutions s = chercher(r);
-    ASSERT_EQ(s.taille(), attendu.size());
-    std::size_t i = 0;
-    for (const CleSolution& cle : attendu) EXPECT_EQ(solution_to_tuple(s[i++]), cle);
 }
 
 TEST(SolutionToTuple, TrieeParNomPuisComptesAvecLesAbsentsAZero) {
