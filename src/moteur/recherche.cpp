@@ -483,9 +483,9 @@ public:
                 rangs_[t].push_back(n);
                 n += static_cast<std::uint32_t>(std::popcount(m));
             }
-            pour_chaque_etat(t, [&](const Etat& e) { valeurs_[t].push_back(courants[e.indice]); });
+            pour_chaque_indice(t, [&](std::uint64_t i) { valeurs_[t].push_back(courants[i]); });
+            if (t + 1 < nb) pour_chaque_indice(t + 1, [&](std::uint64_t i) { suivants[i] = 0; });
             std::swap(suivants, courants);
-            std::fill(courants.begin(), courants.end(), 0);
         }
         total_ = grands_.valeur(valeurs_[0][0]);
     }
@@ -515,7 +515,7 @@ public:
 
 private:
     static constexpr std::uint64_t MAX_INDICES = std::uint64_t{1} << 21;
-    static constexpr std::uint64_t MAX_BITS = std::uint64_t{1} << 28;
+    static constexpr std::uint64_t MAX_BITS = std::uint64_t{1} << 27;
 
     static void marquer(std::vector<Mot>& bits, std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
 
@@ -531,10 +531,13 @@ private:
 
     // The marked states of layer t, in index order.
     template <class F>
-    void pour_chaque_etat(std::size_t t, F&& f) const {
+    void pour_chaque_indice(std::size_t t, F&& f) const {
         for (std::size_t w = 0; w < bits_[t].size(); ++w)
-            for (Mot m = bits_[t][w]; m != 0; m &= m - 1)
-                f(decoder(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m))));
+            for (Mot m = bits_[t][w]; m != 0; m &= m - 1) f(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
+    }
+    template <class F>
+    void pour_chaque_etat(std::size_t t, F&& f) const {
+        pour_chaque_indice(t, [&](std::uint64_t i) { f(decoder(i)); });
     }
 
     template <class F>

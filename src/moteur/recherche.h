@@ -11,8 +11,8 @@
 // is rebuilt on demand by walking the counts, so nothing ever holds every
 // solution.
 
-#include <cstdint>
 #include <gmpxx.h>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +64,11 @@ private:
 
 // Searches jeu() for every solution of the request. enseignants_liste
 // defaults to jeu().enseignants. Throws std::runtime_error naming the teacher
-// (and the level) when the request lacks an entry the search needs.
+// (and the level) when the request lacks an entry the search needs: none for
+// a teacher without any possible group count, and the entries of
+// nb_niveaux_max and niveaux_souhaites only for a teacher that placing the
+// teachers one by one, fewest candidates first, would reach (when it would
+// not, there is no solution). Also throws when the list names a teacher twice.
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                     const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
