@@ -743,7 +743,9 @@ CleSolution solution_to_tuple(const Solution& sol, const std::optional<std::vect
 
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
-                                    const std::optional<std::vector<std::string>>& enseignants_liste) {
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi) {
+    (void)suivi;
     const JeuDeDonnees& jd = jeu();
     const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
     std::set<std::string> vus;

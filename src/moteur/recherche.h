@@ -12,8 +12,12 @@
 // solution.
 
 #include <gmpxx.h>
+
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +35,40 @@ using CleSolution = std::vector<std::pair<std::string, std::vector<std::int64_t>
 // enseignants_liste defaults to jeu().enseignants.
 CleSolution solution_to_tuple(const Solution& sol,
                               const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
+
+// The memory a search may use for its tables unless told otherwise.
+inline constexpr std::size_t BUDGET_MEMOIRE_DEFAUT = std::size_t{1} << 30;
+
+// Lets another thread follow a running search and stop it. The search reads
+// annule() every few milliseconds and writes progression() as it goes.
+class SuiviRecherche {
+public:
+    explicit SuiviRecherche(std::size_t budget_memoire = BUDGET_MEMOIRE_DEFAUT) : budget_memoire_(budget_memoire) {}
+
+    void annuler() { annule_.store(true, std::memory_order_relaxed); }
+    bool annule() const { return annule_.load(std::memory_order_relaxed); }
+    // From 0 at the start to 1 when the count is done.
+    double progression() const { return progression_.load(std::memory_order_relaxed); }
+    void definir_progression(double p) { progression_.store(p, std::memory_order_relaxed); }
+    std::size_t budget_memoire() const { return budget_memoire_; }
+
+private:
+    std::atomic<bool> annule_{false};
+    std::atomic<double> progression_{0.0};
+    std::size_t budget_memoire_;
+};
+
+// Thrown by rechercher_solutions once SuiviRecherche::annuler() was called.
+class RechercheAnnulee : public std::runtime_error {
+public:
+    RechercheAnnulee() : std::runtime_error("Recherche annulée") {}
+};
+
+// Thrown by rechercher_solutions when its tables would pass the memory budget.
+class MemoireInsuffisante : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // An immutable, cheaply copied list of solutions. It keeps what it needs to
 // rebuild any solution, so later changes of jeu() do not reach it.
@@ -59,7 +97,8 @@ private:
     explicit ListeSolutions(std::shared_ptr<const Etat> etat);
     std::shared_ptr<const Etat> etat_;
     friend ListeSolutions rechercher_solutions(const ContraintesUtilisateur&, const NiveauxSouhaites&,
-                                               const NbNiveauxMax&, const std::optional<std::vector<std::string>>&);
+                                               const NbNiveauxMax&, const std::optional<std::vector<std::string>>&,
+                                               SuiviRecherche*);
 };
 
 // Searches jeu() for every solution of the request. enseignants_liste
@@ -69,8 +108,12 @@ private:
 // nb_niveaux_max and niveaux_souhaites only for a teacher that placing the
 // teachers one by one, fewest candidates first, would reach (when it would
 // not, there is no solution). Also throws when the list names a teacher twice.
+// With a suivi, it may be run on a worker thread as long as nothing changes
+// jeu() meanwhile: it throws RechercheAnnulee once the suivi is cancelled and
+// MemoireInsuffisante (French message) rather than pass the suivi's budget.
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
-                                    const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
+                                    const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt,
+                                    SuiviRecherche* suivi = nullptr);
 
 }  // namespace orvanel
