@@ -1,18 +1,15 @@
 #pragma once
-// French for the texts that Qt's own dialogs show (standard buttons, the
-// file dialog, the entry fields' context menu), since the system may have no
-// Qt translations installed.
+// French for the texts of Qt's own dialogs (standard buttons, the file
+// dialog, the entry fields' context menu), from the catalogue that Qt ships
+// for French (Debian's qt6-translations-l10n).
 
 #include <QTranslator>
 
 namespace orvanel {
 
-class TraductionQt : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-    bool isEmpty() const override { return false; }
-    QString translate(const char* contexte, const char* source, const char* precision = nullptr,
-                      int n = -1) const override;
-};
+// Loads qtbase_fr.qm from Qt's translations directory into traduction and
+// installs it in the application. False when the catalogue cannot be read:
+// Qt's dialogs then keep their English texts.
+bool installer_traduction_qt(QTranslator& traduction);
 
 }  // namespace orvanel

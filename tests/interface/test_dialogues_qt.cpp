@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -202,14 +203,22 @@ private slots:
         QCOMPARE(parent, &autre);
     }
 
-    void traduction_des_textes_de_qt() {
-        TraductionQt traduction;
-        QVERIFY(QCoreApplication::installTranslator(&traduction));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Oui"));
-        QCOMPARE(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
-                 QString("%1 existe déjà.\nVoulez-vous le remplacer ?"));
-        QCOMPARE(QCoreApplication::translate("QFileDialog", "Pas dans la table"), QString("Pas dans la table"));
+    void la_boite_de_fichier_parle_francais() {
+        QTranslator traduction;
+        QVERIFY(installer_traduction_qt(traduction));
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QStringList textes;
+        quand_la_boite_s_ouvre([&](QWidget* boite) {
+            for (QAbstractButton* b : boite->findChildren<QAbstractButton*>()) textes << b->text();
+            for (QLabel* l : boite->findChildren<QLabel*>()) textes << l->text();
+            QMetaObject::invokeMethod(boite, "reject");
+        });
+        dialogues.fichier_a_enregistrer("Exporter", {{"Fichiers texte", "*.txt"}}, ".txt", "r.txt");
         QCoreApplication::removeTranslator(&traduction);
+        const QString vus = textes.join(" | ");
+        for (const char* attendu : {"Enregistrer", "Annuler", "Nom du fichier :", "Type de fichier :"})
+            QVERIFY2(textes.contains(attendu), qPrintable(vus));
     }
 };
 
