@@ -1,11 +1,13 @@
 #include "interface/credits.h"
 
+#include "orvanel_version.h"
+
 namespace orvanel::credits {
 
 std::string ligne_credits() { return std::string(AUTEUR) + " - " + ETABLISSEMENT + " (" + VILLE + ")"; }
 
 std::string texte_a_propos() {
-    return std::string("Orvanel - v2.1\n\nDéveloppé par ") + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
+    return std::string("Orvanel - v") + VERSION + "\n\nDéveloppé par " + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
            ANNEE + "\n\n" + TECHNIQUE;
 }
 

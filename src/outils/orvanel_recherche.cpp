@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvanel_version.h"
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "moteur/nombres.h"
@@ -108,6 +109,8 @@ int executer(int argc, char** argv) {
     // French spacing before the colons of the headings.
     const std::string options = "Options ";
     app.set_help_flag("-h,--help", "Affiche cette aide et quitte")->group(options);
+    const std::string version = std::string("orvanel-recherche ") + VERSION;
+    app.set_version_flag("--version", version, "Affiche la version et quitte")->group(options);
     app.get_formatter()->label("Usage", "Utilisation ");
     app.get_formatter()->label("Positionals", "Arguments ");
     app.get_formatter()->label("REQUIRED", "(obligatoire)");
@@ -135,6 +138,9 @@ int executer(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return SUCCES;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << version << '\n';
         return SUCCES;
     } catch (const CLI::ParseError& e) {
         std::cerr << message_ligne_de_commande(e, app) << "\nVoir « orvanel-recherche --help ».\n";

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "orvanel_version.h"
 #include "preferences/fichier_preferences.h"
 
 namespace orvanel {
@@ -67,9 +68,10 @@ void ModelePrincipal::mettre_a_jour_titre() { notifier_etat(); }
 
 std::string ModelePrincipal::titre() const {
     if (etablissement.empty() && matiere.empty()) return "Orvanel";
-    if (etablissement.empty()) return matiere + " - v2.1";
-    if (matiere.empty()) return etablissement + " - v2.1";
-    return etablissement + " - " + matiere + " - v2.1";
+    const std::string version = std::string(" - v") + VERSION;
+    if (etablissement.empty()) return matiere + version;
+    if (matiere.empty()) return etablissement + version;
+    return etablissement + " - " + matiere + version;
 }
 
 void ModelePrincipal::definir_statut(std::string texte) {

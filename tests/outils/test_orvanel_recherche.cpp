@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jeu_temporaire.h"
+#include "orvanel_version.h"
 
 namespace orvanel {
 namespace {
@@ -167,6 +168,9 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
     for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
+    const Execution version = lancer({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.sortie, std::string("orvanel-recherche ") + VERSION + "\n");
 
     struct Cas {
         std::vector<std::string> arguments;
