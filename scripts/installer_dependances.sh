@@ -6,7 +6,7 @@ paquets=(
     qt6-base-dev libgl-dev
     nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-translations-l10n
+    qt6-translations-l10n desktop-file-utils man-db
     xvfb xauth fonts-noto-color-emoji
 )
 manquants=()

@@ -9,6 +9,7 @@ bash scripts/installer_dependances.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure --timeout 600
+bash scripts/verifier_paquet.sh
 
 cmake -S . -B build/sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON -DORVANEL_BENCH=OFF
 cmake --build build/sanitizers

@@ -75,7 +75,8 @@ int hauteur_lignes(const QTreeWidget& table, int lignes) {
 
 DossiersDemarrage dossiers_du_programme() {
     std::error_code ec;
-    return {chemin(QCoreApplication::applicationDirPath()), fs::current_path(ec), chemin(QDir::homePath())};
+    return {dossier_application(chemin(QCoreApplication::applicationDirPath())), fs::current_path(ec),
+            chemin(QDir::homePath())};
 }
 
 FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<DossiersDemarrage> dossiers, QWidget* parent)

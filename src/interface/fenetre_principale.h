@@ -18,8 +18,9 @@ class QTreeWidget;
 
 namespace orvanel {
 
-// The program's own directories: the executable's directory (where the
-// shipped preferences_defaut.json lies), the working directory, the home directory.
+// The program's own directories: the application directory (where the
+// shipped preferences_defaut.json lies: beside the executable, or
+// ../share/orvanel once installed), the working directory, the home directory.
 DossiersDemarrage dossiers_du_programme();
 
 class FenetrePrincipale : public QMainWindow, private VueTables {

@@ -6,6 +6,14 @@ namespace orvanel {
 
 namespace fs = std::filesystem;
 
+fs::path dossier_application(const fs::path& dossier_programme) {
+    std::error_code ec;
+    if (fs::exists(dossier_programme / NOM_PREFERENCES_LIVREES, ec)) return dossier_programme;
+    const fs::path partage = dossier_programme.parent_path() / "share" / "orvanel";
+    if (fs::exists(partage / NOM_PREFERENCES_LIVREES, ec)) return partage;
+    return dossier_programme;
+}
+
 std::vector<fs::path> chemins_possibles(const DossiersDemarrage& dossiers) {
     std::vector<fs::path> chemins;
     for (const fs::path* dossier : {&dossiers.application, &dossiers.courant, &dossiers.maison})

@@ -21,6 +21,13 @@ struct DossiersDemarrage {
 // The shipped file's name; it lies in the application directory.
 inline constexpr const char* NOM_PREFERENCES_LIVREES = "preferences_defaut.json";
 
+// The application directory of a program that lies in dossier_programme:
+// that directory itself when the shipped file is there (the build tree, a
+// copy beside the program), else ../share/orvanel when the shipped file is
+// there (an installed layout: /usr/bin and /usr/share/orvanel), else the
+// program's directory.
+std::filesystem::path dossier_application(const std::filesystem::path& dossier_programme);
+
 // The six candidates in search order: application, current and home
 // directory, each with preferences_defaut.json then preferences.json. Two
 // equal directories give the same paths twice.

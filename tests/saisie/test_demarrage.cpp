@@ -40,6 +40,17 @@ TEST_F(Demarrage, SixCandidatsDansLOrdreSansDedoublonner) {
                                      "/home/u/preferences_defaut.json", "/home/u/preferences.json"}));
 }
 
+TEST_F(Demarrage, DossierDeLApplicationConstruitOuInstalle) {
+    const fs::path bin = racine / "usr" / "bin", partage = racine / "usr" / "share" / "orvanel";
+    fs::create_directories(bin);
+    fs::create_directories(partage);
+    EXPECT_EQ(dossier_application(bin), bin) << "no shipped file anywhere";
+    test::ecrire_fichier(partage / NOM_PREFERENCES_LIVREES, "{}");
+    EXPECT_EQ(dossier_application(bin), partage) << "installed layout";
+    test::ecrire_fichier(bin / NOM_PREFERENCES_LIVREES, "{}");
+    EXPECT_EQ(dossier_application(bin), bin) << "a file beside the program comes first";
+}
+
 TEST_F(Demarrage, AucunFichierDonneLEnregistrementParDefaut) {
     demarrer();
     EXPECT_EQ(modele.statut, "⚠️ Aucun fichier de préférences - Données par défaut chargées");
