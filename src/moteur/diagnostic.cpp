@@ -1,0 +1,408 @@
+#include "moteur/diagnostic.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "moteur/combinaisons.h"
+#include "moteur/nombres.h"
+
+namespace orvanel {
+
+namespace {
+
+using Comptes = std::vector<std::int64_t>;
+using Horloge = std::chrono::steady_clock;
+
+// The request of one counting, with its own copies of the three maps.
+struct Requete {
+    ContraintesUtilisateur contraintes;
+    NiveauxSouhaites souhaits;
+    NbNiveauxMax nb_max;
+};
+
+// Puts a teacher's hours back when it goes out of scope.
+class HoraireProvisoire {
+public:
+    HoraireProvisoire(Enseignant* e, Horaire provisoire) : e_(e) {
+        if (e_ == nullptr) return;
+        avant_ = e_->horaire;
+        e_->horaire = provisoire;
+    }
+    HoraireProvisoire(const HoraireProvisoire&) = delete;
+    HoraireProvisoire& operator=(const HoraireProvisoire&) = delete;
+    ~HoraireProvisoire() {
+        if (e_ != nullptr) e_->horaire = avant_;
+    }
+
+private:
+    Enseignant* e_;
+    Horaire avant_;
+};
+
+// The HSA a relaxation gives: the next half hour above the current value.
+double hsa_relevee(double hsa) {
+    return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5;
+}
+
+// The teacher's admissible allocations that fit the level counts, as the
+// search lists them.
+std::vector<Comptes> affectations(const std::string& nom, const Requete& r, const Comptes& effectifs) {
+    const JeuDeDonnees& jd = jeu();
+    std::optional<std::int64_t> nb_max;
+    if (auto it = r.nb_max.find(nom); it != r.nb_max.end()) nb_max = it->second;
+    std::optional<std::string> souhait;
+    if (auto it = r.souhaits.find(nom); it != r.souhaits.end()) souhait = it->second;
+    std::vector<Comptes> resultat;
+    for (const std::int64_t g : get_nb_groupes_possibles(nom))
+        generer_combinaisons_enseignant(nom, g, r.contraintes, nb_max, [&](const Affectation& grp) {
+            if (souhait && groupes_de(grp, *souhait) < 1) return;
+            Comptes c;
+            for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
+                c.push_back(groupes_de(grp, jd.niveaux[l]));
+                if (c.back() > effectifs[l]) return;
+            }
+            resultat.push_back(std::move(c));
+        });
+    return resultat;
+}
+
+std::string heures(double h) {
+    return une_decimale(h) + "h";
+}
+
+// Why a teacher has no admissible allocation: the nearest cause found by
+// lifting one rule of the teacher at a time.
+std::string raison_enseignant(const std::string& nom, const Requete& r, const Comptes& effectifs) {
+    const JeuDeDonnees& jd = jeu();
+    Enseignant* e = jd.enseignant(nom);
+    const std::string debut = nom + " ne peut recevoir aucune répartition : ";
+    if (e != nullptr && get_nb_groupes_possibles(nom).empty()) {
+        const auto [hp, hsa] = e->horaire;
+        return debut + "aucune combinaison de groupes des niveaux ne fait " +
+               (heures_egales(hsa, 0.0) ? "exactement " + heures(hp)
+                                        : "entre " + heures(hp) + " et " + heures(hp + hsa)) +
+               ".";
+    }
+    if (e != nullptr) {
+        double fixes = 0.0;
+        for (const std::string& niveau : jd.niveaux) {
+            auto c = r.contraintes.find(nom);
+            if (c == r.contraintes.end()) break;
+            auto n = c->second.find(niveau);
+            if (n != c->second.end() && n->second.exact)
+                fixes += static_cast<double>(*n->second.exact) * jd.horaire_volume.at(niveau);
+        }
+        const double plafond = e->horaire.hp + e->horaire.hsa;
+        if (fixes > plafond + TOLERANCE_HEURES)
+            return debut + "ses « Fixe » font " + heures(fixes) + ", plus que ses " + heures(plafond) + " au plus.";
+    }
+    if (e != nullptr && e->contrainte_repartition && !e->contrainte_repartition->empty()) {
+        const auto blocs = std::exchange(e->contrainte_repartition, std::nullopt);
+        bool sans_blocs = false;
+        try {
+            sans_blocs = !affectations(nom, r, effectifs).empty();
+        } catch (...) {
+            e->contrainte_repartition = blocs;
+            throw;
+        }
+        e->contrainte_repartition = blocs;
+        if (sans_blocs) {
+            std::string texte;
+            for (const Nombre& b : *blocs) texte += (texte.empty() ? "" : " + ") + heures(b.valeur());
+            return debut + "aucune combinaison ne se découpe en blocs de " + texte + ".";
+        }
+    }
+    if (auto s = r.souhaits.find(nom); s != r.souhaits.end() && s->second) {
+        Requete sans = r;
+        sans.souhaits[nom] = std::nullopt;
+        if (!affectations(nom, sans, effectifs).empty())
+            return debut + "aucune combinaison ne contient son niveau souhaité (" + *s->second + ").";
+    }
+    return debut +
+           "aucune combinaison ne respecte à la fois ses heures, ses maxima, ses « Fixe » et son nombre "
+           "maximal de niveaux, dans les groupes des niveaux.";
+}
+
+// The structural bounds of a request: what each teacher can and must take.
+struct Bilan {
+    std::vector<std::string> raisons;
+    // How far the request is from the bounds allowing a solution: 0 when no
+    // structural reason is left. Ranks the relaxations for the pairs.
+    std::int64_t ecart = 0;
+};
+
+Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector<Comptes>>& siennes, const Requete& r,
+            const Comptes& effectifs) {
+    const JeuDeDonnees& jd = jeu();
+    Bilan b;
+    constexpr std::int64_t SANS_AFFECTATION = 1000;
+    for (std::size_t t = 0; t < liste.size(); ++t)
+        if (siennes[t].empty()) {
+            b.raisons.push_back(raison_enseignant(liste[t], r, effectifs));
+            b.ecart += SANS_AFFECTATION;
+        }
+    if (!b.raisons.empty()) return b;
+
+    const std::size_t nb_niveaux = jd.niveaux.size();
+    std::vector<Comptes> plus(liste.size(), Comptes(nb_niveaux, 0)), moins(liste.size(), Comptes(nb_niveaux, 0));
+    std::int64_t total_min = 0, total_max = 0, groupes = 0;
+    for (std::size_t t = 0; t < liste.size(); ++t) {
+        moins[t] = siennes[t].front();
+        std::int64_t g_min = INT64_MAX, g_max = 0;
+        for (const Comptes& a : siennes[t]) {
+            std::int64_t g = 0;
+            for (std::size_t l = 0; l < nb_niveaux; ++l) {
+                plus[t][l] = std::max(plus[t][l], a[l]);
+                moins[t][l] = std::min(moins[t][l], a[l]);
+                g += a[l];
+            }
+            g_min = std::min(g_min, g);
+            g_max = std::max(g_max, g);
+        }
+        total_min += g_min;
+        total_max += g_max;
+    }
+    for (std::size_t l = 0; l < nb_niveaux; ++l) {
+        std::int64_t haut = 0, bas = 0;
+        for (std::size_t t = 0; t < liste.size(); ++t) {
+            haut += plus[t][l];
+            bas += moins[t][l];
+        }
+        groupes += effectifs[l];
+        const std::string& niveau = jd.niveaux[l];
+        const std::string debut = "Le niveau " + niveau + " a " + std::to_string(effectifs[l]) + " groupe(s), mais ";
+        if (effectifs[l] > haut) {
+            std::string detail;
+            for (std::size_t t = 0; t < liste.size(); ++t)
+                detail += (detail.empty() ? "" : ", ") + liste[t] + " : " + std::to_string(plus[t][l]);
+            b.raisons.push_back(debut + "les enseignants ne peuvent en prendre que " + std::to_string(haut) +
+                                " au plus (" + detail + ").");
+            b.ecart += effectifs[l] - haut;
+        } else if (effectifs[l] < bas) {
+            std::string detail;
+            for (std::size_t t = 0; t < liste.size(); ++t)
+                if (moins[t][l] > 0)
+                    detail += (detail.empty() ? "" : ", ") + liste[t] + " : " + std::to_string(moins[t][l]);
+            b.raisons.push_back(debut + "les enseignants doivent en prendre " + std::to_string(bas) + " au moins (" +
+                                detail + ").");
+            b.ecart += bas - effectifs[l];
+        }
+    }
+    if (total_min > groupes) {
+        b.raisons.push_back("Les enseignants doivent prendre au moins " + std::to_string(total_min) +
+                            " groupes en tout, mais les niveaux n'en ont que " + std::to_string(groupes) + ".");
+        b.ecart += total_min - groupes;
+    } else if (total_max < groupes) {
+        b.raisons.push_back("Les enseignants ne peuvent prendre que " + std::to_string(total_max) +
+                            " groupes au plus en tout, mais les niveaux en ont " + std::to_string(groupes) + ".");
+        b.ecart += groupes - total_max;
+    }
+    return b;
+}
+
+// Every constraint of the request that the user entered, teacher by
+// teacher in list order, then level by level in table order.
+std::vector<Assouplissement> assouplissements(const std::vector<std::string>& liste, const Requete& r) {
+    const JeuDeDonnees& jd = jeu();
+    std::vector<Assouplissement> tous;
+    using G = Assouplissement::Genre;
+    for (const std::string& nom : liste) {
+        if (auto c = r.contraintes.find(nom); c != r.contraintes.end())
+            for (const std::string& niveau : jd.niveaux) {
+                auto n = c->second.find(niveau);
+                if (n == c->second.end() || !n->second.max) continue;
+                const std::string quoi =
+                    n->second.exact
+                        ? "le « Fixe » de " + nom + " en " + niveau + " (" + std::to_string(*n->second.exact) + ")"
+                        : "le maximum de " + nom + " en " + niveau + " (" + std::to_string(*n->second.max) + ")";
+                tous.push_back({G::maximum, nom, niveau, "levant " + quoi});
+            }
+        if (auto s = r.souhaits.find(nom); s != r.souhaits.end() && s->second)
+            tous.push_back({G::souhait, nom, "", "levant le niveau souhaité de " + nom + " (" + *s->second + ")"});
+        if (auto m = r.nb_max.find(nom); m != r.nb_max.end() && m->second < jd.nb_niveaux_max_effectif)
+            tous.push_back({G::nb_niveaux_max, nom, "",
+                            "portant de " + std::to_string(m->second) + " à " +
+                                std::to_string(jd.nb_niveaux_max_effectif) + " le nombre de niveaux de " + nom});
+        if (const Enseignant* e = jd.enseignant(nom))
+            tous.push_back({G::hsa, nom, "",
+                            "portant les HSA de " + nom + " de " + heures(e->horaire.hsa) + " à " +
+                                heures(hsa_relevee(e->horaire.hsa))});
+    }
+    return tous;
+}
+
+// Applies the relaxation to the request; a raised HSA goes to hsa instead.
+void appliquer(const Assouplissement& a, Requete& r, std::map<std::string, double>& hsa) {
+    using G = Assouplissement::Genre;
+    switch (a.genre) {
+        case G::maximum:
+            r.contraintes[a.enseignant][a.niveau] = ContrainteNiveau{};
+            break;
+        case G::souhait:
+            r.souhaits[a.enseignant] = std::nullopt;
+            break;
+        case G::nb_niveaux_max:
+            r.nb_max[a.enseignant] = jeu().nb_niveaux_max_effectif;
+            break;
+        case G::hsa:
+            if (const Enseignant* e = jeu().enseignant(a.enseignant)) hsa[a.enseignant] = hsa_relevee(e->horaire.hsa);
+            break;
+    }
+}
+
+// Runs f with the raised HSA in jeu(), put back afterwards.
+template <class F>
+auto avec_hsa(const std::map<std::string, double>& hsa, F&& f) {
+    std::vector<std::unique_ptr<HoraireProvisoire>> provisoires;
+    for (const auto& [nom, valeur] : hsa) {
+        Enseignant* e = jeu().enseignant(nom);
+        if (e != nullptr) provisoires.push_back(std::make_unique<HoraireProvisoire>(e, Horaire{e->horaire.hp, valeur}));
+    }
+    return f();
+}
+
+// Cancels the diagnosis's own searches at the deadline or when the caller
+// cancels, whichever comes first.
+class Minuterie {
+public:
+    Minuterie(SuiviRecherche& local, const SuiviRecherche* parent, Horloge::time_point echeance)
+        : fil_([&local, parent, echeance, this](std::stop_token arret) {
+              std::unique_lock verrou(mutex_);
+              while (!arret.stop_requested()) {
+                  if (Horloge::now() >= echeance || (parent != nullptr && parent->annule())) {
+                      local.annuler();
+                      return;
+                  }
+                  reveil_.wait_for(verrou, arret, std::chrono::milliseconds(5), [] { return false; });
+              }
+          }) {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any reveil_;
+    std::jthread fil_;  // last: joined before the members it uses go
+};
+
+}  // namespace
+
+Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
+                         const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                         const std::vector<std::string>& enseignants_liste, std::chrono::milliseconds budget,
+                         SuiviRecherche* suivi) {
+    const JeuDeDonnees& jd = jeu();
+    const Requete requete{contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max};
+    Comptes effectifs;
+    for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
+
+    auto bilan_de = [&](const Requete& r) {
+        std::vector<std::vector<Comptes>> siennes;
+        for (const std::string& nom : enseignants_liste) siennes.push_back(affectations(nom, r, effectifs));
+        return bilan(enseignants_liste, siennes, r, effectifs);
+    };
+
+    Diagnostic d;
+    d.raisons = bilan_de(requete).raisons;
+
+    SuiviRecherche local(suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT);
+    const Horloge::time_point echeance = Horloge::now() + budget;
+    const Minuterie minuterie(local, suivi, echeance);
+    // The timer stops a counting under way; between countings the loops look themselves.
+    auto epuise = [&] { return local.annule() || Horloge::now() >= echeance; };
+    auto verifier_annulation = [&] {
+        if (suivi != nullptr && suivi->annule()) throw RechercheAnnulee();
+    };
+
+    // The count with these changes; no value once the budget ran out.
+    auto compter = [&](const std::vector<Assouplissement>& changements) -> std::optional<mpz_class> {
+        Requete r = requete;
+        std::map<std::string, double> hsa;
+        for (const Assouplissement& a : changements) appliquer(a, r, hsa);
+        try {
+            return avec_hsa(hsa, [&] {
+                return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, enseignants_liste, &local).taille();
+            });
+        } catch (const RechercheAnnulee&) {
+            verifier_annulation();
+            return std::nullopt;
+        } catch (const MemoireInsuffisante&) {
+            return std::nullopt;
+        }
+    };
+
+    const std::vector<Assouplissement> simples = assouplissements(enseignants_liste, requete);
+    std::size_t essayees = 0;
+    for (; essayees < simples.size() && !epuise(); ++essayees) {
+        verifier_annulation();
+        const auto n = compter({simples[essayees]});
+        if (!n) break;
+        if (*n > 0) d.pistes.push_back({{simples[essayees]}, *n});
+    }
+    d.non_essayees = simples.size() - essayees;
+
+    if (d.pistes.empty() && d.non_essayees == 0 && simples.size() > 1) {
+        // The pairs of the relaxations that bring the request closest to its
+        // structural bounds, closest first.
+        d.paires_essayees = true;
+        std::vector<std::pair<std::int64_t, std::size_t>> rangs;
+        for (std::size_t i = 0; i < simples.size() && !epuise(); ++i) {
+            verifier_annulation();
+            Requete r = requete;
+            std::map<std::string, double> hsa;
+            appliquer(simples[i], r, hsa);
+            rangs.emplace_back(avec_hsa(hsa, [&] { return bilan_de(r).ecart; }), i);
+        }
+        std::stable_sort(rangs.begin(), rangs.end());
+        constexpr std::size_t PROMETTEURS = 12;
+        rangs.resize(std::min(rangs.size(), PROMETTEURS));
+        std::vector<std::pair<std::size_t, std::size_t>> paires;
+        for (std::size_t i = 0; i < rangs.size(); ++i)
+            for (std::size_t j = i + 1; j < rangs.size(); ++j)
+                paires.emplace_back(std::min(rangs[i].second, rangs[j].second),
+                                    std::max(rangs[i].second, rangs[j].second));
+        std::size_t faites = 0;
+        for (; faites < paires.size() && !epuise(); ++faites) {
+            verifier_annulation();
+            const auto n = compter({simples[paires[faites].first], simples[paires[faites].second]});
+            if (!n) break;
+            if (*n > 0) d.pistes.push_back({{simples[paires[faites].first], simples[paires[faites].second]}, *n});
+        }
+        d.non_essayees += paires.size() - faites;
+    }
+    verifier_annulation();
+
+    std::stable_sort(d.pistes.begin(), d.pistes.end(),
+                     [](const Piste& a, const Piste& b) { return a.nb_solutions > b.nb_solutions; });
+    if (d.pistes.size() > PISTES_MAX) d.pistes.resize(PISTES_MAX);
+    return d;
+}
+
+std::string texte_diagnostic(const Diagnostic& d) {
+    std::string texte;
+    for (const std::string& raison : d.raisons) texte += raison + "\n";
+    if (!d.pistes.empty()) {
+        if (!texte.empty()) texte += "\n";
+        texte += "Pour obtenir des solutions :\n";
+        for (const Piste& p : d.pistes) {
+            std::string changements;
+            for (const Assouplissement& a : p.changements)
+                changements += (changements.empty() ? "En " : " et en ") + a.description;
+            texte += changements + " : " + p.nb_solutions.get_str() + " solution(s)\n";
+        }
+    } else if (d.non_essayees == 0 && d.paires_essayees) {
+        if (!texte.empty()) texte += "\n";
+        texte += "Lever une seule contrainte, ou deux parmi les plus prometteuses, ne donne aucune solution.\n";
+    } else if (d.non_essayees == 0 && !texte.empty()) {
+        texte += "\nLever une seule contrainte ne donne aucune solution.\n";
+    }
+    if (d.non_essayees > 0)
+        texte += (texte.empty() ? "" : "\n") + std::to_string(d.non_essayees) +
+                 " assouplissement(s) n'ont pas pu être essayés dans le temps imparti.\n";
+    return texte;
+}
+
+}  // namespace orvanel
