@@ -146,7 +146,7 @@ QWidget* FenetreResultats::creer_navigateur() {
     en_tetes->setMinimumSectionSize(60);
     // The names take what they need; the other columns share the rest.
     en_tetes->setSectionResizeMode(QHeaderView::Stretch);
-    en_tetes->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    en_tetes->setSectionResizeMode(0, QHeaderView::Fixed);
     int largeur = 2 * tree_->frameWidth() + 20;
     for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
     tree_->setMinimumWidth(std::min(largeur, 860));
@@ -196,6 +196,10 @@ void FenetreResultats::rafraichir() {
             ligne->setTextAlignment(i, Qt::AlignCenter);
         }
     }
+    const int nom = std::max({largeur_minimale(0, tree_->columnCount()),
+                              static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(0),
+                              tree_->header()->sectionSizeHint(0)});
+    if (nom != tree_->header()->sectionSize(0)) tree_->header()->resizeSection(0, nom);
 }
 
 void FenetreResultats::mettre_a_jour_navigation() {

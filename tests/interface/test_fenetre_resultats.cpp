@@ -323,6 +323,27 @@ private slots:
         QCOMPARE(q(test::lire_fichier(sorties() / "fichier")), QString("ordinaire"));
     }
 
+    void mise_en_page() {
+        FenetreResultats* f = ouvrir();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QFont entete = widget<QLabel>(f, "label_entete")->font();
+        QVERIFY(entete.bold());
+        QCOMPARE(entete.pointSize(), 12);
+        const QLineEdit* champ = widget<QLineEdit>(f, "entry_index");
+        QVERIFY(champ->width() >= champ->fontMetrics().horizontalAdvance("00000"));
+        QTreeWidget* t = widget<QTreeWidget>(f, "tree");
+        QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // Every column at least as wide as asked, every cell's text whole.
+        const int minimums[] = {100, 60, 60, 60, 80, 60};
+        for (int c = 0; c < t->columnCount(); ++c) {
+            QVERIFY2(t->header()->sectionSize(c) >= minimums[c], qPrintable(t->headerItem()->text(c)));
+            for (int i = 0; i < t->topLevelItemCount(); ++i)
+                QVERIFY(t->header()->sectionSize(c) > t->fontMetrics().horizontalAdvance(t->topLevelItem(i)->text(c)));
+            QVERIFY((t->topLevelItem(0)->textAlignment(c) & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
+        }
+        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(t->topLevelItem(1))));
+    }
+
     void fermer() {
         QPointer<FenetreResultats> f = ouvrir();
         cliquer(f, "btn_fermer");
