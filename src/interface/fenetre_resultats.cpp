@@ -144,9 +144,9 @@ QWidget* FenetreResultats::creer_navigateur() {
     en_tetes->setSectionsMovable(false);
     en_tetes->setStretchLastSection(false);
     en_tetes->setMinimumSectionSize(60);
-    // The names take what they need; the other columns share the rest.
     en_tetes->setSectionResizeMode(QHeaderView::Stretch);
     en_tetes->setSectionResizeMode(0, QHeaderView::Fixed);
+    en_tetes->setSectionResizeMode(nb - 2, QHeaderView::Fixed);
     int largeur = 2 * tree_->frameWidth() + 20;
     for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
     tree_->setMinimumWidth(std::min(largeur, 860));
@@ -196,10 +196,15 @@ void FenetreResultats::rafraichir() {
             ligne->setTextAlignment(i, Qt::AlignCenter);
         }
     }
-    const int nom = std::max({largeur_minimale(0, tree_->columnCount()),
-                              static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(0),
-                              tree_->header()->sectionSizeHint(0)});
-    if (nom != tree_->header()->sectionSize(0)) tree_->header()->resizeSection(0, nom);
+    // The names and the totals with their marks are never cut; the level
+    // columns share the rest.
+    const int nb = tree_->columnCount();
+    for (int c : {0, nb - 2}) {
+        const int largeur =
+            std::max({largeur_minimale(c, nb), static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(c),
+                      tree_->header()->sectionSizeHint(c)});
+        if (largeur != tree_->header()->sectionSize(c)) tree_->header()->resizeSection(c, largeur);
+    }
 }
 
 void FenetreResultats::mettre_a_jour_navigation() {

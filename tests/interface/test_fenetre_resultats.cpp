@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -66,8 +67,8 @@ private:
 
     // Start-up on the department, then the search as the constraint window
     // launches it, then "📊 Voir les résultats".
-    FenetreResultats* ouvrir() {
-        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+    FenetreResultats* ouvrir(const std::string& departement = DEPARTEMENT) {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", departement);
         principale_ =
             std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
         {
@@ -323,8 +324,28 @@ private slots:
         QCOMPARE(q(test::lire_fichier(sorties() / "fichier")), QString("ordinaire"));
     }
 
+    void mise_en_page_data() {
+        QTest::addColumn<QString>("departement");
+        QTest::newRow("trois niveaux") << QString(DEPARTEMENT);
+        // Fourteen levels, two of them with groups: the columns get narrow.
+        Preferences p = Preferences::parse(DEPARTEMENT);
+        p["niveaux"] = Preferences::array();
+        for (int i = 1; i <= 14; ++i)
+            p["niveaux"].push_back({{"nom", "Niv" + std::to_string(i)},
+                                    {"heures", 2.5},
+                                    {"groupes", i == 1   ? 4
+                                                : i == 2 ? 3
+                                                         : 0},
+                                    {"max_par_enseignant", 4}});
+        p["enseignants"] = {{"A", {{"hp", "10"}, {"hsa", "0"}}},
+                            {"Bérénice de La Tour", {{"hp", "7.5"}, {"hsa", "0"}}}};
+        p["enseignants_liste"] = {"A", "Bérénice de La Tour"};
+        QTest::newRow("quatorze niveaux") << q(p.dump());
+    }
+
     void mise_en_page() {
-        FenetreResultats* f = ouvrir();
+        QFETCH(QString, departement);
+        FenetreResultats* f = ouvrir(departement.toStdString());
         QVERIFY(QTest::qWaitForWindowExposed(f));
         const QFont entete = widget<QLabel>(f, "label_entete")->font();
         QVERIFY(entete.bold());
@@ -334,14 +355,20 @@ private slots:
         QTreeWidget* t = widget<QTreeWidget>(f, "tree");
         QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         // Every column at least as wide as asked, every cell's text whole.
-        const int minimums[] = {100, 60, 60, 60, 80, 60};
-        for (int c = 0; c < t->columnCount(); ++c) {
-            QVERIFY2(t->header()->sectionSize(c) >= minimums[c], qPrintable(t->headerItem()->text(c)));
+        const int n = t->columnCount();
+        for (int c = 0; c < n; ++c) {
+            const int minimum = c == 0 ? 100 : c == n - 2 ? 80 : 60;
+            QVERIFY2(t->header()->sectionSize(c) >= minimum, qPrintable(t->headerItem()->text(c)));
             for (int i = 0; i < t->topLevelItemCount(); ++i)
-                QVERIFY(t->header()->sectionSize(c) > t->fontMetrics().horizontalAdvance(t->topLevelItem(i)->text(c)));
+                QVERIFY2(t->header()->sectionSize(c) > t->fontMetrics().horizontalAdvance(t->topLevelItem(i)->text(c)),
+                         qPrintable(t->topLevelItem(i)->text(c)));
             QVERIFY((t->topLevelItem(0)->textAlignment(c) & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
         }
-        QVERIFY(t->viewport()->rect().contains(t->visualItemRect(t->topLevelItem(1))));
+        // Both rows in sight; columns wider than the view scroll sideways.
+        QVERIFY(t->visualItemRect(t->topLevelItem(1)).bottom() < t->viewport()->height());
+        const bool trop_large = t->header()->length() > t->viewport()->width();
+        QCOMPARE(t->horizontalScrollBar()->maximum() > 0, trop_large);
+        QCOMPARE(trop_large, n > 10);
     }
 
     void fermer() {
