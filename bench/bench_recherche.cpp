@@ -6,6 +6,8 @@
 //
 // Output, one line per department:
 //   NAME solutions=N comptage_ms=A premieres1000_ms=B exploration_ms=C ratio=C/A memoire_max_mo=M
+// then the CSV report of the largest department, which details 1000 solutions:
+//   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "exploration_reference.h"
+#include "export/export.h"
 #include "moteur/recherche.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
@@ -102,6 +105,20 @@ void BM_premieres1000(benchmark::State& etat, const std::string& nom) {
     }
 }
 
+const std::string DEPARTEMENT_EXPORT = "c_college_24";
+
+std::filesystem::path chemin_export() {
+    return std::filesystem::temp_directory_path() / ("orvanel-bench-" + std::to_string(getpid()) + ".csv");
+}
+
+// The results window's CSV export: the whole lazy list to the report writer.
+void BM_export_csv(benchmark::State& etat, const std::string& nom) {
+    const Requete& r = requetes.at(nom);
+    charger(nom);
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    for (auto _ : etat) sauvegarder_csv(s, r.contraintes, r.souhaits, r.nb_max, chemin_export(), "Collège", "Maths");
+}
+
 // Keeps the mean real time of every run, in milliseconds, by run name.
 class Collecteur : public benchmark::ConsoleReporter {
 public:
@@ -171,6 +188,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("premieres1000/" + nom).c_str(), BM_premieres1000, nom)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark(("export_csv/" + DEPARTEMENT_EXPORT).c_str(), BM_export_csv, DEPARTEMENT_EXPORT)
+        ->Unit(benchmark::kMillisecond);
     std::map<std::string, double> memoire;
     for (const std::string& nom : DEPARTEMENTS) memoire[nom] = memoire_comptage_mo(nom);
 
@@ -191,5 +210,12 @@ int main(int argc, char** argv) {
         std::printf(" memoire_max_mo=%.1f\n", memoire[nom]);
         std::fflush(stdout);
     }
+    std::error_code ec;
+    const auto octets = std::filesystem::file_size(chemin_export(), ec);
+    std::filesystem::remove(chemin_export(), ec);
+    const mpz_class n(tailles[DEPARTEMENT_EXPORT]);
+    std::printf("export_csv/%s solutions_detaillees=%s ms=%.3f octets=%ju\n", DEPARTEMENT_EXPORT.c_str(),
+                (n < LIMITE_SOLUTIONS_CSV ? n : mpz_class(LIMITE_SOLUTIONS_CSV)).get_str().c_str(),
+                collecteur.ms["export_csv/" + DEPARTEMENT_EXPORT], static_cast<std::uintmax_t>(ec ? 0 : octets));
     benchmark::Shutdown();
 }

@@ -16,6 +16,7 @@
 
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
+#include "interface/fenetre_resultats.h"
 #include "interface/styles.h"
 
 namespace orvanel {
@@ -236,11 +237,15 @@ void FenetrePrincipale::ouvrir_contraintes() {
                             "provisoire d'Orvanel.");
 }
 
+// The results window takes all input until it closes, so nothing it shows
+// changes under it.
 void FenetrePrincipale::ouvrir_resultats() {
     if (!modele_.verifier_resultats(*dialogues_)) return;
-    dialogues_->information("Voir les résultats", modele_.solutions.taille().get_str() +
-                                                      " solution(s) trouvée(s). La fenêtre des résultats n'est pas "
-                                                      "encore disponible dans cette version provisoire d'Orvanel.");
+    auto* fenetre = new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur,
+                                         modele_.niveaux_souhaites, modele_.nb_niveaux_max_utilisateur,
+                                         modele_.etablissement, modele_.matiere, *dialogues_);
+    fenetre->setAttribute(Qt::WA_DeleteOnClose);
+    fenetre->show();
 }
 
 void FenetrePrincipale::a_propos() { dialogues_->information("À propos", credits::texte_a_propos()); }

@@ -10,6 +10,7 @@
 #include "dialogues_scriptes.h"
 #include "interface/credits.h"
 #include "interface/fenetre_principale.h"
+#include "interface/fenetre_resultats.h"
 #include "interface/styles.h"
 #include "jeu_temporaire.h"
 #include "moteur/recherche.h"
@@ -254,7 +255,11 @@ private slots:
 
         fenetre_->set_solutions(chercher_sans_contrainte(), {}, {}, {});
         QTest::mouseClick(widget<QPushButton>("btn_resultats"), Qt::LeftButton);
-        QCOMPARE(q(dialogues_->dernier().genre), QString("information"));
+        QCOMPARE(dialogues_->appels.size(), std::size_t{1});
+        auto* resultats = fenetre_->findChild<FenetreResultats*>();
+        QVERIFY(resultats != nullptr);
+        QCOMPARE(resultats->modele().nb_solutions(), mpz_class(3));
+        resultats->close();
 
         fenetre_->set_solutions(ListeSolutions(), {}, {}, {}, "", "");
         QVERIFY(!resultats_actifs());

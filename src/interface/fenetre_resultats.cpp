@@ -1,0 +1,259 @@
+#include "interface/fenetre_resultats.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "interface/styles.h"
+
+namespace orvanel {
+
+namespace {
+
+QString q(const std::string& texte) {
+    return QString::fromStdString(texte);
+}
+
+QPushButton* bouton(const char* nom, const QString& texte) {
+    auto* b = new QPushButton(texte);
+    b->setObjectName(nom);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The least widths of the columns: "Enseignant", each level, "Total", "NbNiv".
+int largeur_minimale(int colonne, int nb_colonnes) {
+    if (colonne == 0) return 100;
+    if (colonne == nb_colonnes - 2) return 80;
+    return 60;
+}
+
+}  // namespace
+
+FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                   NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                   const std::string& etablissement, const std::string& matiere, Dialogues& dialogues)
+    : QDialog(parent),
+      modele_(std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites), std::move(nb_niveaux_max),
+              etablissement, matiere),
+      dialogues_(dialogues) {
+    setObjectName("fenetre_resultats");
+    setWindowTitle(q(modele_.titre()));
+    resize(1100, 650);
+    setMinimumSize(900, 500);
+    setWindowModality(Qt::ApplicationModal);
+    setSizeGripEnabled(true);
+    creer_widgets();
+    mettre_a_jour_navigation();
+}
+
+void FenetreResultats::creer_widgets() {
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(creer_entete());
+    disposition->addWidget(creer_navigateur(), 1);
+    disposition->addWidget(creer_boutons());
+    rafraichir();
+}
+
+QWidget* FenetreResultats::creer_entete() {
+    auto* rangee = new QWidget;
+    auto* disposition = new QHBoxLayout(rangee);
+    disposition->setContentsMargins(10, 5, 10, 5);
+    disposition->setSpacing(0);
+    auto* entete = new QLabel(q(modele_.entete()));
+    entete->setObjectName("label_entete");
+    entete->setFont(police(12, true));
+    disposition->addWidget(entete);
+    const std::string note = modele_.note();
+    if (!note.empty()) {
+        auto* label_note = new QLabel(q(note));
+        label_note->setObjectName("label_note");
+        label_note->setFont(police(10, false, true));
+        disposition->addWidget(label_note);
+    }
+    disposition->addStretch(1);
+    return rangee;
+}
+
+QWidget* FenetreResultats::creer_navigateur() {
+    auto* navigateur = new QWidget;
+    navigateur->setObjectName("navigateur");
+    auto* disposition = new QVBoxLayout(navigateur);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+
+    auto* rangee = new QHBoxLayout;
+    rangee->setContentsMargins(10, 5, 10, 5);
+    rangee->setSpacing(4);
+    btn_premier_ = bouton("btn_premier", QStringLiteral("◀◀ Premier"));
+    btn_precedent_ = bouton("btn_precedent", QStringLiteral("◀ Précédent"));
+    btn_aller_ = bouton("btn_aller", QStringLiteral("Aller"));
+    btn_suivant_ = bouton("btn_suivant", QStringLiteral("Suivant ▶"));
+    btn_dernier_ = bouton("btn_dernier", QStringLiteral("Dernier ▶▶"));
+    connect(btn_premier_, &QPushButton::clicked, this, &FenetreResultats::aller_premier);
+    connect(btn_precedent_, &QPushButton::clicked, this, &FenetreResultats::aller_precedent);
+    connect(btn_aller_, &QPushButton::clicked, this, &FenetreResultats::aller_index);
+    connect(btn_suivant_, &QPushButton::clicked, this, &FenetreResultats::aller_suivant);
+    connect(btn_dernier_, &QPushButton::clicked, this, &FenetreResultats::aller_dernier);
+
+    auto* label_solution = new QLabel(QStringLiteral("Solution"));
+    label_solution->setContentsMargins(5, 0, 5, 0);
+    entry_index_ = new QLineEdit;
+    entry_index_->setObjectName("entry_index");
+    // Five characters wide, as wide as "00000" plus the frame.
+    entry_index_->setFixedWidth(entry_index_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    auto* label_nombre = new QLabel(q(modele_.texte_nombre()));
+    label_nombre->setObjectName("label_nombre");
+
+    rangee->addWidget(btn_premier_);
+    rangee->addWidget(btn_precedent_);
+    rangee->addWidget(label_solution);
+    rangee->addWidget(entry_index_);
+    rangee->addWidget(label_nombre);
+    rangee->addWidget(btn_aller_);
+    rangee->addWidget(btn_suivant_);
+    rangee->addWidget(btn_dernier_);
+    rangee->addStretch(1);
+    disposition->addLayout(rangee);
+
+    const std::vector<std::string> colonnes = modele_.colonnes();
+    const int nb = static_cast<int>(colonnes.size());
+    tree_ = new QTreeWidget;
+    tree_->setObjectName("tree");
+    tree_->setColumnCount(nb);
+    QStringList entetes;
+    for (const std::string& c : colonnes) entetes << q(c);
+    tree_->setHeaderLabels(entetes);
+    tree_->setRootIsDecorated(false);
+    tree_->setItemsExpandable(false);
+    tree_->setUniformRowHeights(true);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QHeaderView* en_tetes = tree_->header();
+    en_tetes->setDefaultAlignment(Qt::AlignCenter);
+    en_tetes->setSectionsMovable(false);
+    en_tetes->setStretchLastSection(false);
+    en_tetes->setMinimumSectionSize(60);
+    en_tetes->setSectionResizeMode(QHeaderView::Stretch);
+    en_tetes->setSectionResizeMode(0, QHeaderView::Fixed);
+    en_tetes->setSectionResizeMode(nb - 2, QHeaderView::Fixed);
+    int largeur = 2 * tree_->frameWidth() + 20;
+    for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
+    tree_->setMinimumWidth(std::min(largeur, 860));
+    const int ligne = tree_->fontMetrics().height() + 8;
+    tree_->setMinimumHeight(en_tetes->sizeHint().height() + 8 * ligne + 2 * tree_->frameWidth());
+
+    auto* cadre = new QGroupBox(QStringLiteral("Détail de la solution"));
+    cadre->setObjectName("cadre_detail");
+    auto* dans_cadre = new QVBoxLayout(cadre);
+    dans_cadre->setContentsMargins(10, 10, 10, 10);
+    dans_cadre->addWidget(tree_);
+    auto* marges = new QVBoxLayout;
+    marges->setContentsMargins(10, 5, 10, 5);
+    marges->addWidget(cadre);
+    disposition->addLayout(marges, 1);
+    return navigateur;
+}
+
+QWidget* FenetreResultats::creer_boutons() {
+    auto* rangee = new QWidget;
+    auto* disposition = new QHBoxLayout(rangee);
+    disposition->setContentsMargins(10, 10, 10, 10);
+    disposition->setSpacing(10);
+    QPushButton* txt = bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
+    QPushButton* csv = bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
+    QPushButton* copie = bouton("btn_copier", QStringLiteral("📋 Copier"));
+    QPushButton* fermer = bouton("btn_fermer", QStringLiteral("❌ Fermer"));
+    connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
+    connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
+    connect(copie, &QPushButton::clicked, this, &FenetreResultats::copier);
+    connect(fermer, &QPushButton::clicked, this, &QDialog::close);
+    disposition->addWidget(txt);
+    disposition->addWidget(csv);
+    disposition->addWidget(copie);
+    disposition->addStretch(1);
+    disposition->addWidget(fermer);
+    return rangee;
+}
+
+void FenetreResultats::rafraichir() {
+    entry_index_->setText(q(modele_.texte_index()));
+    tree_->clear();
+    for (const std::vector<std::string>& cellules : modele_.lignes()) {
+        auto* ligne = new QTreeWidgetItem(tree_);
+        for (int i = 0; i < static_cast<int>(cellules.size()); ++i) {
+            ligne->setText(i, q(cellules[static_cast<std::size_t>(i)]));
+            ligne->setTextAlignment(i, Qt::AlignCenter);
+        }
+    }
+    // The names and the totals with their marks are never cut; the level
+    // columns share the rest.
+    const int nb = tree_->columnCount();
+    for (int c : {0, nb - 2}) {
+        const int largeur =
+            std::max({largeur_minimale(c, nb), static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(c),
+                      tree_->header()->sectionSizeHint(c)});
+        if (largeur != tree_->header()->sectionSize(c)) tree_->header()->resizeSection(c, largeur);
+    }
+}
+
+void FenetreResultats::mettre_a_jour_navigation() {
+    const EtatNavigation etat = modele_.navigation();
+    btn_premier_->setEnabled(etat.premier);
+    btn_precedent_->setEnabled(etat.precedent);
+    btn_suivant_->setEnabled(etat.suivant);
+    btn_dernier_->setEnabled(etat.dernier);
+    btn_aller_->setEnabled(true);
+}
+
+void FenetreResultats::afficher_solution(std::int64_t p) {
+    if (!modele_.afficher_solution(p)) return;
+    rafraichir();
+    mettre_a_jour_navigation();
+}
+
+void FenetreResultats::aller_premier() {
+    afficher_solution(0);
+}
+void FenetreResultats::aller_dernier() {
+    afficher_solution(modele_.solutions_affichees() - 1);
+}
+void FenetreResultats::aller_suivant() {
+    afficher_solution(modele_.index_actuel() + 1);
+}
+void FenetreResultats::aller_precedent() {
+    afficher_solution(modele_.index_actuel() - 1);
+}
+
+void FenetreResultats::aller_index() {
+    if (modele_.aller_index(entry_index_->text().toStdString(), dialogues_) != IssueAller::affichee) return;
+    rafraichir();
+    mettre_a_jour_navigation();
+}
+
+void FenetreResultats::exporter_txt() {
+    modele_.exporter_txt(dialogues_);
+}
+void FenetreResultats::exporter_csv() {
+    modele_.exporter_csv(dialogues_);
+}
+
+void FenetreResultats::copier() {
+    modele_.copier(dialogues_, [](const std::string& texte) {
+        QClipboard* presse_papiers = QApplication::clipboard();
+        presse_papiers->clear();
+        presse_papiers->setText(q(texte));
+    });
+}
+
+}  // namespace orvanel

@@ -1,0 +1,123 @@
+#pragma once
+// The results window without widgets: which solution is on show, the texts of
+// the title, header and table, which navigation buttons are enabled, and the
+// copy and export commands. The window mirrors it.
+//
+// The solution list stays lazy: only the solution on show is rebuilt, and
+// only the first LIMITE_AFFICHAGE can be shown; the exports get the whole list.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "moteur/jeu_de_donnees.h"
+#include "moteur/recherche.h"
+#include "saisie/dialogues.h"
+
+namespace orvanel {
+
+inline constexpr std::int64_t LIMITE_AFFICHAGE = 100;
+
+// "Résultats", or "Résultats - {matiere} - {etablissement}" once there is an
+// establishment (an empty subject then leaves two blanks between the dashes).
+std::string titre_resultats(const std::string& etablissement, const std::string& matiere);
+// "{etablissement} - {matiere} - {n} solution(s) trouvée(s)", the empty parts left out.
+std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
+                                   const mpz_class& nb_solutions);
+// " (affichage des {k} premières)" beyond the browsing limit, else empty.
+std::string texte_note_resultats(const mpz_class& nb_solutions);
+
+// "✅" when the total fits the service, "❌" when not, "❓" without a record.
+// With HSA 0 the total must equal HP; else HP <= total <= HP + HSA. Hours
+// closer than EPSILON_HEURES count as equal.
+std::string marque_horaire(const Enseignant* enseignant, double total);
+
+// The buttons of the navigation row; "Aller" is always enabled.
+struct EtatNavigation {
+    bool premier = false;
+    bool precedent = false;
+    bool suivant = false;
+    bool dernier = false;
+    friend bool operator==(const EtatNavigation&, const EtatNavigation&) = default;
+};
+
+enum class IssueAller { affichee, hors_limites, pas_un_nombre };
+
+enum class FormatExport { texte, csv };
+
+class ModeleResultats {
+public:
+    // Takes the dataset's teachers, levels and teacher records as they are now.
+    ModeleResultats(ListeSolutions solutions, ContraintesUtilisateur contraintes, NiveauxSouhaites niveaux_souhaites,
+                    NbNiveauxMax nb_niveaux_max, std::string etablissement = "", std::string matiere = "");
+
+    const ListeSolutions& solutions() const { return solutions_; }
+    const mpz_class& nb_solutions() const { return solutions_.taille(); }
+    // The number of solutions that can be browsed: at most LIMITE_AFFICHAGE.
+    std::int64_t solutions_affichees() const { return solutions_affichees_; }
+    std::int64_t index_actuel() const { return index_actuel_; }
+    // The text of the solution number entry.
+    const std::string& texte_index() const { return texte_index_; }
+
+    const std::vector<std::string>& enseignants() const { return enseignants_; }
+    const std::vector<std::string>& niveaux() const { return niveaux_; }
+
+    std::string titre() const;
+    std::string entete() const;
+    std::string note() const;
+    // "/ {k}".
+    std::string texte_nombre() const;
+    // "Enseignant", the levels, "Total", "NbNiv".
+    std::vector<std::string> colonnes() const;
+    // One row per teacher for the solution on show: the name, each level's
+    // count, "{total}h {marque}", the levels used. Empty without solutions.
+    const std::vector<std::vector<std::string>>& lignes() const { return lignes_; }
+    EtatNavigation navigation() const;
+
+    // Shows solution p (from 0); false, with nothing changed, when p is not
+    // below solutions_affichees().
+    bool afficher_solution(std::int64_t p);
+    void aller_premier();
+    void aller_dernier();
+    void aller_suivant();
+    void aller_precedent();
+    // Reads the entry text as a solution number (from 1). Out of range or not
+    // an integer: an "Attention" warning, the entry keeps the text, the
+    // solution on show stays.
+    IssueAller aller_index(std::string_view texte, Dialogues& dialogues);
+
+    // The clipboard text of the solution on show; empty without solutions.
+    std::string texte_copie() const;
+    // Hands the clipboard text to mettre_dans_presse_papiers, then says so
+    // in a "Copié" box. Nothing happens without a solution on show.
+    void copier(Dialogues& dialogues, const std::function<void(const std::string&)>& mettre_dans_presse_papiers) const;
+
+    // Asks where to write the report and writes it with every solution; a
+    // cancelled dialog does nothing, a failure shows an "Erreur" box.
+    void exporter(FormatExport format, Dialogues& dialogues) const;
+    void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
+    void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
+
+private:
+    ListeSolutions solutions_;
+    ContraintesUtilisateur contraintes_;
+    NiveauxSouhaites niveaux_souhaites_;
+    NbNiveauxMax nb_niveaux_max_;
+    std::string etablissement_;
+    std::string matiere_;
+
+    std::vector<std::string> enseignants_;
+    std::vector<std::string> niveaux_;
+    std::map<std::string, Enseignant> data_;
+    std::int64_t solutions_affichees_ = 0;
+
+    std::int64_t index_actuel_ = 0;
+    std::string texte_index_ = "1";
+    Solution solution_actuelle_;
+    std::vector<std::vector<std::string>> lignes_;
+};
+
+}  // namespace orvanel

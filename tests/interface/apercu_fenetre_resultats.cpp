@@ -1,0 +1,41 @@
+// Shows the results window as a user sees it after a search on the shipped
+// department, for a look under a virtual display (not a test):
+//   apercu_fenetre_resultats [NUMERO]   NUMERO: the solution to show, from 1.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "dialogues_scriptes.h"
+#include "interface/fenetre_principale.h"
+#include "interface/fenetre_resultats.h"
+#include "saisie/modele_contraintes.h"
+
+using namespace orvanel;
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const std::filesystem::path donnees = ORVANEL_DONNEES_DIR;
+    FenetrePrincipale fenetre(nullptr, DossiersDemarrage{donnees, donnees, donnees});
+    fenetre.show();
+
+    // The search as "🔍 Lancer la recherche" runs it, its boxes kept quiet.
+    test::DialoguesScriptes muets;
+    {
+        ModeleContraintes saisie(fenetre.modele(), muets);
+        saisie.lancer_recherche();
+    }
+    if (fenetre.modele().solutions.vide()) {
+        std::fprintf(stderr, "aucune solution : %s\n", muets.dernier().texte.c_str());
+        return 1;
+    }
+    fenetre.ouvrir_resultats();
+    auto* resultats = fenetre.findChild<FenetreResultats*>();
+    if (argc > 1 && resultats != nullptr) {
+        resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
+        resultats->aller_index();
+    }
+    return application.exec();
+}

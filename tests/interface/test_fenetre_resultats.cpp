@@ -1,0 +1,384 @@
+// The results window opened from the main window after a real search.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "dialogues_scriptes.h"
+#include "interface/fenetre_principale.h"
+#include "interface/fenetre_resultats.h"
+#include "jeu_temporaire.h"
+#include "saisie/modele_contraintes.h"
+
+using namespace orvanel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three ways to share the groups between A and B, each with 19 hours; the
+// entries of the search reach the reports.
+const char* const DEPARTEMENT = R"({
+    "enseignants": {
+        "A": {"hp": "19", "hsa": "0", "niveaux": {"6e": {"max": "2", "fixe": true}}},
+        "B": {"hp": "18", "hsa": "2", "niveaux": {"4e": {"max": "2", "fixe": false}}}
+    },
+    "niveaux": [
+        {"nom": "6e", "heures": 5.5, "groupes": 4, "max_par_enseignant": 3},
+        {"nom": "5e", "heures": 4.0, "groupes": 2, "max_par_enseignant": 3},
+        {"nom": "4e", "heures": 4.0, "groupes": 2, "max_par_enseignant": 3}
+    ],
+    "nb_niveaux_max_global": 3,
+    "enseignants_liste": ["A", "B"],
+    "etablissement": "Collège des Tilleuls",
+    "matiere": "Mathématiques"
+})";
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The report's date and time of writing, which the expected files hold masked.
+QString masquer_date(QString texte) {
+    return texte.replace(QRegularExpression(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"), "JJ/MM/AAAA hh:mm:ss");
+}
+
+}  // namespace
+
+class TestFenetreResultats : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::JeuPropre> propre_;
+    std::unique_ptr<test::DossierTemporaire> racine_;
+    std::unique_ptr<test::DialoguesScriptes> dialogues_;
+    std::unique_ptr<FenetrePrincipale> principale_;
+
+    fs::path appli() const { return racine_->chemin() / "appli"; }
+    fs::path sorties() const { return racine_->chemin() / "sorties"; }
+
+    // Start-up on the department, then the search as the constraint window
+    // launches it, then "📊 Voir les résultats".
+    FenetreResultats* ouvrir(const std::string& departement = DEPARTEMENT) {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", departement);
+        principale_ =
+            std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
+        {
+            ModeleContraintes saisie(principale_->modele(), *dialogues_);
+            saisie.lancer_recherche();
+        }
+        if (dialogues_->dernier().titre != "Recherche terminée")
+            qFatal("recherche : %s", dialogues_->dernier().texte.c_str());
+        dialogues_->appels.clear();
+        auto* bouton = principale_->findChild<QPushButton*>("btn_resultats");
+        if (!bouton->isEnabled()) qFatal("bouton des résultats inactif");
+        QTest::mouseClick(bouton, Qt::LeftButton);
+        auto* fenetre = principale_->findChild<FenetreResultats*>();
+        if (fenetre == nullptr) qFatal("fenêtre des résultats absente");
+        return fenetre;
+    }
+
+    template <typename T>
+    static T* widget(const QWidget* fenetre, const char* nom) {
+        T* w = fenetre->findChild<T*>(nom);
+        if (w == nullptr) qFatal("widget introuvable : %s", nom);
+        return w;
+    }
+
+    static void cliquer(const QWidget* fenetre, const char* nom) {
+        QTest::mouseClick(widget<QPushButton>(fenetre, nom), Qt::LeftButton);
+    }
+
+    static QStringList lignes(const QWidget* fenetre) {
+        QStringList resultat;
+        const QTreeWidget* t = widget<QTreeWidget>(fenetre, "tree");
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            QStringList cellules;
+            for (int c = 0; c < t->columnCount(); ++c) cellules << t->topLevelItem(i)->text(c);
+            resultat << cellules.join('|');
+        }
+        return resultat;
+    }
+
+    // Which of "Premier", "Précédent", "Aller", "Suivant", "Dernier" are enabled, as 0 and 1.
+    static QString boutons(const QWidget* fenetre) {
+        QString etat;
+        for (const char* nom : {"btn_premier", "btn_precedent", "btn_aller", "btn_suivant", "btn_dernier"})
+            etat += widget<QPushButton>(fenetre, nom)->isEnabled() ? '1' : '0';
+        return etat;
+    }
+
+    static QString entree(const QWidget* fenetre) { return widget<QLineEdit>(fenetre, "entry_index")->text(); }
+
+    // The solution at position i of the list, as the table shows it.
+    static QString ligne_de_a(const FenetreResultats* fenetre, std::uint64_t i) {
+        const Solution s = fenetre->modele().solutions()[i];
+        const Affectation& a = s.at("A");
+        return QString("A|%1|%2|%3").arg(groupes_de(a, "6e")).arg(groupes_de(a, "5e")).arg(groupes_de(a, "4e"));
+    }
+
+private slots:
+    void init() {
+        propre_ = std::make_unique<test::JeuPropre>();
+        racine_ = std::make_unique<test::DossierTemporaire>();
+        fs::create_directory(appli());
+        fs::create_directory(sorties());
+        dialogues_ = std::make_unique<test::DialoguesScriptes>();
+    }
+
+    void cleanup() {
+        principale_.reset();
+        dialogues_.reset();
+        racine_.reset();
+        propre_.reset();
+    }
+
+    void ouverture() {
+        FenetreResultats* f = ouvrir();
+        QVERIFY(dialogues_->appels.empty());
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->parentWidget(), principale_.get());
+        QVERIFY(f->isWindow());
+        QCOMPARE(f->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(f->windowTitle(), QString("Résultats - Mathématiques - Collège des Tilleuls"));
+        QCOMPARE(f->size(), QSize(1100, 650));
+        QCOMPARE(f->minimumSize(), QSize(900, 500));
+        QCOMPARE(widget<QLabel>(f, "label_entete")->text(),
+                 QString("Collège des Tilleuls - Mathématiques - 3 solution(s) trouvée(s)"));
+        QVERIFY(f->findChild<QLabel*>("label_note") == nullptr);
+        QCOMPARE(widget<QLabel>(f, "label_nombre")->text(), QString("/ 3"));
+        QCOMPARE(entree(f), QString("1"));
+        QCOMPARE(boutons(f), QString("00111"));
+        QCOMPARE(widget<QGroupBox>(f, "cadre_detail")->title(), QString("Détail de la solution"));
+
+        const QTreeWidget* t = widget<QTreeWidget>(f, "tree");
+        QStringList entetes;
+        for (int c = 0; c < t->columnCount(); ++c) entetes << t->headerItem()->text(c);
+        QCOMPARE(entetes, QStringList({"Enseignant", "6e", "5e", "4e", "Total", "NbNiv"}));
+        const QStringList rangees = lignes(f);
+        QCOMPARE(rangees.size(), 2);
+        QVERIFY(rangees[0].startsWith(ligne_de_a(f, 0) + "|19.0h ✅|"));
+        QVERIFY2(rangees[1].startsWith("B|") && rangees[1].contains("|19.0h ✅|"), qPrintable(rangees[1]));
+        QCOMPARE(widget<QPushButton>(f, "btn_fermer")->text(), QString("❌ Fermer"));
+    }
+
+    void parcourir_avec_les_boutons() {
+        FenetreResultats* f = ouvrir();
+        cliquer(f, "btn_suivant");
+        QCOMPARE(entree(f), QString("2"));
+        QCOMPARE(boutons(f), QString("11111"));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 1) + "|"));
+        cliquer(f, "btn_dernier");
+        QCOMPARE(entree(f), QString("3"));
+        QCOMPARE(boutons(f), QString("11100"));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 2) + "|"));
+        cliquer(f, "btn_precedent");
+        QCOMPARE(entree(f), QString("2"));
+        cliquer(f, "btn_premier");
+        QCOMPARE(entree(f), QString("1"));
+        QCOMPARE(boutons(f), QString("00111"));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 0) + "|"));
+        QVERIFY(dialogues_->appels.empty());
+    }
+
+    void aller() {
+        FenetreResultats* f = ouvrir();
+        QLineEdit* champ = widget<QLineEdit>(f, "entry_index");
+        champ->clear();
+        QTest::keyClicks(champ, " 3 ");
+        // The entry has no key binding: only "Aller" reads it.
+        QTest::keyClick(champ, Qt::Key_Return);
+        QVERIFY(f->isVisible());
+        QCOMPARE(entree(f), QString(" 3 "));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 0) + "|"));
+        cliquer(f, "btn_aller");
+        QCOMPARE(entree(f), QString("3"));
+        QCOMPARE(boutons(f), QString("11100"));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 2) + "|"));
+        QVERIFY(dialogues_->appels.empty());
+
+        const QStringList avant = lignes(f);
+        struct Cas {
+            const char* texte;
+            const char* avertissement;
+        };
+        for (const Cas& c :
+             {Cas{"4", "Index invalide (1 à 3)"}, Cas{"0", "Index invalide (1 à 3)"},
+              Cas{"abc", "Veuillez entrer un nombre valide."}, Cas{"2.5", "Veuillez entrer un nombre valide."}}) {
+            champ->setText(c.texte);
+            cliquer(f, "btn_aller");
+            QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
+            QCOMPARE(q(dialogues_->dernier().titre), QString("Attention"));
+            QCOMPARE(q(dialogues_->dernier().texte), QString(c.avertissement));
+            QCOMPARE(entree(f), QString(c.texte));
+            QCOMPARE(lignes(f), avant);
+            QCOMPARE(boutons(f), QString("11100"));
+        }
+    }
+
+    void copier() {
+        FenetreResultats* f = ouvrir();
+        cliquer(f, "btn_suivant");
+        QApplication::clipboard()->setText("ancien contenu");
+        cliquer(f, "btn_copier");
+        const Solution s = f->modele().solutions()[1];
+        const Affectation& a = s.at("A");
+        const Affectation& b = s.at("B");
+        auto texte_ligne = [](const char* nom, const Affectation& grp, const char* total) {
+            return QString("%1\t%2\t%3\t%4\t%5\t%6\n")
+                .arg(nom)
+                .arg(groupes_de(grp, "6e"))
+                .arg(groupes_de(grp, "5e"))
+                .arg(groupes_de(grp, "4e"))
+                .arg(total)
+                .arg(nb_niveaux_utilises(grp));
+        };
+        const QString attendu =
+            "Collège des Tilleuls - Mathématiques - Solution\n\nEnseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" +
+            QString(60, '-') + "\n" + texte_ligne("A", a, "19.0h") + texte_ligne("B", b, "19.0h");
+        QCOMPARE(QApplication::clipboard()->text(), attendu);
+        QCOMPARE(dialogues_->appels.size(), std::size_t{1});
+        QCOMPARE(q(dialogues_->dernier().genre), QString("information"));
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Copié"));
+        QCOMPARE(q(dialogues_->dernier().texte), QString("La solution a été copiée dans le presse-papiers."));
+    }
+
+    void exporter_data() {
+        QTest::addColumn<QString>("bouton");
+        QTest::addColumn<QString>("fichier");
+        QTest::addColumn<QString>("titre");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("texte") << "btn_export_txt"
+                               << "rapport.txt"
+                               << "Exporter en TXT"
+                               << ".txt";
+        QTest::newRow("csv") << "btn_export_csv"
+                             << "rapport.csv"
+                             << "Exporter en CSV"
+                             << ".csv";
+    }
+
+    void exporter() {
+        QFETCH(QString, bouton);
+        QFETCH(QString, fichier);
+        QFETCH(QString, titre);
+        QFETCH(QString, extension);
+        FenetreResultats* f = ouvrir();
+        cliquer(f, "btn_dernier");
+        const fs::path chemin = sorties() / fichier.toStdString();
+        dialogues_->reponses_fichier.push_back(chemin);
+        cliquer(f, bouton.toUtf8().constData());
+        QCOMPARE(dialogues_->appels.size(), std::size_t{2});
+        const auto dialogue = dialogues_->appels[0];
+        QCOMPARE(q(dialogue.genre), QString("enregistrer"));
+        QCOMPARE(q(dialogue.titre), titre);
+        QCOMPARE(q(dialogue.extension_defaut), extension);
+        QVERIFY2(QRegularExpression("^Mathématiques_\\d{8}-\\d{4}\\" + extension + "$")
+                     .match(q(dialogue.nom_initial))
+                     .hasMatch(),
+                 dialogue.nom_initial.c_str());
+        QCOMPARE(q(dialogues_->dernier().genre), QString("information"));
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Export terminé"));
+        QCOMPARE(q(dialogues_->dernier().texte), "Export terminé : " + fichier);
+        const std::string attendu = test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / "attendu" / fichier.toStdString());
+        QCOMPARE(masquer_date(q(test::lire_fichier(chemin))), q(attendu));
+        QCOMPARE(entree(f), QString("3"));
+        QVERIFY(f->isVisible());
+    }
+
+    void annuler_l_enregistrement() {
+        FenetreResultats* f = ouvrir();
+        const QStringList avant = lignes(f);
+        for (const char* bouton : {"btn_export_txt", "btn_export_csv"}) cliquer(f, bouton);
+        QCOMPARE(dialogues_->appels.size(), std::size_t{2});
+        QCOMPARE(q(dialogues_->appels[0].genre), QString("enregistrer"));
+        QCOMPARE(q(dialogues_->appels[1].genre), QString("enregistrer"));
+        QVERIFY(fs::is_empty(sorties()));
+        QCOMPARE(lignes(f), avant);
+        QCOMPARE(entree(f), QString("1"));
+        QVERIFY(f->isVisible());
+    }
+
+    void chemin_impossible() {
+        FenetreResultats* f = ouvrir();
+        test::ecrire_fichier(sorties() / "fichier", "ordinaire");
+        for (const char* bouton : {"btn_export_txt", "btn_export_csv"}) {
+            dialogues_->appels.clear();
+            dialogues_->reponses_fichier.push_back(sorties() / "fichier" / "rapport");
+            cliquer(f, bouton);
+            QCOMPARE(dialogues_->appels.size(), std::size_t{2});
+            QCOMPARE(q(dialogues_->dernier().genre), QString("erreur"));
+            QCOMPARE(q(dialogues_->dernier().titre), QString("Erreur"));
+            QVERIFY2(dialogues_->dernier().texte.starts_with("Erreur lors de l'export : "),
+                     dialogues_->dernier().texte.c_str());
+            QVERIFY(f->isVisible());
+        }
+        QCOMPARE(q(test::lire_fichier(sorties() / "fichier")), QString("ordinaire"));
+    }
+
+    void mise_en_page_data() {
+        QTest::addColumn<QString>("departement");
+        QTest::newRow("trois niveaux") << QString(DEPARTEMENT);
+        // Fourteen levels, two of them with groups: the columns get narrow.
+        Preferences p = Preferences::parse(DEPARTEMENT);
+        p["niveaux"] = Preferences::array();
+        for (int i = 1; i <= 14; ++i)
+            p["niveaux"].push_back({{"nom", "Niv" + std::to_string(i)},
+                                    {"heures", 2.5},
+                                    {"groupes", i == 1   ? 4
+                                                : i == 2 ? 3
+                                                         : 0},
+                                    {"max_par_enseignant", 4}});
+        p["enseignants"] = {{"A", {{"hp", "10"}, {"hsa", "0"}}},
+                            {"Bérénice de La Tour", {{"hp", "7.5"}, {"hsa", "0"}}}};
+        p["enseignants_liste"] = {"A", "Bérénice de La Tour"};
+        QTest::newRow("quatorze niveaux") << q(p.dump());
+    }
+
+    void mise_en_page() {
+        QFETCH(QString, departement);
+        FenetreResultats* f = ouvrir(departement.toStdString());
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QFont entete = widget<QLabel>(f, "label_entete")->font();
+        QVERIFY(entete.bold());
+        QCOMPARE(entete.pointSize(), 12);
+        const QLineEdit* champ = widget<QLineEdit>(f, "entry_index");
+        QVERIFY(champ->width() >= champ->fontMetrics().horizontalAdvance("00000"));
+        QTreeWidget* t = widget<QTreeWidget>(f, "tree");
+        QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // Every column at least as wide as asked, every cell's text whole.
+        const int n = t->columnCount();
+        for (int c = 0; c < n; ++c) {
+            const int minimum = c == 0 ? 100 : c == n - 2 ? 80 : 60;
+            QVERIFY2(t->header()->sectionSize(c) >= minimum, qPrintable(t->headerItem()->text(c)));
+            for (int i = 0; i < t->topLevelItemCount(); ++i)
+                QVERIFY2(t->header()->sectionSize(c) > t->fontMetrics().horizontalAdvance(t->topLevelItem(i)->text(c)),
+                         qPrintable(t->topLevelItem(i)->text(c)));
+            QVERIFY((t->topLevelItem(0)->textAlignment(c) & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
+        }
+        // Both rows in sight; columns wider than the view scroll sideways.
+        QVERIFY(t->visualItemRect(t->topLevelItem(1)).bottom() < t->viewport()->height());
+        const bool trop_large = t->header()->length() > t->viewport()->width();
+        QCOMPARE(t->horizontalScrollBar()->maximum() > 0, trop_large);
+        QCOMPARE(trop_large, n > 10);
+    }
+
+    void fermer() {
+        QPointer<FenetreResultats> f = ouvrir();
+        cliquer(f, "btn_fermer");
+        QTRY_VERIFY(f.isNull());
+        QVERIFY(principale_->findChild<FenetreResultats*>() == nullptr);
+        QVERIFY(principale_->findChild<QPushButton*>("btn_resultats")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestFenetreResultats)
+#include "test_fenetre_resultats.moc"

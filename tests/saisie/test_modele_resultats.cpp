@@ -1,0 +1,391 @@
+// The results window's decisions: texts, navigation, the marks, the solution
+// number entry, the copy and the exports.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../moteur/departement.h"
+#include "dialogues_scriptes.h"
+#include "export/export.h"
+#include "jeu_temporaire.h"
+#include "saisie/modele_resultats.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two teachers sharing n - 1 groups of one level, each able to take them all:
+// exactly n solutions.
+ListeSolutions n_solutions(std::int64_t n) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 1.0, n - 1, n - 1)});
+    test::ajouter_enseignant("A", 0.0, 1000.0);
+    test::ajouter_enseignant("B", 0.0, 1000.0);
+    const test::Requete r = test::requete_libre();
+    ListeSolutions solutions = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    EXPECT_EQ(solutions.taille(), n);
+    return solutions;
+}
+
+ModeleResultats modele(ListeSolutions solutions, const std::string& etablissement = "",
+                       const std::string& matiere = "") {
+    return ModeleResultats(std::move(solutions), {}, {}, {}, etablissement, matiere);
+}
+
+std::vector<std::string> joindre(const std::vector<std::vector<std::string>>& lignes) {
+    std::vector<std::string> resultat;
+    for (const auto& cellules : lignes) {
+        std::string ligne;
+        for (const std::string& c : cellules) ligne += (ligne.empty() ? "" : "|") + c;
+        resultat.push_back(ligne);
+    }
+    return resultat;
+}
+
+TEST(TextesResultats, TitreEtEntete) {
+    struct Cas {
+        std::string etablissement, matiere, titre, entete;
+    };
+    const mpz_class n(12);
+    for (const Cas& c : {Cas{"", "", "Résultats", "12 solution(s) trouvée(s)"},
+                         Cas{"E", "M", "Résultats - M - E", "E - M - 12 solution(s) trouvée(s)"},
+                         Cas{"E", "", "Résultats -  - E", "E - 12 solution(s) trouvée(s)"},
+                         Cas{"", "M", "Résultats", "M - 12 solution(s) trouvée(s)"}}) {
+        EXPECT_EQ(titre_resultats(c.etablissement, c.matiere), c.titre) << c.etablissement << "|" << c.matiere;
+        EXPECT_EQ(texte_entete_resultats(c.etablissement, c.matiere, n), c.entete)
+            << c.etablissement << "|" << c.matiere;
+    }
+}
+
+TEST(TextesResultats, CompteExactEtNoteAuDelaDeCent) {
+    const mpz_class immense("420374343101068834086874366716130656");
+    EXPECT_EQ(texte_entete_resultats("", "", immense), "420374343101068834086874366716130656 solution(s) trouvée(s)");
+    EXPECT_EQ(texte_note_resultats(immense), " (affichage des 100 premières)");
+    EXPECT_EQ(texte_note_resultats(mpz_class(101)), " (affichage des 100 premières)");
+    EXPECT_EQ(texte_note_resultats(mpz_class(100)), "");
+    EXPECT_EQ(texte_note_resultats(mpz_class(1)), "");
+}
+
+TEST(MarqueHoraire, ComparaisonsAuMilliardiemeDHeure) {
+    test::JeuPropre propre;
+    jeu().definir_niveaux({test::niveau("6e", 4.1, 3)});
+    const double trois_fois_4_1 = total_heures({{"6e", 3}});
+    ASSERT_NE(trois_fois_4_1, 12.3) << "le cas ne montre plus l'erreur de représentation";
+
+    struct Cas {
+        const char* nom;
+        Horaire horaire;
+        double total;
+        const char* marque;
+    };
+    const Cas cas[] = {
+        {"HSA 0, égal à HP", {18.0, 0.0}, 18.0, "✅"},
+        {"HSA 0, en dessous", {18.0, 0.0}, 17.5, "❌"},
+        {"HSA 0, au-dessus", {18.0, 0.0}, 18.5, "❌"},
+        {"HSA 2, HP + HSA", {18.0, 2.0}, 20.0, "✅"},
+        {"HSA 2, au-delà", {18.0, 2.0}, 20.5, "❌"},
+        {"HSA 2, HP", {18.0, 2.0}, 18.0, "✅"},
+        {"HSA 2, entre les deux", {18.0, 2.0}, 19.0, "✅"},
+        {"HSA 2, en dessous de HP", {18.0, 2.0}, 17.5, "❌"},
+        {"3 × 4.1 h contre 12.3 h", {12.3, 0.0}, trois_fois_4_1, "✅"},
+        {"un soupçon sous HP", {18.0, 2.0}, 18.0 - 1e-12, "✅"},
+        {"un centième sous HP", {18.0, 2.0}, 17.99, "❌"},
+        {"HSA négative", {18.0, -1.0}, 18.0, "❌"},
+    };
+    for (const Cas& c : cas) {
+        const Enseignant e{"X", c.horaire, std::nullopt};
+        EXPECT_EQ(marque_horaire(&e, c.total), c.marque) << c.nom;
+    }
+    EXPECT_EQ(marque_horaire(nullptr, 18.0), "❓");
+}
+
+// A table of cases for the navigation row: the commands in order, then the
+// solution on show and the state of the buttons.
+struct CasParcours {
+    const char* nom;
+    std::int64_t n;
+    std::vector<void (ModeleResultats::*)()> commandes;
+    std::int64_t index;
+    EtatNavigation navigation;
+    std::string nombre;
+    std::string note;
+};
+
+void PrintTo(const CasParcours& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Parcours : public ::testing::TestWithParam<CasParcours> {
+protected:
+    test::JeuPropre propre;
+};
+
+TEST_P(Parcours, BoutonsDeNavigation) {
+    const CasParcours& cas = GetParam();
+    ModeleResultats m = modele(n_solutions(cas.n));
+    for (auto commande : cas.commandes) (m.*commande)();
+    EXPECT_EQ(m.index_actuel(), cas.index);
+    EXPECT_EQ(m.texte_index(), std::to_string(cas.index + 1));
+    EXPECT_EQ(m.navigation(), cas.navigation);
+    EXPECT_EQ(m.texte_nombre(), cas.nombre);
+    EXPECT_EQ(m.note(), cas.note);
+    EXPECT_EQ(m.entete(), std::to_string(cas.n) + " solution(s) trouvée(s)");
+    // The row on show is the solution at that position of the list.
+    const Solution attendue = m.solutions()[static_cast<std::uint64_t>(cas.index)];
+    EXPECT_EQ(m.lignes()[0][1], std::to_string(groupes_de(attendue.at("A"), "6e")));
+}
+
+using M = ModeleResultats;
+const EtatNavigation AUCUN{false, false, false, false};
+const EtatNavigation VERS_LA_FIN{false, false, true, true};
+const EtatNavigation VERS_LE_DEBUT{true, true, false, false};
+const EtatNavigation TOUS{true, true, true, true};
+const std::string NOTE_100 = " (affichage des 100 premières)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Parcours,
+    ::testing::Values(
+        CasParcours{"une_seule", 1, {}, 0, AUCUN, "/ 1", ""},
+        CasParcours{"une_seule_rien_ne_bouge", 1, {&M::aller_suivant, &M::aller_dernier}, 0, AUCUN, "/ 1", ""},
+        CasParcours{"ouverture", 5, {}, 0, VERS_LA_FIN, "/ 5", ""},
+        CasParcours{"precedent_au_debut", 5, {&M::aller_precedent}, 0, VERS_LA_FIN, "/ 5", ""},
+        CasParcours{"suivant_suivant_precedent",
+                    5,
+                    {&M::aller_suivant, &M::aller_suivant, &M::aller_precedent},
+                    1,
+                    TOUS,
+                    "/ 5",
+                    ""},
+        CasParcours{"dernier_puis_premier", 5, {&M::aller_dernier, &M::aller_premier}, 0, VERS_LA_FIN, "/ 5", ""},
+        CasParcours{"cent_toutes_parcourues", 100, {&M::aller_dernier}, 99, VERS_LE_DEBUT, "/ 100", ""},
+        CasParcours{"deux_cent_cinquante_dernier", 250, {&M::aller_dernier}, 99, VERS_LE_DEBUT, "/ 100", NOTE_100},
+        CasParcours{"suivant_au_bout_ignore",
+                    250,
+                    {&M::aller_dernier, &M::aller_suivant},
+                    99,
+                    VERS_LE_DEBUT,
+                    "/ 100",
+                    NOTE_100}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasAller {
+    const char* nom;
+    std::int64_t n;
+    std::string texte;
+    IssueAller issue;
+    std::int64_t index;  // on show afterwards; the cases start on solution 3
+    std::string avertissement;
+};
+
+void PrintTo(const CasAller& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Aller : public ::testing::TestWithParam<CasAller> {
+protected:
+    test::JeuPropre propre;
+};
+
+TEST_P(Aller, NumeroSaisi) {
+    const CasAller& cas = GetParam();
+    ModeleResultats m = modele(n_solutions(cas.n));
+    m.aller_suivant();
+    m.aller_suivant();
+    test::DialoguesScriptes dialogues;
+    EXPECT_EQ(m.aller_index(cas.texte, dialogues), cas.issue);
+    EXPECT_EQ(m.index_actuel(), cas.index);
+    if (cas.issue == IssueAller::affichee) {
+        EXPECT_TRUE(dialogues.appels.empty());
+        EXPECT_EQ(m.texte_index(), std::to_string(cas.index + 1));
+    } else {
+        ASSERT_EQ(dialogues.appels.size(), 1u);
+        EXPECT_EQ(dialogues.dernier().genre, "avertissement");
+        EXPECT_EQ(dialogues.dernier().titre, "Attention");
+        EXPECT_EQ(dialogues.dernier().texte, cas.avertissement);
+        EXPECT_EQ(m.texte_index(), cas.texte) << "l'entrée garde ce que l'utilisateur a tapé";
+    }
+}
+
+const std::string PAS_UN_NOMBRE = "Veuillez entrer un nombre valide.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Aller,
+    ::testing::Values(CasAller{"sept_entoure_de_blancs", 10, " 7 ", IssueAller::affichee, 6, ""},
+                      CasAller{"signe_plus", 10, "+1", IssueAller::affichee, 0, ""},
+                      CasAller{"cent_sur_deux_cent_cinquante", 250, "100", IssueAller::affichee, 99, ""},
+                      CasAller{"cent_un_sur_deux_cent_cinquante", 250, "101", IssueAller::hors_limites, 2,
+                               "Index invalide (1 à 100)"},
+                      CasAller{"zero", 10, "0", IssueAller::hors_limites, 2, "Index invalide (1 à 10)"},
+                      CasAller{"negatif", 10, "-3", IssueAller::hors_limites, 2, "Index invalide (1 à 10)"},
+                      CasAller{"au_dela_de_64_bits", 10, "123456789012345678901234567890", IssueAller::hors_limites, 2,
+                               "Index invalide (1 à 10)"},
+                      CasAller{"lettres", 10, "abc", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+                      CasAller{"decimal", 10, "2.5", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+                      CasAller{"virgule", 10, "2,0", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+                      CasAller{"vide", 10, "  ", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// One solution found, then the dataset changed under it (as after opening
+// another file from the constraint window): the rows follow the dataset at
+// the window's opening.
+class LignesDuTableau : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jeu().definir_niveaux({test::niveau("6e", 4.1, 3), test::niveau("5e", 4.0, 0)});
+        test::ajouter_enseignant("Alice", 12.3, 0.0);
+        const test::Requete r = test::requete_libre();
+        solutions = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        ASSERT_EQ(solutions.taille(), 1);
+        test::ajouter_sans_fiche("Sans fiche");
+        test::ajouter_enseignant("Zoé", 18.0, 0.0);
+        test::ajouter_enseignant("Libre", 0.0, 0.0);
+    }
+    test::JeuPropre propre;
+    ListeSolutions solutions;
+};
+
+TEST_F(LignesDuTableau, ComptesTotalMarqueEtNiveauxUtilises) {
+    ModeleResultats m = modele(solutions, "Collège Nord", "Maths");
+    EXPECT_EQ(m.colonnes(), (std::vector<std::string>{"Enseignant", "6e", "5e", "Total", "NbNiv"}));
+    EXPECT_EQ(joindre(m.lignes()), (std::vector<std::string>{"Alice|3|0|12.3h ✅|1", "Sans fiche|0|0|0.0h ❓|0",
+                                                             "Zoé|0|0|0.0h ❌|0", "Libre|0|0|0.0h ✅|0"}));
+    EXPECT_EQ(m.titre(), "Résultats - Maths - Collège Nord");
+    EXPECT_EQ(m.entete(), "Collège Nord - Maths - 1 solution(s) trouvée(s)");
+}
+
+TEST_F(LignesDuTableau, LesFichesSontCellesDeLOuverture) {
+    ModeleResultats m = modele(solutions);
+    jeu().enseignant("Zoé")->horaire = {0.0, 0.0};
+    jeu().data.erase("Alice");
+    m.aller_premier();
+    EXPECT_EQ(m.lignes()[0].back(), "1");
+    EXPECT_EQ(m.lignes()[0][3], "12.3h ✅");
+    EXPECT_EQ(m.lignes()[2][3], "0.0h ❌");
+}
+
+TEST_F(LignesDuTableau, CopierMetLeTexteExactPuisLeDit) {
+    ModeleResultats m = modele(solutions, "Collège Nord", "Maths");
+    test::DialoguesScriptes dialogues;
+    std::vector<std::string> presse_papiers;
+    m.copier(dialogues, [&](const std::string& texte) {
+        EXPECT_TRUE(dialogues.appels.empty()) << "le texte est copié avant la boîte";
+        presse_papiers.push_back(texte);
+    });
+    EXPECT_EQ(presse_papiers, std::vector<std::string>{"Collège Nord - Maths - Solution\n\n"
+                                                       "Enseignant\t6e\t5e\tTotal\tNbNiv\n" +
+                                                       std::string(60, '-') +
+                                                       "\n"
+                                                       "Alice\t3\t0\t12.3h\t1\n"
+                                                       "Sans fiche\t0\t0\t0.0h\t0\n"
+                                                       "Zoé\t0\t0\t0.0h\t0\n"
+                                                       "Libre\t0\t0\t0.0h\t0\n"});
+    ASSERT_EQ(dialogues.appels.size(), 1u);
+    EXPECT_EQ(dialogues.dernier().genre, "information");
+    EXPECT_EQ(dialogues.dernier().titre, "Copié");
+    EXPECT_EQ(dialogues.dernier().texte, "La solution a été copiée dans le presse-papiers.");
+}
+
+// The level table emptied after the search: no level column at all.
+TEST(SansNiveau, DeuxTabulationsDansLaLigneDesColonnes) {
+    test::JeuPropre propre;
+    ListeSolutions solutions = n_solutions(1);
+    jeu().definir_niveaux({});
+    ModeleResultats m = modele(solutions);
+    EXPECT_EQ(m.colonnes(), (std::vector<std::string>{"Enseignant", "Total", "NbNiv"}));
+    EXPECT_EQ(joindre(m.lignes()), (std::vector<std::string>{"A|0.0h ✅|0", "B|0.0h ✅|0"}));
+    EXPECT_EQ(m.texte_copie(),
+              "Solution\n\nEnseignant\t\tTotal\tNbNiv\n" + std::string(60, '-') + "\nA\t0.0h\t0\nB\t0.0h\t0\n");
+}
+
+TEST(SansSolution, RienAMontrerNiACopier) {
+    test::JeuPropre propre;
+    test::ajouter_enseignant("A", 0.0, 0.0);
+    ModeleResultats m = modele(ListeSolutions());
+    EXPECT_TRUE(m.lignes().empty());
+    EXPECT_EQ(m.navigation(), AUCUN);
+    EXPECT_EQ(m.texte_nombre(), "/ 0");
+    test::DialoguesScriptes dialogues;
+    bool copie = false;
+    m.copier(dialogues, [&](const std::string&) { copie = true; });
+    EXPECT_FALSE(copie);
+    EXPECT_TRUE(dialogues.appels.empty());
+}
+
+// Both exports through the dialogs: what is asked, what is written, what is said.
+struct CasExport {
+    const char* nom;
+    FormatExport format;
+    std::string titre, filtres, extension, fichier, total;
+};
+
+void PrintTo(const CasExport& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Export : public ::testing::TestWithParam<CasExport> {
+protected:
+    test::JeuPropre propre;
+    test::DossierTemporaire dossier;
+    test::DialoguesScriptes dialogues;
+};
+
+TEST_P(Export, AnnulerNeFaitRien) {
+    const CasExport& cas = GetParam();
+    ModeleResultats m = modele(n_solutions(3), "Collège Nord", "Histoire/Géo");
+    m.exporter(cas.format, dialogues);
+    ASSERT_EQ(dialogues.appels.size(), 1u);
+    const auto appel = dialogues.dernier();
+    EXPECT_EQ(appel.genre, "enregistrer");
+    EXPECT_EQ(appel.titre, cas.titre);
+    EXPECT_EQ(appel.texte, cas.filtres);
+    EXPECT_EQ(appel.extension_defaut, cas.extension);
+    // "HistoireGéo_YYYYMMDD-HHMM.txt", the stamp of now.
+    EXPECT_TRUE(appel.nom_initial.starts_with("HistoireGéo_")) << appel.nom_initial;
+    EXPECT_TRUE(appel.nom_initial.ends_with(cas.extension)) << appel.nom_initial;
+    EXPECT_EQ(appel.nom_initial.size(), std::string("HistoireGéo_20261215-0800").size() + cas.extension.size());
+    EXPECT_TRUE(fs::is_empty(dossier.chemin()));
+}
+
+TEST_P(Export, ToutesLesSolutionsVontAuRapport) {
+    const CasExport& cas = GetParam();
+    ModeleResultats m = modele(n_solutions(250), "Collège Nord", "Maths");
+    const fs::path chemin = dossier / cas.fichier;
+    dialogues.reponses_fichier.push_back(chemin);
+    m.exporter(cas.format, dialogues);
+    ASSERT_EQ(dialogues.appels.size(), 2u);
+    EXPECT_EQ(dialogues.dernier().genre, "information");
+    EXPECT_EQ(dialogues.dernier().titre, "Export terminé");
+    EXPECT_EQ(dialogues.dernier().texte, "Export terminé : " + cas.fichier);
+    const std::string contenu = test::lire_fichier(chemin);
+    EXPECT_NE(contenu.find(cas.total), std::string::npos) << contenu.substr(0, 2000);
+}
+
+TEST_P(Export, CheminImpossibleDonneUneErreur) {
+    const CasExport& cas = GetParam();
+    ModeleResultats m = modele(n_solutions(3));
+    dialogues.reponses_fichier.push_back(dossier / "absent" / cas.fichier);
+    m.exporter(cas.format, dialogues);
+    ASSERT_EQ(dialogues.appels.size(), 2u);
+    EXPECT_EQ(dialogues.dernier().genre, "erreur");
+    EXPECT_EQ(dialogues.dernier().titre, "Erreur");
+    EXPECT_TRUE(dialogues.dernier().texte.starts_with("Erreur lors de l'export : ")) << dialogues.dernier().texte;
+    EXPECT_GT(dialogues.dernier().texte.size(), std::string("Erreur lors de l'export : ").size());
+    EXPECT_FALSE(fs::exists(dossier / "absent"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Export,
+                         ::testing::Values(CasExport{"texte", FormatExport::texte, "Exporter en TXT",
+                                                     "Fichiers texte (*.txt);;Tous les fichiers (*.*)", ".txt",
+                                                     "rapport.txt", "Nombre total de solutions : 250\n"},
+                                           CasExport{"csv", FormatExport::csv, "Exporter en CSV",
+                                                     "Fichiers CSV (*.csv);;Tous les fichiers (*.*)", ".csv",
+                                                     "rapport.csv", "Nombre total de solutions,250\r\n"}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
+}  // namespace orvanel
