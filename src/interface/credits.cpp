@@ -4,8 +4,8 @@ namespace orvanel::credits {
 
 std::string ligne_credits() { return std::string(AUTEUR) + " - " + ETABLISSEMENT + " (" + VILLE + ")"; }
 
-std::string texte_a_propos() {
-    return std::string("Orvanel - v2.1\n\nDéveloppé par ") + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
+std::string texte_a_propos(const std::string& premiere_ligne) {
+    return premiere_ligne + "\n\nDéveloppé par " + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
            ANNEE + "\n\n" + TECHNIQUE;
 }
 
