@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -21,11 +23,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -104,6 +110,125 @@ QColor couleur(CouleurTotal c) {
     }
     return {};
 }
+
+// A pictograph of the colour emoji font, which Qt decodes anew at every
+// drawing: U+2300..U+2BFF symbols and the planes' pictographs, not arrows.
+bool est_emoji(const QString& graphe) {
+    const char32_t c = graphe.toUcs4().value(0);
+    return (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
+           (c >= 0x1F000 && c <= 0x1FAFF);
+}
+
+// A single line of text whose emoji are drawn from pixmaps made once. Qt
+// decodes a colour emoji's bitmap whenever it measures or draws one, so a
+// status line holding tens of "✅" took some 10 ms after each keystroke; this
+// label neither measures nor draws its emoji through Qt's text engine. A
+// text longer than the label ends in "…" and shows whole as a tooltip.
+class LigneRapide : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        int largeur = 0;
+        for (const Morceau& m : morceaux()) largeur += m.largeur;
+        const QMargins marges = contentsMargins();
+        return {largeur + marges.left() + marges.right(), fontMetrics().height() + marges.top() + marges.bottom()};
+    }
+    QSize minimumSizeHint() const override { return {1, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter peintre(this);
+        drawFrame(&peintre);
+        const QRect zone = contentsRect();
+        const QFontMetrics fm = fontMetrics();
+        peintre.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        peintre.setFont(font());
+        const int haut = zone.top() + (zone.height() - fm.height()) / 2;
+        const int fin = zone.left() + zone.width();
+        int x = zone.left();
+        bool coupe = false;
+        for (const Morceau& m : morceaux()) {
+            if (x + m.largeur > fin) {
+                // The last piece that shows ends in "…".
+                if (!m.emoji)
+                    peintre.drawText(x, haut + fm.ascent(), fm.elidedText(m.texte, Qt::ElideRight, fin - x));
+                else
+                    peintre.drawText(x, haut + fm.ascent(), QStringLiteral("…"));
+                coupe = true;
+                break;
+            }
+            if (m.emoji)
+                peintre.drawPixmap(x, haut, image_emoji(m.texte));
+            else
+                peintre.drawText(x, haut + fm.ascent(), m.texte);
+            x += m.largeur;
+        }
+        setToolTip(coupe ? text() : QString());
+    }
+
+private:
+    // Runs of plain text, and single emoji.
+    struct Morceau {
+        QString texte;
+        bool emoji = false;
+        int largeur = 0;
+    };
+
+    const std::vector<Morceau>& morceaux() const {
+        if (texte_mesure_ == text() && police_mesuree_ == font().key()) return morceaux_;
+        texte_mesure_ = text();
+        police_mesuree_ = font().key();
+        morceaux_.clear();
+        QString courant;
+        auto fermer = [&] {
+            if (courant.isEmpty()) return;
+            morceaux_.push_back({courant, false, fontMetrics().horizontalAdvance(courant)});
+            courant.clear();
+        };
+        QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texte_mesure_);
+        qsizetype debut = 0;
+        for (qsizetype fin = limites.toNextBoundary(); fin != -1; fin = limites.toNextBoundary()) {
+            const QString graphe = texte_mesure_.mid(debut, fin - debut);
+            debut = fin;
+            if (!est_emoji(graphe)) {
+                courant += graphe;
+                continue;
+            }
+            fermer();
+            const QPixmap image = image_emoji(graphe);
+            morceaux_.push_back({graphe, true, static_cast<int>(image.width() / image.devicePixelRatio())});
+        }
+        fermer();
+        return morceaux_;
+    }
+
+    QPixmap image_emoji(const QString& graphe) const {
+        const qreal ratio = devicePixelRatioF();
+        const QString cle = QStringLiteral("orvanel-emoji:") + graphe + font().key() + QString::number(ratio);
+        QPixmap image;
+        if (QPixmapCache::find(cle, &image)) return image;
+        QTextLayout mesure(graphe, font());
+        mesure.beginLayout();
+        const int largeur = static_cast<int>(std::ceil(mesure.createLine().naturalTextWidth()));
+        mesure.endLayout();
+        const QFontMetrics fm = fontMetrics();
+        image = QPixmap(QSize(std::max(largeur, 1), fm.height()) * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter peintre(&image);
+        peintre.setFont(font());
+        peintre.setPen(palette().color(QPalette::WindowText));
+        peintre.drawText(0, fm.ascent(), graphe);
+        peintre.end();
+        QPixmapCache::insert(cle, image);
+        return image;
+    }
+
+    mutable QString texte_mesure_;
+    mutable QString police_mesuree_;
+    mutable std::vector<Morceau> morceaux_;
+};
 
 // While a search runs, user input reaches the progress dialog alone, and no
 // window closes: the search reads jeu(), which the windows' commands change.
@@ -195,7 +320,7 @@ void FenetreContraintes::creer_widgets() {
     disposition->addWidget(avec_marges(creer_contraintes(), 10, 5), 1);
     disposition->addWidget(creer_boutons());
 
-    statusbar_ = new QLabel;
+    statusbar_ = new LigneRapide;
     statusbar_->setObjectName("statusbar");
     statusbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusbar_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -300,7 +425,9 @@ QWidget* FenetreContraintes::creer_configuration() {
     edition->addStretch(1);
     lignes->addLayout(edition);
 
-    label_total_heures_ = creer_etiquette({}, police(10, true), "label_total_heures");
+    label_total_heures_ = new LigneRapide;
+    label_total_heures_->setObjectName("label_total_heures");
+    label_total_heures_->setFont(police(10, true));
     lignes->addWidget(label_total_heures_);
     return cadre;
 }
@@ -360,7 +487,19 @@ QWidget* FenetreContraintes::creer_contraintes() {
     QScrollBar* barre_grille = zone_grille_->verticalScrollBar();
     connect(barre_grille, &QScrollBar::valueChanged, barre_noms, &QScrollBar::setValue);
     connect(barre_noms, &QScrollBar::valueChanged, barre_grille, &QScrollBar::setValue);
-    cote_a_cote->addWidget(zone_noms_);
+    // Under the names, room as tall as the grid's horizontal bar while it
+    // shows, so that both viewports keep the same height and scroll alike.
+    auto* colonne_noms = new QVBoxLayout;
+    colonne_noms->setContentsMargins(0, 0, 0, 0);
+    colonne_noms->setSpacing(0);
+    colonne_noms->addWidget(zone_noms_, 1);
+    auto* sous_les_noms = new QWidget;
+    sous_les_noms->setFixedHeight(zone_grille_->horizontalScrollBar()->sizeHint().height());
+    sous_les_noms->setVisible(false);
+    colonne_noms->addWidget(sous_les_noms);
+    connect(zone_grille_->horizontalScrollBar(), &QScrollBar::rangeChanged, sous_les_noms,
+            [sous_les_noms](int min, int max) { sous_les_noms->setVisible(max > min); });
+    cote_a_cote->addLayout(colonne_noms);
     cote_a_cote->addWidget(zone_grille_, 1);
     disposition->addWidget(zone, 1);
     return cadre;
@@ -406,10 +545,7 @@ void FenetreContraintes::creer_tableau() {
     auto* entrees = new QWidget;
     entrees->setObjectName("grille");
     auto* grille = new QGridLayout(entrees);
-    const int barre = zone_grille_->horizontalScrollBar()->sizeHint().height();
-    // The extra bottom margin lets the names scroll as far as the entries
-    // when the horizontal bar takes room under them.
-    grille_noms->setContentsMargins(5, 5, 10, 5 + barre);
+    grille_noms->setContentsMargins(5, 5, 10, 5);
     grille->setContentsMargins(5, 5, 5, 5);
     for (QGridLayout* g : {grille_noms, grille}) {
         g->setHorizontalSpacing(5);
@@ -543,7 +679,7 @@ void FenetreContraintes::creer_tableau() {
         for (int r = 1; r < ligne; ++r) g->setRowMinimumHeight(r, hauteur_ligne);
     }
     if (ligne > 1) {
-        for (auto [g, colonnes] : {std::pair{grille_noms, 1}, std::pair{grille, nb_colonnes - 1}}) {
+        for (auto [g, colonnes] : {std::pair{grille_noms, 1}, std::pair{grille, nb_colonnes}}) {
             auto* separateur = new QFrame;
             separateur->setFrameShape(QFrame::HLine);
             separateur->setFrameShadow(QFrame::Sunken);
@@ -554,7 +690,7 @@ void FenetreContraintes::creer_tableau() {
     }
     grille_noms->setRowStretch(ligne, 1);
     grille->setRowStretch(ligne, 1);
-    grille->setColumnStretch(nb_colonnes - 1, 1);
+    grille->setColumnStretch(nb_colonnes, 1);
 
     zone_noms_->setWidget(noms);
     zone_grille_->setWidget(entrees);
