@@ -210,8 +210,9 @@ private:
         if (QPixmapCache::find(cle, &image)) return image;
         QTextLayout mesure(graphe, font());
         mesure.beginLayout();
-        const int largeur = static_cast<int>(std::ceil(mesure.createLine().naturalTextWidth()));
+        const QTextLine ligne = mesure.createLine();
         mesure.endLayout();
+        const int largeur = static_cast<int>(std::ceil(ligne.naturalTextWidth()));
         const QFontMetrics fm = fontMetrics();
         image = QPixmap(QSize(std::max(largeur, 1), fm.height()) * ratio);
         image.setDevicePixelRatio(ratio);

@@ -240,6 +240,29 @@ private slots:
         QVERIFY(fenetre_->modele().vars.trouver("Bruno")->niveaux.trouver("4e")->fixe.valeur());
     }
 
+    // The status and total lines draw their emoji themselves: "✅" shows
+    // green, and a line too long for the window ends in "…" with the whole
+    // text as its tooltip.
+    void lignes_avec_emoji() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (const char* nom : {"statusbar", "label_total_heures"}) {
+            const QImage image = widget<QLabel>(nom)->grab().toImage();
+            int verts = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.green() > c.red() + 30 && c.green() > c.blue() + 30) ++verts;
+                }
+            QVERIFY2(verts > 20, nom);
+        }
+        QVERIFY(widget<QLabel>("statusbar")->toolTip().isEmpty());
+        fenetre_->modele().definir_statut(std::string(400, 'x'));
+        widget<QLabel>("statusbar")->repaint();
+        QCOMPARE(widget<QLabel>("statusbar")->toolTip(), QString(400, 'x'));
+    }
+
     // Model writes reach the widgets without writing back, and the cursor of
     // the entry being typed in stays put.
     void blocs_sans_echo() {
