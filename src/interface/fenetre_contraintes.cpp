@@ -74,6 +74,13 @@ QPushButton* creer_bouton(const char* nom, const QString& texte) {
     return bouton;
 }
 
+// A button showing one sign, no wider than it needs.
+QPushButton* creer_bouton_signe(const char* nom, const QString& signe) {
+    QPushButton* bouton = creer_bouton(nom, signe);
+    bouton->setFixedWidth(bouton->fontMetrics().height() * 2 + 8);
+    return bouton;
+}
+
 // A group with a title and an inner margin of 10.
 QGroupBox* creer_cadre(const char* nom, const QString& titre) {
     auto* cadre = new QGroupBox(titre);
@@ -417,7 +424,7 @@ QWidget* FenetreContraintes::creer_configuration() {
     connect(combo_supprimer_niveau_, &QComboBox::activated, this,
             [this](int i) { modele_->niveau_a_supprimer = combo_supprimer_niveau_->itemText(i).toStdString(); });
     edition->addWidget(combo_supprimer_niveau_);
-    QPushButton* supprimer = creer_bouton("btn_supprimer_niveau", QStringLiteral("➖"));
+    QPushButton* supprimer = creer_bouton_signe("btn_supprimer_niveau", QStringLiteral("➖"));
     connect(supprimer, &QPushButton::clicked, this, [this] { fonction_a_venir("Supprimer un niveau"); });
     edition->addWidget(supprimer);
     QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ Modifier"));
@@ -452,7 +459,7 @@ QWidget* FenetreContraintes::creer_contraintes() {
         modele_->enseignant_a_supprimer = combo_supprimer_enseignant_->itemText(i).toStdString();
     });
     outils->addWidget(combo_supprimer_enseignant_);
-    btn_supprimer_enseignant_ = creer_bouton("btn_supprimer_enseignant", QStringLiteral("➖"));
+    btn_supprimer_enseignant_ = creer_bouton_signe("btn_supprimer_enseignant", QStringLiteral("➖"));
     connect(btn_supprimer_enseignant_, &QPushButton::clicked, this,
             [this] { fonction_a_venir("Supprimer un enseignant"); });
     outils->addWidget(btn_supprimer_enseignant_);
