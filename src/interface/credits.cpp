@@ -6,8 +6,8 @@ namespace orvanel::credits {
 
 std::string ligne_credits() { return std::string(AUTEUR) + " - " + ETABLISSEMENT + " (" + VILLE + ")"; }
 
-std::string texte_a_propos() {
-    return std::string("Orvanel - v") + VERSION + "\n\nDéveloppé par " + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
+std::string texte_a_propos(const std::string& fenetre) {
+    return fenetre + " - v" + VERSION + "\n\nDéveloppé par " + AUTEUR + "\n" + ETABLISSEMENT + " - " + VILLE + "\n" +
            ANNEE + "\n\n" + TECHNIQUE;
 }
 

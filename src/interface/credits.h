@@ -13,7 +13,7 @@ inline constexpr const char* TECHNIQUE = "Écrit en C++ avec la bibliothèque gr
 
 // "{auteur} - {établissement} ({ville})".
 std::string ligne_credits();
-// The lines of the "À propos" box.
-std::string texte_a_propos();
+// The lines of an "À propos" box; the first names the window and the version.
+std::string texte_a_propos(const std::string& fenetre = "Orvanel");
 
 }  // namespace orvanel::credits

@@ -16,6 +16,7 @@
 
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
+#include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_resultats.h"
 #include "interface/styles.h"
 
@@ -96,6 +97,8 @@ FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<Dossier
 }
 
 FenetrePrincipale::~FenetrePrincipale() {
+    // The constraint windows use this window's model: they go first.
+    qDeleteAll(findChildren<FenetreContraintes*>(Qt::FindDirectChildrenOnly));
     modele_.vue_tables = nullptr;
     modele_.sur_etat = nullptr;
 }
@@ -232,9 +235,8 @@ void FenetrePrincipale::ouvrir_preferences() { modele_.ouvrir_preferences(*dialo
 
 void FenetrePrincipale::ouvrir_contraintes() {
     modele_.mettre_a_jour_donnees();
-    dialogues_->information("Saisir les contraintes",
-                            "La fenêtre de saisie des contraintes n'est pas encore disponible dans cette version "
-                            "provisoire d'Orvanel.");
+    auto* fenetre = new FenetreContraintes(*this, *dialogues_);
+    fenetre->show();
 }
 
 // The results window takes all input until it closes, so nothing it shows

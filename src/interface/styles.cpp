@@ -3,8 +3,48 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
+#include <QTextLayout>
+#include <cmath>
 
 namespace orvanel {
+
+namespace {
+
+// The width a text takes when drawn, fallback fonts included.
+int largeur_dessinee(const QString& texte, const QFont& fonte) {
+    QTextLayout mise_en_page(texte, fonte);
+    mise_en_page.beginLayout();
+    QTextLine ligne = mise_en_page.createLine();
+    mise_en_page.endLayout();
+    return static_cast<int>(std::ceil(ligne.naturalTextWidth()));
+}
+
+// The platform style, except that a labelled frame leaves room for its
+// whole title. The usual styles measure the title's ink with the frame's own
+// font, which knows nothing of the colour emoji font: a title that starts
+// with an emoji ("📊 Niveaux") was cut by about the emoji's width.
+class StyleOrvanel : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subControlRect(ComplexControl controle, const QStyleOptionComplex* option, SubControl partie,
+                         const QWidget* widget) const override {
+        QRect r = QProxyStyle::subControlRect(controle, option, partie, widget);
+        if (controle != CC_GroupBox || partie != SC_GroupBoxLabel || widget == nullptr) return r;
+        const auto* cadre = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (cadre == nullptr || cadre->text.isEmpty()) return r;
+        QFont fonte = widget->font();
+        fonte.setBold(true);
+        const int largeur = largeur_dessinee(cadre->text, fonte) + 4;
+        if (r.width() < largeur) r.setWidth(std::min(largeur, option->rect.right() - r.left()));
+        return r;
+    }
+};
+
+}  // namespace
 
 QString famille_police() {
     static const QString famille = [] {
@@ -24,6 +64,8 @@ QFont police(int points, bool gras, bool italique) {
 }
 
 void configurer_styles() {
+    if (dynamic_cast<StyleOrvanel*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new StyleOrvanel(QStyleFactory::create(QApplication::style()->name())));
     // Each class gets a font object of its own: a widget whose class font is
     // the very object of the application font takes its parent's font
     // instead, so the contents of a labelled frame would turn bold like its title.

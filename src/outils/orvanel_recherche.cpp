@@ -1,8 +1,8 @@
 // orvanel-recherche: the search of a preferences file without the windows.
-// It takes the very road of the program: "📂 Charger des préférences" on the
-// main window's model, then the constraint window's model opened on the
-// loaded file, then "🔍 Lancer la recherche"; the message boxes become lines
-// on standard error.
+// It takes the very road of the program: the main window's model loads the
+// file, the constraint window's model opens on it and runs the three steps
+// of "🔍 Lancer la recherche" (the search on this thread); the message boxes
+// become lines on standard error.
 
 #include <CLI/CLI.hpp>
 
@@ -38,34 +38,24 @@ enum CodeSortie : int {
 
 // Error and warning boxes go to standard error; information boxes are the
 // GUI's acknowledgements, which the count line on standard output replaces.
-// The only file dialog of the road is the load's, answered with FICHIER.
+// The road asks no question and opens no dialog.
 class DialoguesConsole : public Dialogues {
 public:
-    explicit DialoguesConsole(std::filesystem::path fichier) : fichier_(std::move(fichier)) {}
-
-    int nb_erreurs = 0;
-
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
-    void erreur(const std::string&, const std::string& texte) override {
-        ++nb_erreurs;
-        std::cerr << texte << '\n';
-    }
+    void erreur(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
     std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
                                                           const std::string&) override {
-        return std::exchange(fichier_, std::nullopt);
+        return std::nullopt;
     }
     std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
                                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
-
-private:
-    std::optional<std::filesystem::path> fichier_;
 };
 
 struct Arguments {
@@ -158,18 +148,24 @@ int executer(int argc, char** argv) {
         a_afficher = *n;
     }
 
-    DialoguesConsole dialogues(a.fichier);
+    DialoguesConsole dialogues;
     ModelePrincipal principal;
-    principal.ouvrir_preferences(dialogues);
-    if (dialogues.nb_erreurs > 0) return ECHEC_CHARGEMENT;
+    try {
+        principal.charger_fichier(std::filesystem::path(a.fichier));
+    } catch (const std::exception& e) {
+        std::cerr << "Erreur lors du chargement : " << e.what() << '\n';
+        return ECHEC_CHARGEMENT;
+    }
 
-    bool recherche_faite = false;
     {
         ModeleContraintes contraintes(principal, dialogues);
-        contraintes.sur_fin_recherche = [&] { recherche_faite = true; };
-        contraintes.lancer_recherche();
+        std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
+        if (!lancement) return ECHEC_RECHERCHE;
+        IssueRecherche issue = executer_recherche(lancement->requete);
+        const bool recherche_faite = issue.solutions.has_value();
+        contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
+        if (!recherche_faite) return ECHEC_RECHERCHE;
     }
-    if (dialogues.nb_erreurs > 0 || !recherche_faite) return ECHEC_RECHERCHE;
 
     const ListeSolutions& solutions = principal.solutions;
     std::cout << "Nombre total de solutions : " << solutions.taille().get_str() << '\n';

@@ -1,6 +1,7 @@
 // The search launch: from the entries to the main window's solution list.
 
 #include <exception>
+#include <memory>
 
 #include "moteur/nombres.h"
 #include "moteur/recherche.h"
@@ -8,7 +9,80 @@
 
 namespace orvanel {
 
-void ModeleContraintes::lancer_recherche() {
+namespace {
+
+// A copy whose teacher records are its own: the synchronisation writes the
+// records of jeu() in place, so a plain copy would follow those writes.
+JeuDeDonnees copie_profonde(const JeuDeDonnees& d) {
+    JeuDeDonnees copie = d;
+    std::map<const Enseignant*, std::shared_ptr<Enseignant>> nouveaux;
+    for (auto& [nom, e] : copie.data) {
+        auto nouveau = std::make_shared<Enseignant>(*e);
+        nouveaux[e.get()] = nouveau;
+        e = std::move(nouveau);
+    }
+    for (std::shared_ptr<Enseignant>& e : copie.enseignants_data) {
+        auto it = nouveaux.find(e.get());
+        e = it != nouveaux.end() ? it->second : std::make_shared<Enseignant>(*e);
+    }
+    return copie;
+}
+
+}  // namespace
+
+IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi) {
+    IssueRecherche issue;
+    try {
+        ListeSolutions solutions = rechercher_solutions(requete.contraintes, requete.niveaux_souhaites,
+                                                        requete.nb_niveaux_max, requete.enseignants, suivi);
+        if (suivi != nullptr && suivi->annule())
+            issue.annulee = true;
+        else
+            issue.solutions = std::move(solutions);
+    } catch (const RechercheAnnulee&) {
+        issue.annulee = true;
+    } catch (const std::exception& e) {
+        issue.erreur = e.what();
+    } catch (...) {
+        issue.erreur = "erreur inconnue";
+    }
+    return issue;
+}
+
+std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete() const {
+    RequeteRecherche r;
+    for (const std::string& nom : enseignants_liste) {
+        const SaisieEnseignant* s = vars.trouver(nom);
+        if (s == nullptr) continue;
+        std::map<std::string, ContrainteNiveau>& par_niveau = r.contraintes[nom];
+        for (const std::string& niveau : niveaux_liste) {
+            const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
+            ContrainteNiveau c;
+            if (saisie != nullptr && !rogner(saisie->max.valeur()).empty()) {
+                auto max = lire_entier(saisie->max.valeur());
+                if (!max) return "Pour " + nom + " - " + niveau + " : veuillez entrer un nombre valide.";
+                if (*max < 0) return "Pour " + nom + " - " + niveau + " : max doit être >= 0";
+                c.max = *max;
+                if (saisie->fixe.valeur()) c.exact = *max;
+            }
+            par_niveau[niveau] = c;
+        }
+
+        const std::string souhait = rogne(s->niveau_souhait.valeur());
+        r.niveaux_souhaites[nom] = souhait.empty() ? std::nullopt : std::optional<std::string>(souhait);
+
+        // Outside 2..maximum the window's maximum applies, without a message.
+        auto cap = lire_entier(s->nb_niveaux_max.valeur());
+        r.nb_niveaux_max[nom] = cap && *cap >= 2 && *cap <= nb_niveaux_max_effectif ? *cap : nb_niveaux_max_effectif;
+    }
+    if (r.contraintes.empty()) return std::string("Aucune contrainte définie");
+    r.enseignants = enseignants_liste;
+    return r;
+}
+
+std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
+    const std::string etablissement_avant = principal_.etablissement;
+    const std::string matiere_avant = principal_.matiere;
     const std::string etablissement = rogne(var_etablissement.valeur());
     const std::string matiere = rogne(var_matiere.valeur());
     principal_.etablissement = etablissement;
@@ -21,49 +95,18 @@ void ModeleContraintes::lancer_recherche() {
         dialogues_.erreur("Erreur",
                           "Impossible de lancer la recherche : le total des heures des niveaux n'est pas compatible "
                           "avec le total HP+HSA des enseignants.\n\nTotal niveaux : " +
-                              une_decimale(t) + "h\nTotal HP : " + une_decimale(h) + "h\nTotal HSA : " +
-                              une_decimale(s) + "h\nTotal max : " + une_decimale(h + s) + "h");
-        return;
+                              une_decimale(t) + "h\nTotal HP : " + une_decimale(h) +
+                              "h\nTotal HSA : " + une_decimale(s) + "h\nTotal max : " + une_decimale(h + s) + "h");
+        return std::nullopt;
     }
 
+    JeuDeDonnees jeu_avant = copie_profonde(jeu());
     synchroniser_data_avec_interface();
 
-    ContraintesUtilisateur contraintes;
-    NiveauxSouhaites niveaux_souhaites;
-    NbNiveauxMax nb_niveaux_max;
-    for (const std::string& nom : enseignants_liste) {
-        const SaisieEnseignant* s = vars.trouver(nom);
-        if (s == nullptr) continue;
-        std::map<std::string, ContrainteNiveau>& par_niveau = contraintes[nom];
-        for (const std::string& niveau : niveaux_liste) {
-            const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
-            ContrainteNiveau c;
-            if (saisie != nullptr && !rogner(saisie->max.valeur()).empty()) {
-                auto max = lire_entier(saisie->max.valeur());
-                if (!max) {
-                    dialogues_.erreur("Erreur", "Pour " + nom + " - " + niveau + " : veuillez entrer un nombre valide.");
-                    return;
-                }
-                if (*max < 0) {
-                    dialogues_.erreur("Erreur", "Pour " + nom + " - " + niveau + " : max doit être >= 0");
-                    return;
-                }
-                c.max = *max;
-                if (saisie->fixe.valeur()) c.exact = *max;
-            }
-            par_niveau[niveau] = c;
-        }
-
-        const std::string souhait = rogne(s->niveau_souhait.valeur());
-        niveaux_souhaites[nom] = souhait.empty() ? std::nullopt : std::optional<std::string>(souhait);
-
-        // Outside 2..maximum the window's maximum applies, without a message.
-        auto cap = lire_entier(s->nb_niveaux_max.valeur());
-        nb_niveaux_max[nom] = cap && *cap >= 2 && *cap <= nb_niveaux_max_effectif ? *cap : nb_niveaux_max_effectif;
-    }
-    if (contraintes.empty()) {
-        dialogues_.erreur("Erreur", "Aucune contrainte définie");
-        return;
+    auto requete = construire_requete();
+    if (const std::string* erreur = std::get_if<std::string>(&requete)) {
+        dialogues_.erreur("Erreur", *erreur);
+        return std::nullopt;
     }
 
     // The search, the results window and the reports work on what this window shows.
@@ -75,28 +118,38 @@ void ModeleContraintes::lancer_recherche() {
     for (const std::string& nom : enseignants_liste)
         if (auto it = d.data.find(nom); it != d.data.end()) d.enseignants_data.push_back(it->second);
 
-    definir_statut("⏳ Recherche en cours...");
-    if (sur_debut_recherche) sur_debut_recherche();
-    ListeSolutions solutions;
-    std::optional<std::string> echec;
-    try {
-        solutions = rechercher_solutions(contraintes, niveaux_souhaites, nb_niveaux_max, enseignants_liste);
-    } catch (const std::exception& e) {
-        echec = e.what();
-    } catch (...) {
-        echec = "erreur inconnue";
+    definir_statut(TEXTE_STATUT_RECHERCHE);
+    return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),
+                              etablissement,
+                              matiere,
+                              std::move(jeu_avant),
+                              etablissement_avant,
+                              matiere_avant};
+}
+
+void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRecherche issue) {
+    if (issue.annulee) {
+        // As before the launch: the synchronised hours, the handed-over
+        // working copy and the main window's title are undone.
+        jeu() = std::move(lancement.jeu_avant);
+        principal_.etablissement = std::move(lancement.etablissement_avant);
+        principal_.matiere = std::move(lancement.matiere_avant);
+        principal_.mettre_a_jour_titre();
+        definir_statut(TEXTE_STATUT_ANNULEE);
+        return;
     }
-    if (sur_fin_recherche) sur_fin_recherche();
-    if (echec) {
-        dialogues_.erreur("Erreur", "Erreur lors de la recherche : " + *echec);
+    if (!issue.solutions) {
+        dialogues_.erreur("Erreur", "Erreur lors de la recherche : " + issue.erreur);
         definir_statut("❌ Erreur");
         return;
     }
 
+    ListeSolutions& solutions = *issue.solutions;
+    RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
     const std::string n = solutions.taille().get_str();
-    principal_.set_solutions(std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
-                             std::move(nb_niveaux_max), etablissement, matiere);
+    principal_.set_solutions(std::move(solutions), std::move(r.contraintes), std::move(r.niveaux_souhaites),
+                             std::move(r.nb_niveaux_max), lancement.etablissement, lancement.matiere);
     if (trouve) {
         definir_statut("✅ " + n + " solution(s) trouvée(s)");
         dialogues_.information("Recherche terminée", n + " solution(s) trouvée(s) !\n\nCliquez sur 'Voir les "
@@ -107,6 +160,15 @@ void ModeleContraintes::lancer_recherche() {
         dialogues_.avertissement("Recherche terminée",
                                  "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
     }
+}
+
+void ModeleContraintes::lancer_recherche() {
+    std::optional<LancementRecherche> lancement = preparer_recherche();
+    if (!lancement) return;
+    if (sur_debut_recherche) sur_debut_recherche();
+    IssueRecherche issue = executer_recherche(lancement->requete);
+    if (sur_fin_recherche) sur_fin_recherche();
+    terminer_recherche(std::move(*lancement), std::move(issue));
 }
 
 }  // namespace orvanel

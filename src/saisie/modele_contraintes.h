@@ -21,9 +21,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/recherche.h"
 #include "saisie/champ.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_principal.h"
@@ -58,6 +60,40 @@ struct ResultatCompatibilite {
 
 // Colour of the hours total label; "en attente" leaves it as it was.
 enum class CouleurTotal { aucune, orange, rouge, vert };
+
+// The three maps of a search request and the teachers searched.
+struct RequeteRecherche {
+    ContraintesUtilisateur contraintes;
+    NiveauxSouhaites niveaux_souhaites;
+    NbNiveauxMax nb_niveaux_max;
+    std::vector<std::string> enseignants;
+};
+
+// A launch whose checks passed: its request is in jeu() and ready to run.
+// It keeps what the launch changed, so that a cancelled search puts it back.
+struct LancementRecherche {
+    RequeteRecherche requete;
+    std::string etablissement;  // the trimmed entries, handed over with the outcome
+    std::string matiere;
+    JeuDeDonnees jeu_avant;  // its own records, not shared with jeu()
+    std::string etablissement_avant;
+    std::string matiere_avant;
+};
+
+// How a search run ended: solutions, cancelled, or failed with a message.
+struct IssueRecherche {
+    std::optional<ListeSolutions> solutions;
+    bool annulee = false;
+    std::string erreur;  // the failure's own message when neither of the above
+};
+
+// Runs the request over jeu(). Safe on a worker thread as long as nothing
+// changes jeu() meanwhile. Catches every failure; a search that ends after
+// suivi was cancelled counts as cancelled, whatever it found.
+IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi = nullptr);
+
+inline constexpr const char* TEXTE_STATUT_RECHERCHE = "⏳ Recherche en cours...";
+inline constexpr const char* TEXTE_STATUT_ANNULEE = "Recherche annulée";
 
 inline constexpr const char* TEXTE_AUCUN_NIVEAU = "Aucun niveau défini. Veuillez ajouter des niveaux.";
 
@@ -108,7 +144,7 @@ public:
     // or a removal list changed. sur_tableau: vars was rebuilt; the view
     // rebuilds its rows from it (the checks and the fill that follow write
     // through the fields). sur_debut_recherche / sur_fin_recherche: around
-    // the blocking search (busy cursor, pending drawing). sur_fermeture: the
+    // the search of lancer_recherche (busy cursor, pending drawing). sur_fermeture: the
     // window is to be destroyed; the model has done all its work and is not
     // touched afterwards, so the view may destroy it from there.
     std::function<void()> sur_etat;
@@ -149,9 +185,25 @@ public:
     // Synchronises, refreshes the main window, then asks to be closed.
     void fermer_fenetre();
 
-    // Validates the entries, hands the working copy to jeu(), searches and
-    // hands the outcome to the main window; asks to be closed when solutions
-    // were found.
+    // The request from the entries as they are, or the text of the first
+    // entry error ("Pour {e} - {n} : ...", "Aucune contrainte définie").
+    // Changes nothing.
+    std::variant<RequeteRecherche, std::string> construire_requete() const;
+
+    // The launch in three steps, so that a view can run the search on a
+    // worker thread between the first and the last:
+    // preparer_recherche passes the establishment and subject to the main
+    // window, runs the global check, synchronises, builds the request and
+    // hands the working copy to jeu(); a refusal shows its error box and
+    // gives no value. Otherwise the status line reads
+    // TEXTE_STATUT_RECHERCHE. Nothing may change jeu() until
+    // terminer_recherche, which hands the outcome to the main window (or
+    // puts everything back when the search was cancelled) and asks to be
+    // closed when solutions were found.
+    std::optional<LancementRecherche> preparer_recherche();
+    void terminer_recherche(LancementRecherche lancement, IssueRecherche issue);
+
+    // The three steps in a row, the search on the calling thread.
     void lancer_recherche();
 
 private:

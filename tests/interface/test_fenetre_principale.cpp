@@ -9,6 +9,7 @@
 
 #include "dialogues_scriptes.h"
 #include "interface/credits.h"
+#include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "interface/styles.h"
@@ -273,7 +274,17 @@ private slots:
         QTest::mouseClick(widget<QPushButton>("btn_contraintes"), Qt::LeftButton);
         QCOMPARE(fenetre_->modele().niveaux_liste, std::vector<std::string>{"2nde"});
         widget<QAction>("action_contraintes")->trigger();
-        QCOMPARE(dialogues_->de_genre("information").size(), std::size_t{2});
+        // Two clicks, two independent windows, neither modal.
+        const auto fenetres = fenetre_->findChildren<FenetreContraintes*>();
+        QCOMPARE(fenetres.size(), 2);
+        for (FenetreContraintes* f : fenetres) {
+            QVERIFY(f->isVisible());
+            QVERIFY(f->isWindow());
+            QVERIFY(!f->isModal());
+            QCOMPARE(f->modele().niveaux_liste, std::vector<std::string>{"2nde"});
+        }
+        QVERIFY(fenetres[0] != fenetres[1]);
+        QVERIFY(dialogues_->appels.empty());
         QCOMPARE(lignes("tree_niveaux").size(), 5);
     }
 

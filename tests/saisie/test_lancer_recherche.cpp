@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "banc_contraintes.h"
@@ -275,6 +276,105 @@ TEST(LancerRecherche, EchecDeLaRecherche) {
     EXPECT_EQ(vue.fermeture, 0);
     EXPECT_EQ(banc.principal.statut, statut_principal) << "la fenêtre principale n'est pas prévenue";
     EXPECT_EQ(jeu().enseignants.size(), 4u) << "le jeu de données tient la copie de travail";
+}
+
+TEST(ConstruireRequete, LaRequeteOuLeTexteDeLaPremiereErreurSansRienChanger) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    banc.case_niveau("Alice", "6e").max.ecrire("2");
+    banc.case_niveau("Alice", "6e").fixe.ecrire(true);
+    banc.ligne("Bruno").niveau_souhait.ecrire("5e");
+    banc.ligne("Bruno").nb_niveaux_max.ecrire("2");
+    banc.ligne("Chloé").hp.ecrire("30");  // neither synchronised nor checked here
+    const std::string statut = m.statut();
+
+    auto requete = m.construire_requete();
+    ASSERT_TRUE(std::holds_alternative<RequeteRecherche>(requete));
+    const RequeteRecherche& r = std::get<RequeteRecherche>(requete);
+    EXPECT_EQ(r.enseignants, (std::vector<std::string>{"Alice", "Bruno", "Chloé"}));
+    EXPECT_EQ(r.contraintes.at("Alice").at("6e"), (ContrainteNiveau{2, 2}));
+    EXPECT_EQ(r.contraintes.at("Chloé").size(), 3u);
+    EXPECT_EQ(r.niveaux_souhaites.at("Bruno"), "5e");
+    EXPECT_EQ(r.niveaux_souhaites.at("Alice"), std::nullopt);
+    EXPECT_EQ(r.nb_niveaux_max, (NbNiveauxMax{{"Alice", 3}, {"Bruno", 2}, {"Chloé", 3}}));
+
+    banc.case_niveau("Bruno", "4e").max.ecrire("1,5");
+    requete = m.construire_requete();
+    ASSERT_TRUE(std::holds_alternative<std::string>(requete));
+    EXPECT_EQ(std::get<std::string>(requete), "Pour Bruno - 4e : veuillez entrer un nombre valide.");
+
+    EXPECT_TRUE(banc.dialogues.appels.empty());
+    EXPECT_EQ(m.statut(), statut);
+    EXPECT_EQ(jeu().enseignant("Chloé")->horaire.hp, 16.0);
+}
+
+// A search run by a view in three steps, cancelled in between.
+TEST(LancerRecherche, AnnuleeRemetToutCommeAvantLeLancement) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    Vue vue(m);
+    const JeuDeDonnees avant = jeu();
+    const Enseignant alice_avant = *jeu().enseignant("Alice");
+    banc.principal.set_solutions(ListeSolutions(), {{"X", {}}}, {}, {}, "", "");
+    m.enseignants_liste = {"Alice", "Bruno"};
+    m.creer_tableau();
+    banc.saisir("Alice", "20", "0");
+    banc.saisir("Bruno", "30", "4");
+    banc.ligne("Alice").bloc1.ecrire("10");
+    m.var_etablissement.ecrire("Lycée Hugo");
+    ASSERT_TRUE(m.compatible_globale());
+
+    std::optional<LancementRecherche> lancement = m.preparer_recherche();
+    ASSERT_TRUE(lancement.has_value());
+    EXPECT_EQ(m.statut(), "⏳ Recherche en cours...");
+    EXPECT_EQ(jeu().enseignants, (std::vector<std::string>{"Alice", "Bruno"}));
+    EXPECT_EQ(jeu().enseignant("Alice")->horaire.hp, 20.0);
+    EXPECT_EQ(banc.principal.titre(), "Lycée Hugo - Mathématiques - v2.1");
+
+    SuiviRecherche suivi;
+    suivi.annuler();
+    IssueRecherche issue = executer_recherche(lancement->requete, &suivi);
+    EXPECT_TRUE(issue.annulee);
+    EXPECT_FALSE(issue.solutions.has_value());
+    m.terminer_recherche(std::move(*lancement), std::move(issue));
+
+    EXPECT_EQ(m.statut(), "Recherche annulée");
+    EXPECT_EQ(jeu().enseignants, avant.enseignants);
+    EXPECT_EQ(jeu().niveaux, avant.niveaux);
+    ASSERT_EQ(jeu().enseignants_data.size(), avant.enseignants_data.size());
+    EXPECT_EQ(*jeu().enseignant("Alice"), alice_avant) << "heures et blocs synchronisés défaits";
+    EXPECT_EQ(jeu().enseignants_data[0].get(), jeu().enseignant("Alice")) << "data et enseignants_data partagés";
+    EXPECT_EQ(banc.principal.titre(), "Collège Jean Moulin - Mathématiques - v2.1");
+    EXPECT_TRUE(banc.principal.contraintes_utilisateur.contains("X")) << "aucune solution remise";
+    EXPECT_TRUE(banc.dialogues.appels.empty());
+    EXPECT_EQ(vue.fermeture, 0);
+    EXPECT_EQ(banc.ligne("Alice").hp.valeur(), "20") << "les saisies restent";
+}
+
+TEST(LancerRecherche, IssueDesTroisEtapes) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    std::optional<LancementRecherche> lancement = m.preparer_recherche();
+    ASSERT_TRUE(lancement.has_value());
+    IssueRecherche issue = executer_recherche(lancement->requete);
+    ASSERT_TRUE(issue.solutions.has_value());
+    EXPECT_FALSE(issue.annulee);
+    EXPECT_FALSE(issue.solutions->vide());
+
+    // A failure of the search becomes the "Erreur" box and leaves jeu() with the working copy.
+    RequeteRecherche doublon = lancement->requete;
+    doublon.enseignants.push_back("Alice");
+    IssueRecherche echec = executer_recherche(doublon);
+    EXPECT_FALSE(echec.solutions.has_value());
+    EXPECT_FALSE(echec.annulee);
+    EXPECT_NE(echec.erreur.find("Alice"), std::string::npos) << echec.erreur;
+    const std::string message = echec.erreur;
+    m.terminer_recherche(std::move(*lancement), std::move(echec));
+    EXPECT_EQ(banc.dialogues.dernier().texte, "Erreur lors de la recherche : " + message);
+    EXPECT_EQ(m.statut(), "❌ Erreur");
 }
 
 // The whole road: a file found at start-up, the window filled from it, the

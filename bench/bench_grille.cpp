@@ -1,0 +1,180 @@
+// The constraint window's grid for a large department (40 teachers, 8
+// levels, a preferences file with entries for every teacher):
+//   - the model alone: building and filling the entries, one keystroke's
+//     whole cascade of checks;
+//   - the window: building it (model, widgets, first layout and drawing),
+//     one keystroke typed into an HP entry up to the redrawn window.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interface/fenetre_contraintes.h"
+#include "interface/fenetre_principale.h"
+#include "preferences/fichier_preferences.h"
+#include "saisie/dialogues.h"
+#include "saisie/modele_contraintes.h"
+
+namespace {
+
+using namespace orvanel;
+namespace fs = std::filesystem;
+
+constexpr int NB_ENSEIGNANTS = 40;
+constexpr int NB_NIVEAUX = 8;
+
+class DialoguesMuets : public Dialogues {
+public:
+    void information(const std::string&, const std::string&) override {}
+    void avertissement(const std::string&, const std::string&) override {}
+    void erreur(const std::string&, const std::string&) override {}
+    bool question(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
+                                             const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
+                                                  const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+// Every teacher with hours, a split, a maximum on two levels, a cap and a wish.
+Preferences departement() {
+    Preferences p = Preferences::object();
+    Preferences niveaux = Preferences::array();
+    std::vector<std::string> noms_niveaux;
+    for (int i = 0; i < NB_NIVEAUX; ++i) {
+        noms_niveaux.push_back("Niveau " + std::to_string(i + 1));
+        niveaux.push_back({{"nom", noms_niveaux.back()}, {"heures", 4.5}, {"groupes", 10}, {"max_par_enseignant", 3}});
+    }
+    Preferences liste = Preferences::array();
+    Preferences enseignants = Preferences::object();
+    for (int i = 0; i < NB_ENSEIGNANTS; ++i) {
+        const std::string nom = "Enseignant " + std::to_string(i + 1);
+        liste.push_back(nom);
+        Preferences par_niveau = Preferences::object();
+        par_niveau[noms_niveaux[static_cast<std::size_t>(i % NB_NIVEAUX)]] = {{"max", "2"}, {"fixe", false}};
+        par_niveau[noms_niveaux[static_cast<std::size_t>((i + 3) % NB_NIVEAUX)]] = {{"max", "1"}, {"fixe", true}};
+        enseignants[nom] = {{"hp", "18"},
+                            {"hsa", "2"},
+                            {"bloc1", "9"},
+                            {"bloc2", "9"},
+                            {"contrainte_repartition", {9.0, 9.0}},
+                            {"niveaux", par_niveau},
+                            {"nb_niveaux_max", "2"},
+                            {"niveau_souhait", noms_niveaux[static_cast<std::size_t>(i % NB_NIVEAUX)]}};
+    }
+    p["niveaux"] = niveaux;
+    p["enseignants_liste"] = liste;
+    p["enseignants"] = enseignants;
+    p["nb_niveaux_max_global"] = 3;
+    return p;
+}
+
+// The department in a file of a fresh directory, as the program finds it at start-up.
+struct Dossier {
+    fs::path chemin;
+    Dossier() {
+        chemin = fs::temp_directory_path() / ("orvanel-bench-grille-" + std::to_string(::getpid()));
+        fs::create_directories(chemin);
+        ecrire_preferences(chemin / "preferences_defaut.json", departement());
+    }
+    ~Dossier() {
+        std::error_code ec;
+        fs::remove_all(chemin, ec);
+    }
+};
+
+Dossier& dossier() {
+    static Dossier d;
+    return d;
+}
+
+void BM_ModeleConstruction(benchmark::State& state) {
+    DialoguesMuets dialogues;
+    ModelePrincipal principal;
+    principal.charger_fichier(dossier().chemin / "preferences_defaut.json");
+    principal.mettre_a_jour_donnees();
+    for (auto _ : state) {
+        ModeleContraintes modele(principal, dialogues);
+        benchmark::DoNotOptimize(modele.statut());
+    }
+}
+BENCHMARK(BM_ModeleConstruction)->Unit(benchmark::kMillisecond);
+
+void BM_ModeleFrappe(benchmark::State& state) {
+    DialoguesMuets dialogues;
+    ModelePrincipal principal;
+    principal.charger_fichier(dossier().chemin / "preferences_defaut.json");
+    principal.mettre_a_jour_donnees();
+    ModeleContraintes modele(principal, dialogues);
+    Champ& hp = modele.vars.trouver("Enseignant 20")->hp;
+    bool long_texte = false;
+    for (auto _ : state) {
+        hp.ecrire(long_texte ? "18" : "185");
+        long_texte = !long_texte;
+        benchmark::DoNotOptimize(modele.statut());
+    }
+}
+BENCHMARK(BM_ModeleFrappe)->Unit(benchmark::kMicrosecond);
+
+void BM_FenetreConstruction(benchmark::State& state) {
+    DialoguesMuets dialogues;
+    FenetrePrincipale principale(&dialogues, DossiersDemarrage{dossier().chemin, dossier().chemin, dossier().chemin});
+    for (auto _ : state) {
+        auto* fenetre = new FenetreContraintes(principale, dialogues);
+        fenetre->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete fenetre;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FenetreConstruction)->Unit(benchmark::kMillisecond);
+
+void BM_FenetreFrappe(benchmark::State& state) {
+    DialoguesMuets dialogues;
+    FenetrePrincipale principale(&dialogues, DossiersDemarrage{dossier().chemin, dossier().chemin, dossier().chemin});
+    auto* fenetre = new FenetreContraintes(principale, dialogues);
+    fenetre->show();
+    QApplication::processEvents();
+    QLineEdit* hp = fenetre->findChildren<QLineEdit*>("hp").at(NB_ENSEIGNANTS / 2);
+    hp->setFocus();
+    hp->end(false);
+    bool long_texte = false;
+    for (auto _ : state) {
+        QTest::keyClick(hp, long_texte ? Qt::Key_Backspace : Qt::Key_5);
+        QApplication::processEvents();
+        long_texte = !long_texte;
+    }
+    if (fenetre->modele().vars.trouver("Enseignant 21")->hp.valeur() != hp->text().toStdString())
+        state.SkipWithError("frappe perdue");
+    delete fenetre;
+}
+BENCHMARK(BM_FenetreFrappe)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

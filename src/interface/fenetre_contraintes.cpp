@@ -1,0 +1,926 @@
+#include "interface/fenetre_contraintes.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "interface/credits.h"
+#include "interface/fenetre_principale.h"
+#include "interface/styles.h"
+
+namespace orvanel {
+
+namespace {
+
+QString q(const std::string& texte) {
+    return QString::fromStdString(texte);
+}
+
+constexpr int DELAI_PROGRESSION_MS = 300;
+constexpr int LARGEUR_MAX_NOMS = 260;
+
+// An entry about n characters wide.
+QLineEdit* creer_entree(const char* nom, int caracteres) {
+    auto* entree = new QLineEdit;
+    entree->setObjectName(nom);
+    const QFontMetrics fm(entree->font());
+    // Room for the frame and the text margins besides the characters.
+    entree->setFixedWidth(fm.horizontalAdvance(QLatin1Char('0')) * caracteres + 16);
+    return entree;
+}
+
+QLabel* creer_etiquette(const QString& texte, const QFont& fonte, const char* nom = nullptr) {
+    auto* etiquette = new QLabel(texte);
+    etiquette->setFont(fonte);
+    if (nom != nullptr) etiquette->setObjectName(nom);
+    return etiquette;
+}
+
+QPushButton* creer_bouton(const char* nom, const QString& texte) {
+    auto* bouton = new QPushButton(texte);
+    bouton->setObjectName(nom);
+    return bouton;
+}
+
+// A button showing one sign, no wider than it needs.
+QPushButton* creer_bouton_signe(const char* nom, const QString& signe) {
+    QPushButton* bouton = creer_bouton(nom, signe);
+    bouton->setFixedWidth(bouton->fontMetrics().height() * 2 + 8);
+    return bouton;
+}
+
+// A group with a title and an inner margin of 10.
+QGroupBox* creer_cadre(const char* nom, const QString& titre) {
+    auto* cadre = new QGroupBox(titre);
+    cadre->setObjectName(nom);
+    return cadre;
+}
+
+// The widget inside a row of the window body, with its outer margins.
+QWidget* avec_marges(QWidget* contenu, int cote, int haut_bas) {
+    auto* conteneur = new QWidget;
+    auto* disposition = new QVBoxLayout(conteneur);
+    disposition->setContentsMargins(cote, haut_bas, cote, haut_bas);
+    disposition->addWidget(contenu);
+    return conteneur;
+}
+
+void fond_blanc(QWidget& w) {
+    QPalette p = w.palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w.setPalette(p);
+    w.setAutoFillBackground(true);
+}
+
+QColor couleur(CouleurTotal c) {
+    switch (c) {
+        case CouleurTotal::orange:
+            return QColor(255, 140, 0);
+        case CouleurTotal::rouge:
+            return Qt::red;
+        case CouleurTotal::vert:
+            return QColor(0, 128, 0);
+        case CouleurTotal::aucune:
+            break;
+    }
+    return {};
+}
+
+// A pictograph of the colour emoji font, which Qt decodes anew at every
+// drawing: U+2300..U+2BFF symbols and the planes' pictographs, not arrows.
+bool est_emoji(const QString& graphe) {
+    const char32_t c = graphe.toUcs4().value(0);
+    return (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
+           (c >= 0x1F000 && c <= 0x1FAFF);
+}
+
+// A single line of text whose emoji are drawn from pixmaps made once. Qt
+// decodes a colour emoji's bitmap whenever it measures or draws one, so a
+// status line holding tens of "✅" took some 10 ms after each keystroke; this
+// label neither measures nor draws its emoji through Qt's text engine. A
+// text longer than the label ends in "…" and shows whole as a tooltip.
+class LigneRapide : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        int largeur = 0;
+        for (const Morceau& m : morceaux()) largeur += m.largeur;
+        const QMargins marges = contentsMargins();
+        return {largeur + marges.left() + marges.right(), fontMetrics().height() + marges.top() + marges.bottom()};
+    }
+    QSize minimumSizeHint() const override { return {1, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter peintre(this);
+        drawFrame(&peintre);
+        const QRect zone = contentsRect();
+        const QFontMetrics fm = fontMetrics();
+        peintre.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        peintre.setFont(font());
+        const int haut = zone.top() + (zone.height() - fm.height()) / 2;
+        const int fin = zone.left() + zone.width();
+        int x = zone.left();
+        bool coupe = false;
+        for (const Morceau& m : morceaux()) {
+            if (x + m.largeur > fin) {
+                // The last piece that shows ends in "…".
+                if (!m.emoji)
+                    peintre.drawText(x, haut + fm.ascent(), fm.elidedText(m.texte, Qt::ElideRight, fin - x));
+                else
+                    peintre.drawText(x, haut + fm.ascent(), QStringLiteral("…"));
+                coupe = true;
+                break;
+            }
+            if (m.emoji)
+                peintre.drawPixmap(x, haut, image_emoji(m.texte));
+            else
+                peintre.drawText(x, haut + fm.ascent(), m.texte);
+            x += m.largeur;
+        }
+        setToolTip(coupe ? text() : QString());
+    }
+
+private:
+    // Runs of plain text, and single emoji.
+    struct Morceau {
+        QString texte;
+        bool emoji = false;
+        int largeur = 0;
+    };
+
+    const std::vector<Morceau>& morceaux() const {
+        if (texte_mesure_ == text() && police_mesuree_ == font().key()) return morceaux_;
+        texte_mesure_ = text();
+        police_mesuree_ = font().key();
+        morceaux_.clear();
+        QString courant;
+        auto fermer = [&] {
+            if (courant.isEmpty()) return;
+            morceaux_.push_back({courant, false, fontMetrics().horizontalAdvance(courant)});
+            courant.clear();
+        };
+        QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, texte_mesure_);
+        qsizetype debut = 0;
+        for (qsizetype fin = limites.toNextBoundary(); fin != -1; fin = limites.toNextBoundary()) {
+            const QString graphe = texte_mesure_.mid(debut, fin - debut);
+            debut = fin;
+            if (!est_emoji(graphe)) {
+                courant += graphe;
+                continue;
+            }
+            fermer();
+            const QPixmap image = image_emoji(graphe);
+            morceaux_.push_back({graphe, true, static_cast<int>(image.width() / image.devicePixelRatio())});
+        }
+        fermer();
+        return morceaux_;
+    }
+
+    QPixmap image_emoji(const QString& graphe) const {
+        const qreal ratio = devicePixelRatioF();
+        const QString cle = QStringLiteral("orvanel-emoji:") + graphe + font().key() + QString::number(ratio);
+        QPixmap image;
+        if (QPixmapCache::find(cle, &image)) return image;
+        QTextLayout mesure(graphe, font());
+        mesure.beginLayout();
+        const QTextLine ligne = mesure.createLine();
+        mesure.endLayout();
+        const int largeur = static_cast<int>(std::ceil(ligne.naturalTextWidth()));
+        const QFontMetrics fm = fontMetrics();
+        image = QPixmap(QSize(std::max(largeur, 1), fm.height()) * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter peintre(&image);
+        peintre.setFont(font());
+        peintre.setPen(palette().color(QPalette::WindowText));
+        peintre.drawText(0, fm.ascent(), graphe);
+        peintre.end();
+        QPixmapCache::insert(cle, image);
+        return image;
+    }
+
+    mutable QString texte_mesure_;
+    mutable QString police_mesuree_;
+    mutable std::vector<Morceau> morceaux_;
+};
+
+// While a search runs, user input reaches the progress dialog alone, and no
+// window closes: the search reads jeu(), which the windows' commands change.
+class BlocageSaisie : public QObject {
+public:
+    explicit BlocageSaisie(QWidget* dialogue) : dialogue_(dialogue) { qApp->installEventFilter(this); }
+    ~BlocageSaisie() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        switch (evenement->type()) {
+            case QEvent::Close:
+                if (auto* w = qobject_cast<QWidget*>(objet); w != nullptr && w->isWindow() && w != dialogue_) {
+                    evenement->ignore();
+                    return true;
+                }
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::Drop:
+                return !vers_le_dialogue(objet);
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool vers_le_dialogue(QObject* objet) const {
+        if (dialogue_ == nullptr) return false;
+        if (auto* w = qobject_cast<QWidget*>(objet)) return w->window() == dialogue_;
+        if (auto* fenetre = qobject_cast<QWindow*>(objet)) return fenetre == dialogue_->windowHandle();
+        return false;
+    }
+    QPointer<QWidget> dialogue_;
+};
+
+}  // namespace
+
+FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues& dialogues)
+    : QMainWindow(&principal, Qt::Window),
+      dialogues_(dialogues),
+      modele_(std::make_unique<ModeleContraintes>(principal.modele(), dialogues)),
+      recherche_(
+          [](const RequeteRecherche& requete, SuiviRecherche& suivi) { return executer_recherche(requete, &suivi); }) {
+    setObjectName("fenetre_contraintes");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Saisie des contraintes"));
+    resize(1300, 800);
+    setMinimumSize(1000, 600);
+    creer_widgets();
+
+    // The model built and filled its grid already; from here on the view follows it.
+    modele_->sur_etat = [this] { refleter_etat(); };
+    modele_->sur_tableau = [this] { creer_tableau(); };
+    modele_->sur_fermeture = [this] {
+        fermeture_acceptee_ = true;
+        close();
+    };
+    creer_tableau();
+    refleter_etat();
+}
+
+FenetreContraintes::~FenetreContraintes() {
+    modele_->sur_etat = nullptr;
+    modele_->sur_tableau = nullptr;
+    modele_->sur_fermeture = nullptr;
+}
+
+void FenetreContraintes::creer_widgets() {
+    creer_menus();
+
+    auto* central = new QWidget;
+    auto* disposition = new QVBoxLayout(central);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->setSpacing(0);
+    disposition->addWidget(avec_marges(creer_informations(), 10, 5));
+    disposition->addWidget(avec_marges(creer_configuration(), 10, 5));
+    disposition->addWidget(avec_marges(creer_contraintes(), 10, 5), 1);
+    disposition->addWidget(creer_boutons());
+
+    statusbar_ = new LigneRapide;
+    statusbar_->setObjectName("statusbar");
+    statusbar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusbar_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusbar_->setContentsMargins(4, 2, 4, 2);
+    // A long per-teacher summary must not widen the window.
+    statusbar_->setMinimumWidth(1);
+    statusbar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    disposition->addWidget(avec_marges(statusbar_, 5, 2));
+
+    setCentralWidget(central);
+}
+
+void FenetreContraintes::creer_menus() {
+    ModeleContraintes* m = modele_.get();
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto appel) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(nom);
+        connect(a, &QAction::triggered, this, appel);
+    };
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("Fichier"));
+    fichier->setObjectName("menu_fichier");
+    fichier->setTearOffEnabled(false);
+    action(fichier, "action_ouvrir", QStringLiteral("📂 Ouvrir les préférences..."), [m] { m->ouvrir_preferences(); });
+    action(fichier, "action_enregistrer", QStringLiteral("💾 Enregistrer les préférences"),
+           [m] { m->sauvegarder_preferences(); });
+    action(fichier, "action_enregistrer_sous", QStringLiteral("💾 Enregistrer sous..."), [m] { m->sauvegarder_sous(); });
+    fichier->addSeparator();
+    action(fichier, "action_reinitialiser", QStringLiteral("🔄 Réinitialiser"), [m] { m->reinitialiser(); });
+    fichier->addSeparator();
+    action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), [this] { fermer_fenetre(); });
+
+    QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
+    aide->setObjectName("menu_aide");
+    aide->setTearOffEnabled(false);
+    action(aide, "action_a_propos", QStringLiteral("À propos"), [this] { a_propos(); });
+}
+
+QWidget* FenetreContraintes::creer_informations() {
+    QGroupBox* cadre = creer_cadre("cadre_informations", QStringLiteral("🏫 Informations"));
+    auto* ligne = new QHBoxLayout(cadre);
+    ligne->setContentsMargins(10, 10, 10, 10);
+    ligne->addWidget(new QLabel(QStringLiteral("Établissement :")));
+    var_etablissement_ = creer_entree("var_etablissement", 30);
+    lier(*var_etablissement_, modele_->var_etablissement);
+    ligne->addWidget(var_etablissement_);
+    ligne->addSpacing(10);
+    ligne->addWidget(new QLabel(QStringLiteral("Matière :")));
+    var_matiere_ = creer_entree("var_matiere", 20);
+    lier(*var_matiere_, modele_->var_matiere);
+    ligne->addWidget(var_matiere_);
+    ligne->addStretch(1);
+    label_fichier_ = creer_etiquette({}, police(8, false, true), "label_fichier");
+    QPalette gris = label_fichier_->palette();
+    gris.setColor(QPalette::WindowText, Qt::gray);
+    label_fichier_->setPalette(gris);
+    ligne->addWidget(label_fichier_);
+    return cadre;
+}
+
+QWidget* FenetreContraintes::creer_configuration() {
+    ModeleContraintes* m = modele_.get();
+    QGroupBox* cadre = creer_cadre("cadre_configuration", QStringLiteral("⚙️ Configuration de l'établissement"));
+    auto* lignes = new QVBoxLayout(cadre);
+    lignes->setContentsMargins(10, 10, 10, 10);
+
+    auto* maximum = new QHBoxLayout;
+    maximum->addWidget(new QLabel(QStringLiteral("Nb max de niveaux par enseignant :")));
+    var_nb_max_niveaux_ = creer_entree("var_nb_max_niveaux", 5);
+    lier(*var_nb_max_niveaux_, m->var_nb_max_niveaux);
+    maximum->addWidget(var_nb_max_niveaux_);
+    QPushButton* appliquer = creer_bouton("btn_appliquer", QStringLiteral("✅ Appliquer"));
+    connect(appliquer, &QPushButton::clicked, this, [m] { m->appliquer_nb_max_niveaux(); });
+    maximum->addWidget(appliquer);
+    maximum->addStretch(1);
+    lignes->addLayout(maximum);
+
+    auto* niveaux = new QHBoxLayout;
+    niveaux->addWidget(creer_etiquette(QStringLiteral("📚 Niveaux :"), police(10, true)));
+    label_niveaux_ = creer_etiquette({}, police(10), "label_niveaux");
+    label_niveaux_->setWordWrap(true);
+    niveaux->addWidget(label_niveaux_, 1);
+    lignes->addLayout(niveaux);
+
+    auto* edition = new QHBoxLayout;
+    QPushButton* ajouter = creer_bouton("btn_ajouter_niveau", QStringLiteral("➕ Ajouter un niveau"));
+    connect(ajouter, &QPushButton::clicked, this, [this] { fonction_a_venir("Ajouter un niveau"); });
+    edition->addWidget(ajouter);
+    edition->addWidget(new QLabel(QStringLiteral("Supprimer :")));
+    combo_supprimer_niveau_ = new QComboBox;
+    combo_supprimer_niveau_->setObjectName("combo_supprimer_niveau");
+    combo_supprimer_niveau_->setMinimumContentsLength(10);
+    combo_supprimer_niveau_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(combo_supprimer_niveau_, &QComboBox::activated, this,
+            [this](int i) { modele_->niveau_a_supprimer = combo_supprimer_niveau_->itemText(i).toStdString(); });
+    edition->addWidget(combo_supprimer_niveau_);
+    QPushButton* supprimer = creer_bouton_signe("btn_supprimer_niveau", QStringLiteral("➖"));
+    connect(supprimer, &QPushButton::clicked, this, [this] { fonction_a_venir("Supprimer un niveau"); });
+    edition->addWidget(supprimer);
+    QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ Modifier"));
+    connect(modifier, &QPushButton::clicked, this, [this] { fonction_a_venir("Modifier un niveau"); });
+    edition->addWidget(modifier);
+    edition->addStretch(1);
+    lignes->addLayout(edition);
+
+    label_total_heures_ = new LigneRapide;
+    label_total_heures_->setObjectName("label_total_heures");
+    label_total_heures_->setFont(police(10, true));
+    lignes->addWidget(label_total_heures_);
+    return cadre;
+}
+
+QWidget* FenetreContraintes::creer_contraintes() {
+    QGroupBox* cadre = creer_cadre("cadre_contraintes", QStringLiteral("📋 Contraintes par enseignant"));
+    auto* disposition = new QVBoxLayout(cadre);
+    disposition->setContentsMargins(10, 10, 10, 10);
+
+    auto* outils = new QHBoxLayout;
+    outils->addWidget(creer_etiquette(QStringLiteral("👨🏫 Gestion des enseignants :"), police(10, true)));
+    QPushButton* ajouter = creer_bouton("btn_ajouter_enseignant", QStringLiteral("➕ Ajouter"));
+    connect(ajouter, &QPushButton::clicked, this, [this] { fonction_a_venir("Ajouter un enseignant"); });
+    outils->addWidget(ajouter);
+    outils->addWidget(new QLabel(QStringLiteral("Supprimer :")));
+    combo_supprimer_enseignant_ = new QComboBox;
+    combo_supprimer_enseignant_->setObjectName("combo_supprimer_enseignant");
+    combo_supprimer_enseignant_->setMinimumContentsLength(12);
+    combo_supprimer_enseignant_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(combo_supprimer_enseignant_, &QComboBox::activated, this, [this](int i) {
+        modele_->enseignant_a_supprimer = combo_supprimer_enseignant_->itemText(i).toStdString();
+    });
+    outils->addWidget(combo_supprimer_enseignant_);
+    btn_supprimer_enseignant_ = creer_bouton_signe("btn_supprimer_enseignant", QStringLiteral("➖"));
+    connect(btn_supprimer_enseignant_, &QPushButton::clicked, this,
+            [this] { fonction_a_venir("Supprimer un enseignant"); });
+    outils->addWidget(btn_supprimer_enseignant_);
+    label_nb_enseignants_ = creer_etiquette({}, police(10), "label_nb_enseignants");
+    outils->addWidget(label_nb_enseignants_);
+    outils->addStretch(1);
+    disposition->addLayout(outils);
+
+    // The names in a narrow area of their own on the left, scrolled
+    // vertically with the grid but never horizontally.
+    auto* zone = new QFrame;
+    zone->setObjectName("zone_tableau");
+    zone->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    fond_blanc(*zone);
+    auto* cote_a_cote = new QHBoxLayout(zone);
+    cote_a_cote->setContentsMargins(1, 1, 1, 1);
+    cote_a_cote->setSpacing(0);
+    zone_noms_ = new QScrollArea;
+    zone_noms_->setObjectName("zone_noms");
+    zone_grille_ = new QScrollArea;
+    zone_grille_->setObjectName("zone_grille");
+    for (QScrollArea* z : {zone_noms_, zone_grille_}) {
+        z->setFrameShape(QFrame::NoFrame);
+        z->setWidgetResizable(true);
+        z->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        fond_blanc(*z->viewport());
+    }
+    zone_noms_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    zone_noms_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    zone_grille_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    zone_grille_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar* barre_noms = zone_noms_->verticalScrollBar();
+    QScrollBar* barre_grille = zone_grille_->verticalScrollBar();
+    connect(barre_grille, &QScrollBar::valueChanged, barre_noms, &QScrollBar::setValue);
+    connect(barre_noms, &QScrollBar::valueChanged, barre_grille, &QScrollBar::setValue);
+    // Under the names, room as tall as the grid's horizontal bar while it
+    // shows, so that both viewports keep the same height and scroll alike.
+    auto* colonne_noms = new QVBoxLayout;
+    colonne_noms->setContentsMargins(0, 0, 0, 0);
+    colonne_noms->setSpacing(0);
+    colonne_noms->addWidget(zone_noms_, 1);
+    auto* sous_les_noms = new QWidget;
+    sous_les_noms->setFixedHeight(zone_grille_->horizontalScrollBar()->sizeHint().height());
+    sous_les_noms->setVisible(false);
+    colonne_noms->addWidget(sous_les_noms);
+    connect(zone_grille_->horizontalScrollBar(), &QScrollBar::rangeChanged, sous_les_noms,
+            [sous_les_noms](int min, int max) { sous_les_noms->setVisible(max > min); });
+    cote_a_cote->addLayout(colonne_noms);
+    cote_a_cote->addWidget(zone_grille_, 1);
+    disposition->addWidget(zone, 1);
+    return cadre;
+}
+
+QWidget* FenetreContraintes::creer_boutons() {
+    ModeleContraintes* m = modele_.get();
+    auto* rangee = new QWidget;
+    auto* disposition = new QHBoxLayout(rangee);
+    disposition->setContentsMargins(10, 10, 10, 10);
+    btn_sauvegarder_ = creer_bouton("btn_sauvegarder", QStringLiteral("💾 Sauvegarder"));
+    btn_sauvegarder_->setEnabled(false);
+    connect(btn_sauvegarder_, &QPushButton::clicked, this, [m] { m->sauvegarder_preferences(); });
+    disposition->addWidget(btn_sauvegarder_);
+    QPushButton* charger = creer_bouton("btn_charger", QStringLiteral("📂 Charger"));
+    connect(charger, &QPushButton::clicked, this, [m] { m->ouvrir_preferences(); });
+    disposition->addWidget(charger);
+    QPushButton* reinitialiser = creer_bouton("btn_reinitialiser", QStringLiteral("🔄 Réinitialiser"));
+    connect(reinitialiser, &QPushButton::clicked, this, [m] { m->reinitialiser(); });
+    disposition->addWidget(reinitialiser);
+    disposition->addStretch(1);
+    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fermer"));
+    connect(fermer, &QPushButton::clicked, this, &FenetreContraintes::fermer_fenetre);
+    disposition->addWidget(fermer);
+    QPushButton* lancer = creer_bouton("btn_lancer", QStringLiteral("🔍 Lancer la recherche"));
+    appliquer_style_primary(*lancer);
+    connect(lancer, &QPushButton::clicked, this, &FenetreContraintes::lancer_recherche);
+    disposition->addWidget(lancer);
+    return rangee;
+}
+
+// The grid as two grids of equal row heights: the names on the left, the
+// entries on the right. The entries' grid keeps its natural width and
+// scrolls horizontally when the area is narrower; when it is wider, an empty
+// last column takes the spare width.
+void FenetreContraintes::creer_tableau() {
+    const ModeleContraintes& m = *modele_;
+    ordre_grille_.clear();
+
+    auto* noms = new QWidget;
+    noms->setObjectName("grille_noms");
+    auto* grille_noms = new QGridLayout(noms);
+    auto* entrees = new QWidget;
+    entrees->setObjectName("grille");
+    auto* grille = new QGridLayout(entrees);
+    grille_noms->setContentsMargins(5, 5, 10, 5);
+    grille->setContentsMargins(5, 5, 5, 5);
+    for (QGridLayout* g : {grille_noms, grille}) {
+        g->setHorizontalSpacing(5);
+        g->setVerticalSpacing(4);
+    }
+
+    if (m.tableau_vide()) {
+        QLabel* vide = creer_etiquette(q(TEXTE_AUCUN_NIVEAU), police(12, true), "label_aucun_niveau");
+        QPalette rouge = vide->palette();
+        rouge.setColor(QPalette::WindowText, Qt::red);
+        vide->setPalette(rouge);
+        vide->setContentsMargins(0, 20, 0, 20);
+        grille->addWidget(vide, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        grille->setRowStretch(1, 1);
+        grille->setColumnStretch(1, 1);
+        zone_noms_->setWidget(noms);
+        zone_noms_->setVisible(false);
+        zone_grille_->setWidget(entrees);
+        ordonner_tabulation();
+        return;
+    }
+    zone_noms_->setVisible(true);
+
+    const QFont gras = police(10, true);
+    const QFont normal = police(10);
+    const QFont petit = police(8, false, true);
+    const std::vector<std::string>& niveaux = m.niveaux_liste;
+    const int nb_colonnes = 6 + static_cast<int>(niveaux.size());
+
+    // Header row.
+    std::vector<QWidget*> entetes;
+    auto entete = [&](QWidget* w, int colonne) {
+        grille->addWidget(w, 0, colonne, Qt::AlignHCenter | Qt::AlignBottom);
+        entetes.push_back(w);
+    };
+    QLabel* enseignant = creer_etiquette(QStringLiteral("Enseignant"), gras, "entete_enseignant");
+    grille_noms->addWidget(enseignant, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    entetes.push_back(enseignant);
+    int colonne = 0;
+    for (const char* texte : {"HP", "HSA", "1er bloc", "2nd bloc"}) entete(creer_etiquette(q(texte), gras), colonne++);
+    for (const std::string& niveau : niveaux) {
+        auto* cellule = new QWidget;
+        auto* deux_lignes = new QVBoxLayout(cellule);
+        deux_lignes->setContentsMargins(0, 0, 0, 0);
+        deux_lignes->setSpacing(0);
+        QLabel* nom = creer_etiquette(q(niveau), gras);
+        nom->setAlignment(Qt::AlignCenter);
+        QLabel* max = creer_etiquette(q(m.entete_max(niveau)), petit);
+        max->setAlignment(Qt::AlignCenter);
+        deux_lignes->addWidget(nom);
+        deux_lignes->addWidget(max);
+        entete(cellule, colonne++);
+    }
+    for (const char* texte : {"Nb niveaux\nmax", "Niveau\nsouhaité"}) {
+        QLabel* e = creer_etiquette(q(texte), gras);
+        e->setAlignment(Qt::AlignCenter);
+        entete(e, colonne++);
+    }
+
+    // One row per teacher.
+    int ligne = 1;
+    int hauteur_ligne = 0;
+    QFontMetrics mesure_noms(normal);
+    for (const std::string& nom : m.enseignants_liste) {
+        SaisieEnseignant* s = modele_->vars.trouver(nom);
+        if (s == nullptr) continue;
+        QLabel* etiquette =
+            creer_etiquette(mesure_noms.elidedText(q(nom), Qt::ElideRight, LARGEUR_MAX_NOMS), normal, "nom_enseignant");
+        if (etiquette->text() != q(nom)) etiquette->setToolTip(q(nom));
+        grille_noms->addWidget(etiquette, ligne, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+        auto place = [&](QWidget* w, int c) {
+            grille->addWidget(w, ligne, c, Qt::AlignHCenter | Qt::AlignVCenter);
+            hauteur_ligne = std::max(hauteur_ligne, w->sizeHint().height());
+        };
+        colonne = 0;
+        for (auto [champ, objet] : {std::pair{&s->hp, "hp"}, std::pair{&s->hsa, "hsa"}, std::pair{&s->bloc1, "bloc1"},
+                                    std::pair{&s->bloc2, "bloc2"}}) {
+            QLineEdit* entree = creer_entree(objet, 5);
+            lier(*entree, *champ);
+            place(entree, colonne++);
+            ordre_grille_.push_back(entree);
+        }
+        for (const std::string& niveau : niveaux) {
+            SaisieNiveau* saisie = s->niveaux.trouver(niveau);
+            auto* cellule = new QWidget;
+            auto* paire = new QHBoxLayout(cellule);
+            paire->setContentsMargins(0, 0, 0, 0);
+            paire->setSpacing(3);
+            QLineEdit* max = creer_entree("max", 4);
+            auto* fixe = new QCheckBox(QStringLiteral("Fixe"));
+            fixe->setObjectName("fixe");
+            lier(*max, saisie->max);
+            lier(*fixe, saisie->fixe);
+            paire->addWidget(max);
+            paire->addWidget(fixe);
+            place(cellule, colonne++);
+            ordre_grille_.push_back(max);
+            ordre_grille_.push_back(fixe);
+        }
+        QLineEdit* nb_max = creer_entree("nb_niveaux_max", 4);
+        lier(*nb_max, s->nb_niveaux_max);
+        place(nb_max, colonne++);
+        ordre_grille_.push_back(nb_max);
+
+        auto* radios = new QWidget;
+        radios->setObjectName("niveau_souhait");
+        auto* rangee = new QHBoxLayout(radios);
+        rangee->setContentsMargins(0, 0, 0, 0);
+        rangee->setSpacing(6);
+        auto* groupe = new QButtonGroup(radios);
+        std::vector<std::string> valeurs{""};
+        valeurs.insert(valeurs.end(), niveaux.begin(), niveaux.end());
+        for (std::size_t i = 0; i < valeurs.size(); ++i) {
+            auto* radio = new QRadioButton(i == 0 ? QStringLiteral("Aucun") : q(valeurs[i]));
+            groupe->addButton(radio, static_cast<int>(i));
+            rangee->addWidget(radio);
+        }
+        lier(*groupe, valeurs, s->niveau_souhait);
+        grille->addWidget(radios, ligne, colonne, Qt::AlignLeft | Qt::AlignVCenter);
+        hauteur_ligne = std::max(hauteur_ligne, radios->sizeHint().height());
+        // Tab reaches the chosen radio button of the group; the arrows move the choice.
+        ordre_grille_.push_back(radios);
+        ++ligne;
+    }
+
+    int hauteur_entete = 0;
+    for (QWidget* w : entetes) hauteur_entete = std::max(hauteur_entete, w->sizeHint().height());
+    for (QGridLayout* g : {grille_noms, grille}) {
+        g->setRowMinimumHeight(0, hauteur_entete);
+        for (int r = 1; r < ligne; ++r) g->setRowMinimumHeight(r, hauteur_ligne);
+    }
+    if (ligne > 1) {
+        for (auto [g, colonnes] : {std::pair{grille_noms, 1}, std::pair{grille, nb_colonnes}}) {
+            auto* separateur = new QFrame;
+            separateur->setFrameShape(QFrame::HLine);
+            separateur->setFrameShadow(QFrame::Sunken);
+            g->addWidget(separateur, ligne, 0, 1, colonnes);
+            g->setRowMinimumHeight(ligne, separateur->sizeHint().height());
+        }
+        ++ligne;
+    }
+    grille_noms->setRowStretch(ligne, 1);
+    grille->setRowStretch(ligne, 1);
+    grille->setColumnStretch(nb_colonnes, 1);
+
+    zone_noms_->setWidget(noms);
+    zone_grille_->setWidget(entrees);
+    zone_noms_->setFixedWidth(noms->sizeHint().width());
+    zone_noms_->verticalScrollBar()->setValue(zone_grille_->verticalScrollBar()->value());
+    ordonner_tabulation();
+}
+
+// Reading order: the tools line, the grid row by row, then the buttons.
+void FenetreContraintes::ordonner_tabulation() {
+    QWidget* precedent = btn_supprimer_enseignant_;
+    for (QWidget* w : ordre_grille_) {
+        QWidget* cible = w;
+        if (w->objectName() == QLatin1String("niveau_souhait")) {
+            // The group takes the focus through its buttons.
+            const auto boutons = w->findChildren<QRadioButton*>();
+            for (QRadioButton* b : boutons) {
+                setTabOrder(precedent, b);
+                precedent = b;
+            }
+            continue;
+        }
+        setTabOrder(precedent, cible);
+        precedent = cible;
+    }
+    setTabOrder(precedent, btn_sauvegarder_);
+}
+
+void FenetreContraintes::refleter_etat() {
+    const ModeleContraintes& m = *modele_;
+    statusbar_->setText(q(m.statut()));
+    label_total_heures_->setText(q(m.texte_total_heures()));
+    QPalette p = label_total_heures_->palette();
+    const QColor c = couleur(m.couleur_total_heures());
+    p.setColor(QPalette::WindowText, c.isValid() ? c : palette().color(QPalette::WindowText));
+    label_total_heures_->setPalette(p);
+    btn_sauvegarder_->setEnabled(m.sauvegarde_active());
+    label_niveaux_->setText(q(m.texte_niveaux()));
+    label_nb_enseignants_->setText(q(m.texte_nb_enseignants()));
+    label_fichier_->setText(q(m.texte_fichier()));
+
+    auto remplir = [](QComboBox& liste, std::vector<std::string>& choix, const std::vector<std::string>& noms,
+                      const std::optional<std::string>& choisi) {
+        const QSignalBlocker bloque(liste);
+        if (choix != noms) {
+            liste.clear();
+            for (const std::string& n : noms) liste.addItem(q(n));
+            choix = noms;
+        }
+        int index = -1;
+        if (choisi) {
+            auto it = std::find(noms.begin(), noms.end(), *choisi);
+            if (it != noms.end()) index = static_cast<int>(it - noms.begin());
+        }
+        liste.setCurrentIndex(index);
+    };
+    remplir(*combo_supprimer_niveau_, choix_niveaux_, m.niveaux_liste, m.niveau_a_supprimer);
+    remplir(*combo_supprimer_enseignant_, choix_enseignants_, m.enseignants_liste, m.enseignant_a_supprimer);
+}
+
+void FenetreContraintes::fonction_a_venir(const std::string& titre) {
+    modele_->definir_statut("⚠️ " + titre + " : pas encore disponible dans cette version provisoire");
+}
+
+void FenetreContraintes::lier(QLineEdit& entree, Champ& champ) {
+    entree.setText(q(champ.valeur()));
+    connect(&entree, &QLineEdit::textEdited, this, [this, &champ](const QString& texte) {
+        if (!recherche_en_cours_) champ.ecrire(texte.toStdString());
+    });
+    QPointer<QLineEdit> vue(&entree);
+    champ.ecouter([vue, &champ] {
+        if (vue == nullptr) return;
+        const QString texte = q(champ.valeur());
+        if (vue->text() == texte) return;
+        // Written by the model: no echo, and the cursor stays where it was.
+        const QSignalBlocker bloque(vue.data());
+        const int curseur = vue->cursorPosition();
+        vue->setText(texte);
+        vue->setCursorPosition(std::min(curseur, static_cast<int>(texte.size())));
+    });
+}
+
+void FenetreContraintes::lier(QCheckBox& boite, CaseACocher& champ) {
+    boite.setChecked(champ.valeur());
+    connect(&boite, &QCheckBox::clicked, this, [this, &champ](bool coche) {
+        if (!recherche_en_cours_) champ.ecrire(coche);
+    });
+    QPointer<QCheckBox> vue(&boite);
+    champ.ecouter([vue, &champ] {
+        if (vue == nullptr || vue->isChecked() == champ.valeur()) return;
+        const QSignalBlocker bloque(vue.data());
+        vue->setChecked(champ.valeur());
+    });
+}
+
+void FenetreContraintes::lier(QButtonGroup& groupe, const std::vector<std::string>& valeurs, Champ& champ) {
+    QPointer<QButtonGroup> vue(&groupe);
+    auto montrer = [vue, valeurs, &champ] {
+        if (vue == nullptr) return;
+        const auto it = std::find(valeurs.begin(), valeurs.end(), champ.valeur());
+        QAbstractButton* choisi = it == valeurs.end() ? nullptr : vue->button(static_cast<int>(it - valeurs.begin()));
+        if (choisi == vue->checkedButton()) return;
+        const QSignalBlocker bloque(vue.data());
+        if (choisi != nullptr) {
+            choisi->setChecked(true);
+        } else {
+            // A value that no button has: none is selected.
+            vue->setExclusive(false);
+            vue->checkedButton()->setChecked(false);
+            vue->setExclusive(true);
+        }
+    };
+    montrer();
+    connect(&groupe, &QButtonGroup::idClicked, this, [this, valeurs, &champ](int id) {
+        if (!recherche_en_cours_) champ.ecrire(valeurs[static_cast<std::size_t>(id)]);
+    });
+    champ.ecouter(montrer);
+}
+
+void FenetreContraintes::fermer_fenetre() {
+    if (recherche_en_cours_) return;
+    modele_->fermer_fenetre();
+}
+
+void FenetreContraintes::closeEvent(QCloseEvent* evenement) {
+    // The window manager's close control closes as "❌ Fermer" does.
+    if (!fermeture_acceptee_ && !recherche_en_cours_) modele_->fermer_fenetre();
+    if (fermeture_acceptee_)
+        evenement->accept();
+    else
+        evenement->ignore();
+}
+
+void FenetreContraintes::a_propos() {
+    dialogues_.information("À propos", credits::texte_a_propos("Saisie des contraintes"));
+}
+
+void FenetreContraintes::lancer_recherche() {
+    if (recherche_en_cours_) return;
+    std::optional<LancementRecherche> lancement = modele_->preparer_recherche();
+    if (!lancement) return;
+    IssueRecherche issue = attendre_recherche(lancement->requete);
+    modele_->terminer_recherche(std::move(*lancement), std::move(issue));
+}
+
+// Runs the search on a worker thread and waits for it while the windows
+// repaint: a busy cursor at once, a modal progress dialog with "Annuler"
+// once DELAI_PROGRESSION_MS have passed.
+IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& requete) {
+    recherche_en_cours_ = true;
+    setCursor(Qt::WaitCursor);
+
+    SuiviRecherche suivi;
+    IssueRecherche issue;
+    std::atomic<bool> fini{false};
+    QEventLoop boucle;
+
+    QProgressDialog dialogue(this);
+    dialogue.setObjectName("dialogue_progression");
+    dialogue.setWindowTitle(QStringLiteral("Recherche"));
+    dialogue.setLabelText(q(TEXTE_STATUT_RECHERCHE));
+    dialogue.setCancelButtonText(QStringLiteral("Annuler"));
+    dialogue.setWindowModality(Qt::ApplicationModal);
+    dialogue.setAutoClose(false);
+    dialogue.setAutoReset(false);
+    // Shown by the timer below, not by the dialog's own estimate.
+    dialogue.setMinimumDuration(std::numeric_limits<int>::max());
+    auto* barre = new QProgressBar;
+    barre->setRange(0, 0);
+    dialogue.setBar(barre);
+    dialogue.hide();
+    connect(&dialogue, &QProgressDialog::canceled, &boucle, [&] {
+        suivi.annuler();
+        dialogue.setLabelText(QStringLiteral("Annulation..."));
+    });
+    BlocageSaisie blocage(&dialogue);
+
+    QTimer montrer;
+    montrer.setSingleShot(true);
+    connect(&montrer, &QTimer::timeout, &boucle, [&] {
+        if (!suivi.annule()) dialogue.show();
+    });
+    montrer.start(DELAI_PROGRESSION_MS);
+    QTimer avancement;
+    connect(&avancement, &QTimer::timeout, &boucle, [&] {
+        const double p = suivi.progression();
+        if (p > 0.0) {
+            barre->setRange(0, 1000);
+            barre->setValue(static_cast<int>(std::clamp(p, 0.0, 1.0) * 1000.0));
+        }
+    });
+    avancement.start(100);
+
+    {
+        std::jthread travail([&] {
+            try {
+                issue = recherche_(requete, suivi);
+            } catch (const std::exception& e) {
+                issue = IssueRecherche{};
+                issue.erreur = e.what();
+            } catch (...) {
+                issue = IssueRecherche{};
+                issue.erreur = "erreur inconnue";
+            }
+            fini = true;
+            QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        boucle.exec();
+        // The loop also ends when the application quits: the search then stops.
+        if (!fini) suivi.annuler();
+    }
+    if (suivi.annule() && !issue.annulee) {
+        issue = IssueRecherche{};
+        issue.annulee = true;
+    }
+
+    montrer.stop();
+    avancement.stop();
+    dialogue.hide();
+    unsetCursor();
+    recherche_en_cours_ = false;
+    return issue;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,104 @@
+#pragma once
+// The constraint window: the grid of per-teacher entries, the live checks,
+// the preferences commands and the search launch. ModeleContraintes decides
+// everything; this class holds the widgets and mirrors the model's fields
+// both ways without echo: a user edit writes its field (the model's checks
+// run inside the write), a write by the model updates the widget with its
+// signals blocked and the cursor left where it was.
+//
+// The grid scrolls in both directions under a frozen column of teacher
+// names. The search runs on a worker thread; meanwhile no user input reaches
+// any window but the progress dialog, since the search reads jeu().
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "saisie/modele_contraintes.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace orvanel {
+
+class FenetrePrincipale;
+
+class FenetreContraintes : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The search a launch runs on its worker thread; by default
+    // executer_recherche. It must return once suivi is cancelled.
+    using Recherche = std::function<IssueRecherche(const RequeteRecherche&, SuiviRecherche&)>;
+
+    // A top-level window owned by principal, deleted when it closes.
+    FenetreContraintes(FenetrePrincipale& principal, Dialogues& dialogues);
+    ~FenetreContraintes() override;
+
+    ModeleContraintes& modele() { return *modele_; }
+    void definir_recherche(Recherche recherche) { recherche_ = std::move(recherche); }
+    bool recherche_en_cours() const { return recherche_en_cours_; }
+
+    // The user's commands.
+    void lancer_recherche();
+    void fermer_fenetre();
+    void a_propos();
+
+protected:
+    void closeEvent(QCloseEvent* evenement) override;
+
+private:
+    void creer_widgets();
+    void creer_menus();
+    QWidget* creer_informations();
+    QWidget* creer_configuration();
+    QWidget* creer_contraintes();
+    QWidget* creer_boutons();
+    void creer_tableau();
+    void ordonner_tabulation();
+    void refleter_etat();
+    void fonction_a_venir(const std::string& titre);
+
+    // Mirrors of one field: the widget follows every write of the field.
+    void lier(QLineEdit& entree, Champ& champ);
+    void lier(QCheckBox& boite, CaseACocher& champ);
+    void lier(QButtonGroup& groupe, const std::vector<std::string>& valeurs, Champ& champ);
+
+    IssueRecherche attendre_recherche(const RequeteRecherche& requete);
+
+    Dialogues& dialogues_;
+    std::unique_ptr<ModeleContraintes> modele_;
+    Recherche recherche_;
+    bool recherche_en_cours_ = false;
+    bool fermeture_acceptee_ = false;
+
+    QLineEdit* var_etablissement_ = nullptr;
+    QLineEdit* var_matiere_ = nullptr;
+    QLabel* label_fichier_ = nullptr;
+    QLineEdit* var_nb_max_niveaux_ = nullptr;
+    QLabel* label_niveaux_ = nullptr;
+    QComboBox* combo_supprimer_niveau_ = nullptr;
+    QLabel* label_total_heures_ = nullptr;
+    QComboBox* combo_supprimer_enseignant_ = nullptr;
+    QPushButton* btn_supprimer_enseignant_ = nullptr;
+    QLabel* label_nb_enseignants_ = nullptr;
+    QScrollArea* zone_noms_ = nullptr;
+    QScrollArea* zone_grille_ = nullptr;
+    QPushButton* btn_sauvegarder_ = nullptr;
+    QLabel* statusbar_ = nullptr;
+
+    std::vector<std::string> choix_niveaux_;
+    std::vector<std::string> choix_enseignants_;
+    // The focusable widgets of the grid in reading order.
+    std::vector<QWidget*> ordre_grille_;
+};
+
+}  // namespace orvanel

@@ -1,0 +1,594 @@
+// The constraint window as a user meets it: typing, clicking, the dialogs
+// answered by the scripted double, the search on its worker thread.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionGroupBox>
+#include <QTextLayout>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "dialogues_scriptes.h"
+#include "interface/credits.h"
+#include "interface/fenetre_contraintes.h"
+#include "interface/fenetre_principale.h"
+#include "jeu_temporaire.h"
+#include "preferences/fichier_preferences.h"
+
+using namespace orvanel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// 4 x 5.5 + 4 x 4.0 + 4 x 4.0 = 54 h = 19 + 19 + 16: compatible as it stands.
+const char* const DEPARTEMENT = R"({
+    "enseignants": {
+        "Alice": {"hp": "19", "hsa": "0", "niveaux": {"6e": {"max": "2", "fixe": true}}, "nb_niveaux_max": "2"},
+        "Bruno": {"hp": "19", "hsa": "0", "niveau_souhait": "5e"},
+        "Chloé": {"hp": "16", "hsa": "0", "contrainte_repartition": [8.0, 8.0]}
+    },
+    "niveaux": [
+        {"nom": "6e", "heures": 5.5, "groupes": 4, "max_par_enseignant": 3},
+        {"nom": "5e", "heures": 4.0, "groupes": 4, "max_par_enseignant": 2},
+        {"nom": "4e", "heures": 4.0, "groupes": 4, "max_par_enseignant": 3}
+    ],
+    "nb_niveaux_max_global": 3,
+    "enseignants_liste": ["Alice", "Bruno", "Chloé"],
+    "etablissement": "Collège Jean Moulin",
+    "matiere": "Mathématiques"
+})";
+
+// A lycée department: eight levels, 24 teachers.
+std::string grand_departement(int nb_enseignants, int nb_niveaux) {
+    Preferences p = Preferences::object();
+    Preferences niveaux = Preferences::array();
+    for (int i = 0; i < nb_niveaux; ++i)
+        niveaux.push_back(
+            {{"nom", "Niveau " + std::to_string(i + 1)}, {"heures", 4.0}, {"groupes", 3}, {"max_par_enseignant", 3}});
+    p["niveaux"] = niveaux;
+    Preferences liste = Preferences::array();
+    Preferences enseignants = Preferences::object();
+    for (int i = 0; i < nb_enseignants; ++i) {
+        const std::string nom = "Enseignant " + std::to_string(i + 1);
+        liste.push_back(nom);
+        enseignants[nom] = {{"hp", "18"}, {"hsa", "2"}};
+    }
+    p["enseignants_liste"] = liste;
+    p["enseignants"] = enseignants;
+    return p.dump();
+}
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+class TestFenetreContraintes : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::JeuPropre> propre_;
+    std::unique_ptr<test::DossierTemporaire> racine_;
+    std::unique_ptr<test::DialoguesScriptes> dialogues_;
+    std::unique_ptr<FenetrePrincipale> principale_;
+    QPointer<FenetreContraintes> fenetre_;
+
+    fs::path appli() const { return racine_->chemin() / "appli"; }
+
+    // The main window started on a department file, then "📝 Saisir les contraintes".
+    FenetreContraintes& ouvrir(const std::string& departement = DEPARTEMENT) {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", departement);
+        principale_ =
+            std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        const auto fenetres = principale_->findChildren<FenetreContraintes*>();
+        if (fenetres.size() != 1) qFatal("une fenêtre de contraintes attendue");
+        fenetre_ = fenetres.front();
+        return *fenetre_;
+    }
+
+    template <typename T>
+    T* widget(const char* nom) const {
+        T* w = fenetre_->findChild<T*>(nom);
+        if (w == nullptr) qFatal("widget introuvable : %s", nom);
+        return w;
+    }
+
+    // The widget of a row (0 for the first teacher) among those of that name, in grid order.
+    template <typename T>
+    T* de_la_ligne(const char* nom, int ligne, int rang = 0, int par_ligne = 1) const {
+        const auto tous = widget<QWidget>("grille")->findChildren<T*>(nom);
+        const int i = ligne * par_ligne + rang;
+        if (i >= tous.size()) qFatal("%s : ligne %d absente", nom, ligne);
+        return tous[i];
+    }
+    QLineEdit* entree(const char* nom, int ligne) const { return de_la_ligne<QLineEdit>(nom, ligne); }
+    QLineEdit* max(int ligne, int niveau) const {
+        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+    }
+    QCheckBox* fixe(int ligne, int niveau) const {
+        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+    }
+
+    // Replaces the entry's text as a user does: select all, type.
+    static void taper(QLineEdit* e, const QString& texte) {
+        e->setFocus();
+        e->selectAll();
+        if (texte.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        else
+            QTest::keyClicks(e, texte);
+    }
+
+    QString statut() const { return widget<QLabel>("statusbar")->text(); }
+    QString total() const { return widget<QLabel>("label_total_heures")->text(); }
+    QColor couleur_total() const { return widget<QLabel>("label_total_heures")->palette().color(QPalette::WindowText); }
+    bool sauvegarde_active() const { return widget<QPushButton>("btn_sauvegarder")->isEnabled(); }
+
+    QStringList noms_des_lignes() const {
+        QStringList noms;
+        for (QLabel* l : widget<QWidget>("grille_noms")->findChildren<QLabel*>("nom_enseignant")) noms << l->text();
+        return noms;
+    }
+
+private slots:
+    void init() {
+        propre_ = std::make_unique<test::JeuPropre>();
+        racine_ = std::make_unique<test::DossierTemporaire>();
+        fs::create_directory(appli());
+        dialogues_ = std::make_unique<test::DialoguesScriptes>();
+    }
+
+    void cleanup() {
+        principale_.reset();
+        dialogues_.reset();
+        racine_.reset();
+        propre_.reset();
+    }
+
+    void mise_en_page_et_remplissage() {
+        FenetreContraintes& f = ouvrir();
+        QCOMPARE(f.windowTitle(), QString("Saisie des contraintes"));
+        QCOMPARE(f.size(), QSize(1300, 800));
+        QCOMPARE(f.minimumSize(), QSize(1000, 600));
+        QVERIFY(f.isWindow());
+        QVERIFY(!f.isModal());
+
+        QStringList fichier;
+        for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
+        QCOMPARE(fichier, QStringList({"📂 Ouvrir les préférences...", "💾 Enregistrer les préférences",
+                                       "💾 Enregistrer sous...", "--", "🔄 Réinitialiser", "--", "❌ Fermer"}));
+        QCOMPARE(widget<QGroupBox>("cadre_informations")->title(), QString("🏫 Informations"));
+        QCOMPARE(widget<QGroupBox>("cadre_configuration")->title(),
+                 QString("⚙️ Configuration de l'établissement"));
+        QCOMPARE(widget<QGroupBox>("cadre_contraintes")->title(), QString("📋 Contraintes par enseignant"));
+
+        QCOMPARE(widget<QLineEdit>("var_etablissement")->text(), QString("Collège Jean Moulin"));
+        QCOMPARE(widget<QLineEdit>("var_matiere")->text(), QString("Mathématiques"));
+        QCOMPARE(widget<QLabel>("label_fichier")->text(), QString("📁 preferences_defaut.json"));
+        QCOMPARE(widget<QLineEdit>("var_nb_max_niveaux")->text(), QString("3"));
+        QCOMPARE(widget<QLabel>("label_niveaux")->text(),
+                 QString("6e (5.5h, 4 groupes) | 5e (4.0h, 4 groupes) | 4e (4.0h, 4 groupes)"));
+        QCOMPARE(widget<QLabel>("label_nb_enseignants")->text(), QString("(3 enseignants)"));
+        QCOMPARE(widget<QComboBox>("combo_supprimer_niveau")->currentIndex(), -1);
+        QCOMPARE(widget<QComboBox>("combo_supprimer_enseignant")->currentIndex(), -1);
+        QCOMPARE(widget<QComboBox>("combo_supprimer_niveau")->count(), 3);
+        QCOMPARE(total(), QString("✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)"));
+        QVERIFY(sauvegarde_active());
+        QCOMPARE(statut(), QString("Alice: ✅ 11.0/19.0h"));
+
+        QCOMPARE(noms_des_lignes(), QStringList({"Alice", "Bruno", "Chloé"}));
+        QStringList entetes;
+        for (QLabel* l : widget<QWidget>("grille")->findChildren<QLabel*>()) entetes << l->text();
+        QCOMPARE(entetes.mid(0, 12), QStringList({"HP", "HSA", "1er bloc", "2nd bloc", "6e", "(max 3)", "5e", "(max 2)",
+                                                  "4e", "(max 3)", "Nb niveaux\nmax", "Niveau\nsouhaité"}));
+        QCOMPARE(entree("hp", 0)->text(), QString("19.0"));
+        QCOMPARE(max(0, 0)->text(), QString("2"));
+        QVERIFY(fixe(0, 0)->isChecked());
+        QCOMPARE(entree("nb_niveaux_max", 0)->text(), QString("2"));
+        QCOMPARE(entree("bloc1", 2)->text(), QString("8.0"));
+        QCOMPARE(entree("bloc2", 2)->text(), QString("8.0"));
+        auto radios = de_la_ligne<QWidget>("niveau_souhait", 1)->findChildren<QRadioButton*>();
+        QCOMPARE(radios.size(), 4);
+        QCOMPARE(radios[0]->text(), QString("Aucun"));
+        QVERIFY(radios[2]->isChecked());
+        QVERIFY(de_la_ligne<QWidget>("niveau_souhait", 0)->findChildren<QRadioButton*>()[0]->isChecked());
+
+        widget<QAction>("action_a_propos")->trigger();
+        QCOMPARE(q(dialogues_->dernier().titre), QString("À propos"));
+        const QStringList a_propos = q(dialogues_->dernier().texte).split('\n');
+        QCOMPARE(a_propos.size(), 7);
+        QCOMPARE(a_propos[0], QString("Saisie des contraintes - v2.1"));
+        QCOMPARE(a_propos[4], QString("2026"));
+    }
+
+    void heures_totaux_et_statut() {
+        ouvrir();
+        taper(entree("hp", 0), "30");
+        QCOMPARE(total(), QString("⚠️ Total heures : 54.0h (HP: 65.0h, max: 65.0h) → Manque 11.0h"));
+        QCOMPARE(couleur_total(), QColor(255, 140, 0));
+        QVERIFY(!sauvegarde_active());
+        taper(entree("hp", 0), "10");
+        taper(entree("hsa", 0), "0,5");
+        QCOMPARE(total(), QString("❌ Total heures : 54.0h (HP: 45.0h, max: 45.5h) → Dépassement de 8.5h"));
+        QCOMPARE(couleur_total(), QColor(Qt::red));
+        QCOMPARE(statut(), QString("Alice: ❌ 11.0/10.5h (Dépassement de 0.5h)"));
+        taper(entree("hp", 0), "19");
+        taper(entree("hsa", 0), "0");
+        QCOMPARE(total(), QString("✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)"));
+        QCOMPARE(couleur_total(), QColor(0, 128, 0));
+        QVERIFY(sauvegarde_active());
+        taper(max(1, 2), "3");
+        QCOMPARE(statut(), QString("Alice: ✅ 11.0/19.0h | Bruno: ✅ 12.0/19.0h"));
+        fixe(1, 2)->click();
+        QVERIFY(fenetre_->modele().vars.trouver("Bruno")->niveaux.trouver("4e")->fixe.valeur());
+    }
+
+    // The status and total lines draw their emoji themselves: "✅" shows
+    // green, and a line too long for the window ends in "…" with the whole
+    // text as its tooltip.
+    void lignes_avec_emoji() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (const char* nom : {"statusbar", "label_total_heures"}) {
+            const QImage image = widget<QLabel>(nom)->grab().toImage();
+            int verts = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.green() > c.red() + 30 && c.green() > c.blue() + 30) ++verts;
+                }
+            QVERIFY2(verts > 20, nom);
+        }
+        QVERIFY(widget<QLabel>("statusbar")->toolTip().isEmpty());
+        fenetre_->modele().definir_statut(std::string(400, 'x'));
+        widget<QLabel>("statusbar")->repaint();
+        QCOMPARE(widget<QLabel>("statusbar")->toolTip(), QString(400, 'x'));
+    }
+
+    // Model writes reach the widgets without writing back, and the cursor of
+    // the entry being typed in stays put.
+    void blocs_sans_echo() {
+        ouvrir();
+        int ecritures_bloc2 = 0;
+        fenetre_->modele().vars.trouver("Alice")->bloc2.ecouter([&] { ++ecritures_bloc2; });
+        QLineEdit* bloc1 = entree("bloc1", 0);
+        QLineEdit* bloc2 = entree("bloc2", 0);
+        bloc1->setFocus();
+        QTest::keyClicks(bloc1, "10");
+        QCOMPARE(bloc2->text(), QString("9.0"));
+        // One computed write per keystroke, none echoed back by the widget.
+        QCOMPARE(ecritures_bloc2, 2);
+        QCOMPARE(bloc1->cursorPosition(), 2);
+
+        // HP 19, first block 10: typing 7 marks the pair at once.
+        taper(bloc2, "7");
+        QCOMPARE(bloc2->text(), QString("7.0 ⚠️"));
+        QCOMPARE(fenetre_->modele().vars.trouver("Alice")->bloc2.valeur(), "7.0 ⚠️");
+
+        // Typing in the middle of HP keeps the cursor where the user is.
+        QLineEdit* hp = entree("hp", 1);
+        hp->setFocus();
+        hp->setCursorPosition(2);
+        QTest::keyClick(hp, Qt::Key_5);
+        QCOMPARE(hp->text(), QString("195.0"));
+        QCOMPARE(hp->cursorPosition(), 3);
+    }
+
+    void appliquer_le_maximum() {
+        ouvrir();
+        taper(entree("nb_niveaux_max", 0), "1");
+        taper(widget<QLineEdit>("var_nb_max_niveaux"), "0");
+        QTest::mouseClick(widget<QPushButton>("btn_appliquer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Le nombre max de niveaux doit être >= 1"));
+        QCOMPARE(entree("nb_niveaux_max", 0)->text(), QString("1"));
+        taper(widget<QLineEdit>("var_nb_max_niveaux"), "4");
+        QTest::mouseClick(widget<QPushButton>("btn_appliquer"), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QCOMPARE(entree("nb_niveaux_max", i)->text(), QString("4"));
+        QCOMPARE(fenetre_->modele().nb_niveaux_max_effectif, 4);
+    }
+
+    void sauvegarder() {
+        ouvrir();
+        taper(entree("hp", 0), "40");
+        QVERIFY(!sauvegarde_active());
+        widget<QAction>("action_enregistrer")->trigger();
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("Impossible de sauvegarder : le total des heures des niveaux n'est pas compatible avec le "
+                         "total HP+HSA des enseignants."));
+
+        // Save as: the label follows the chosen path even though the save is refused.
+        const fs::path nouveau = racine_->chemin() / "sous" / "nouveau.json";
+        dialogues_->reponses_fichier.push_back(nouveau);
+        widget<QAction>("action_enregistrer_sous")->trigger();
+        QCOMPARE(widget<QLabel>("label_fichier")->text(), QString("📁 nouveau.json"));
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(nouveau));
+        QVERIFY(!fs::exists(nouveau));
+
+        taper(entree("hp", 0), "19");
+        taper(max(2, 1), "2");
+        QVERIFY(sauvegarde_active());
+        QTest::mouseClick(widget<QPushButton>("btn_sauvegarder"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Sauvegarde"));
+        QCOMPARE(statut(), QString("✅ Préférences sauvegardées dans nouveau.json"));
+        const Preferences p = lire_preferences(nouveau);
+        QCOMPARE(q(p["enseignants"]["Chloé"]["niveaux"]["5e"]["max"].get<std::string>()), QString("2"));
+    }
+
+    void ouvrir_remplace_chaque_ligne() {
+        ouvrir();
+        taper(entree("hp", 0), "25");
+        test::ecrire_fichier(racine_->chemin() / "autre.json", grand_departement(5, 2));
+        dialogues_->reponses_fichier.push_back(racine_->chemin() / "autre.json");
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->appels.back().titre), QString("Ouvrir un fichier de préférences"));
+        QCOMPARE(statut(), QString("✅ Préférences chargées : autre.json"));
+        QCOMPARE(noms_des_lignes().size(), 5);
+        QCOMPARE(noms_des_lignes().front(), QString("Enseignant 1"));
+        QCOMPARE(entree("hp", 0)->text(), QString("18.0"));
+        QCOMPARE(entree("hsa", 4)->text(), QString("2.0"));
+        QCOMPARE(widget<QLabel>("label_nb_enseignants")->text(), QString("(5 enseignants)"));
+        QCOMPARE(widget<QComboBox>("combo_supprimer_enseignant")->currentText(), QString("Enseignant 1"));
+        QCOMPARE(widget<QLabel>("label_fichier")->text(), QString("📁 autre.json"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège Jean Moulin - Mathématiques - v2.1"));
+
+        // The new rows are live: typing still runs the checks.
+        taper(entree("hp", 0), "0");
+        QVERIFY(total().contains("HP: 72.0h"));
+    }
+
+    void reinitialiser() {
+        ouvrir();
+        dialogues_->reponses_question.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_reinitialiser"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Voulez-vous réinitialiser toutes les saisies ?"));
+        QCOMPARE(statut(), QString("🔄 Réinitialisé"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(entree("hp", i)->text(), QString("18"));
+            QCOMPARE(entree("hsa", i)->text(), QString("0"));
+            QCOMPARE(entree("bloc1", i)->text(), QString());
+            QCOMPARE(entree("bloc2", i)->text(), QString());
+            QVERIFY(de_la_ligne<QWidget>("niveau_souhait", i)->findChildren<QRadioButton*>()[0]->isChecked());
+        }
+        QCOMPARE(max(0, 0)->text(), QString());
+        QVERIFY(!fixe(0, 0)->isChecked());
+        QCOMPARE(widget<QLineEdit>("var_etablissement")->text(), QString());
+    }
+
+    // The window manager's close control runs the same close as "❌ Fermer".
+    void fermer_synchronise() {
+        ouvrir();
+        taper(entree("hp", 0), "20");
+        QVERIFY(fenetre_->close());
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        QCOMPARE(jeu().enseignant("Alice")->horaire.hp, 20.0);
+        QCOMPARE(principale_->findChild<QTreeWidget*>("tree_ens")->topLevelItem(0)->text(1), QString("20.0h"));
+    }
+
+    void deux_fenetres_independantes() {
+        ouvrir();
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        const auto fenetres = principale_->findChildren<FenetreContraintes*>();
+        QCOMPARE(fenetres.size(), 2);
+        taper(fenetres[0]->findChildren<QLineEdit*>("hp")[0], "25");
+        QCOMPARE(fenetres[1]->findChildren<QLineEdit*>("hp")[0]->text(), QString("19.0"));
+    }
+
+    void recherche_avec_solutions() {
+        const std::string livre =
+            test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / "../../data/preferences_defaut.json");
+        FenetreContraintes& f = ouvrir(livre);
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Recherche terminée"));
+        QCOMPARE(
+            q(dialogues_->dernier().texte),
+            QString("642 solution(s) trouvée(s) !\n\nCliquez sur 'Voir les résultats' dans la fenêtre principale."));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        (void)f;
+        QVERIFY(principale_->findChild<QPushButton*>("btn_resultats")->isEnabled());
+        QCOMPARE(principale_->modele().solutions.taille(), mpz_class(642));
+    }
+
+    void recherche_sans_solution() {
+        ouvrir();
+        for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");  // nobody takes a 4e
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
+        QCOMPARE(statut(), QString("❌ Aucune solution trouvée"));
+        QTest::qWait(50);
+        QVERIFY(!fenetre_.isNull());
+        QVERIFY(!principale_->findChild<QPushButton*>("btn_resultats")->isEnabled());
+        QVERIFY(fenetre_->cursor().shape() != Qt::WaitCursor);
+    }
+
+    // A search that runs until cancelled: the progress dialog comes after
+    // 300 ms, input meanwhile reaches no window, "Annuler" puts everything back.
+    void recherche_annulee() {
+        ouvrir();
+        principale_->set_solutions(ListeSolutions(), {{"précédente", {}}}, {}, {}, "", "");
+        taper(entree("hp", 0), "20");
+        taper(entree("hp", 1), "18");
+        taper(widget<QLineEdit>("var_etablissement"), "Lycee Hugo");
+        const std::string titre = principale_->windowTitle().toStdString();
+        const Enseignant alice = *jeu().enseignant("Alice");
+
+        QElapsedTimer chrono;
+        std::atomic<bool> lancee{false};
+        fenetre_->definir_recherche([&](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
+            lancee = true;
+            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!suivi.annule()) throw std::runtime_error("jamais annulée");
+            throw RechercheAnnulee();
+        });
+        bool vu_trop_tot = false;
+        QString statut_pendant, hp_pendant;
+        bool curseur_occupe = false, principale_bloquee = false;
+        QTimer sonde;
+        connect(&sonde, &QTimer::timeout, this, [&] {
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            if (d != nullptr && d->isVisible() && chrono.elapsed() < 300) vu_trop_tot = true;
+        });
+        sonde.start(20);
+        QTimer::singleShot(600, this, [&] {
+            statut_pendant = statut();
+            curseur_occupe = fenetre_->cursor().shape() == Qt::WaitCursor;
+            QTest::keyClicks(entree("hp", 0), "99");
+            hp_pendant = q(fenetre_->modele().vars.trouver("Alice")->hp.valeur());
+            QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+            principale_bloquee = principale_->findChildren<FenetreContraintes*>().size() == 1;
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            QVERIFY(d != nullptr && d->isVisible());
+            auto* annuler = d->findChild<QPushButton*>();
+            QCOMPARE(annuler->text(), QString("Annuler"));
+            QTest::mouseClick(annuler, Qt::LeftButton);
+        });
+        chrono.start();
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        sonde.stop();
+
+        QVERIFY(lancee);
+        QVERIFY(!vu_trop_tot);
+        QCOMPARE(statut_pendant, QString("⏳ Recherche en cours..."));
+        QVERIFY(curseur_occupe);
+        QCOMPARE(hp_pendant, QString("20"));
+        QVERIFY(principale_bloquee);
+        QCOMPARE(statut(), QString("Recherche annulée"));
+        QVERIFY(fenetre_->cursor().shape() != Qt::WaitCursor);
+        QVERIFY(!fenetre_.isNull());
+        QVERIFY(principale_->modele().contraintes_utilisateur.contains("précédente"));
+        QVERIFY(principale_->modele().solutions.vide());
+        QCOMPARE(*jeu().enseignant("Alice"), alice);
+        QCOMPARE(principale_->windowTitle().toStdString(), titre);
+        QVERIFY(dialogues_->de_genre("erreur").empty());
+        QCOMPARE(entree("hp", 0)->text(), QString("20"));
+
+        // After the search the window takes input again.
+        taper(entree("hp", 0), "21");
+        QCOMPARE(fenetre_->modele().vars.trouver("Alice")->hp.valeur(), std::string("21"));
+    }
+
+    void recherche_sans_memoire() {
+        ouvrir();
+        fenetre_->definir_recherche([](const RequeteRecherche&, SuiviRecherche&) -> IssueRecherche {
+            throw MemoireInsuffisante("mémoire insuffisante pour cette recherche");
+        });
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Erreur"));
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("Erreur lors de la recherche : mémoire insuffisante pour cette recherche"));
+        QCOMPARE(statut(), QString("❌ Erreur"));
+        QVERIFY(!fenetre_.isNull());
+    }
+
+    // Tab walks a row from HP to the wished level, then the next row.
+    void ordre_de_tabulation() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QLineEdit* hp = entree("hp", 0);
+        hp->setFocus();
+        QStringList parcours;
+        for (int i = 0; i < 13; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            parcours << w->objectName() +
+                            (qobject_cast<QRadioButton*>(w) ? ":" + static_cast<QRadioButton*>(w)->text() : QString());
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        QCOMPARE(parcours, QStringList({"hp", "hsa", "bloc1", "bloc2", "max", "fixe", "max", "fixe", "max", "fixe",
+                                        "nb_niveaux_max", ":Aucun", "hp"}));
+        QCOMPARE(QApplication::focusWidget(), entree("hsa", 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), entree("hp", 1));
+    }
+
+    // A lycée department is wider than the window: the bar scrolls the
+    // entries, the names stay in sight; a narrow grid fills the width.
+    void grille_large_defile_sous_les_noms() {
+        FenetreContraintes& f = ouvrir(grand_departement(24, 8));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* zone = widget<QScrollArea>("zone_grille");
+        QScrollBar* barre = zone->horizontalScrollBar();
+        QVERIFY(barre->isVisible());
+        QVERIFY(barre->maximum() > 0);
+        QScrollArea* noms = widget<QScrollArea>("zone_noms");
+        QLabel* premier = widget<QWidget>("grille_noms")->findChildren<QLabel*>("nom_enseignant").front();
+        const QPoint avant = premier->mapTo(&f, QPoint(0, 0));
+        barre->setValue(barre->maximum());
+        QLineEdit* derniere = entree("nb_niveaux_max", 0);
+        QVERIFY(zone->viewport()->rect().contains(derniere->mapTo(zone->viewport(), derniere->rect().center())));
+        QCOMPARE(premier->mapTo(&f, QPoint(0, 0)), avant);
+        QVERIFY(premier->visibleRegion().boundingRect().width() == premier->width());
+
+        // Vertical scrolling moves names and entries together.
+        zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+        QVERIFY(zone->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(noms->verticalScrollBar()->value(), zone->verticalScrollBar()->value());
+        QLabel* dernier_nom = widget<QWidget>("grille_noms")->findChildren<QLabel*>("nom_enseignant").back();
+        QLineEdit* dernier_hp = entree("hp", 23);
+        QVERIFY(std::abs(dernier_nom->mapTo(&f, dernier_nom->rect().center()).y() -
+                         dernier_hp->mapTo(&f, dernier_hp->rect().center()).y()) <= 2);
+
+        // Three levels fit: no bar, the grid as wide as the area.
+        dialogues_->reponses_fichier.push_back(racine_->chemin() / "petit.json");
+        test::ecrire_fichier(racine_->chemin() / "petit.json", grand_departement(3, 2));
+        widget<QAction>("action_ouvrir")->trigger();
+        QTest::qWait(20);
+        QVERIFY(!zone->horizontalScrollBar()->isVisible());
+        QCOMPARE(zone->widget()->width(), zone->viewport()->width());
+    }
+
+    void aucun_niveau() {
+        ouvrir(R"({"niveaux": [], "enseignants_liste": ["A"], "enseignants": {"A": {"hp": "18", "hsa": "0"}}})");
+        QLabel* vide = widget<QLabel>("label_aucun_niveau");
+        QCOMPARE(vide->text(), QString("Aucun niveau défini. Veuillez ajouter des niveaux."));
+        QCOMPARE(widget<QLabel>("label_niveaux")->text(), QString("(aucun niveau défini)"));
+        QVERIFY(widget<QWidget>("grille")->findChildren<QLineEdit*>().isEmpty());
+    }
+
+    // Each titled frame has room for its whole title, emoji included.
+    void titres_entiers() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        principale_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QList<QGroupBox*> cadres = f.findChildren<QGroupBox*>();
+        for (QGroupBox* cadre : principale_->findChildren<QGroupBox*>())
+            if (cadre->window() == principale_.get()) cadres << cadre;
+        QCOMPARE(cadres.size(), 5);
+        for (QGroupBox* cadre : cadres) {
+            QStyleOptionGroupBox option;
+            option.initFrom(cadre);
+            option.text = cadre->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            const QRect etiquette =
+                cadre->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, cadre);
+            QTextLayout mise_en_page(cadre->title(), cadre->font());
+            mise_en_page.beginLayout();
+            QTextLine ligne = mise_en_page.createLine();
+            mise_en_page.endLayout();
+            QVERIFY2(etiquette.width() >= std::ceil(ligne.naturalTextWidth()), qPrintable(cadre->title()));
+        }
+    }
+};
+
+QTEST_MAIN(TestFenetreContraintes)
+#include "test_fenetre_contraintes.moc"
