@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "moteur/blocs.h"
+#include "moteur/controle.h"
 
 namespace orvanel {
 
@@ -61,11 +62,15 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
         if (atteignable && l == n) {
             if (exact ? heures_proches(h, hp) : heures_au_plus(hp, h) && heures_au_plus(h, hp + hsa)) r.push_back(0);
         } else if (atteignable) {
-            for (std::int64_t c = 0; c <= bornes[l]; ++c)
-                for (std::int64_t x : ajouts(l + 1, h + static_cast<double>(c) * heures[l])) r.push_back(c + x);
+            for (std::int64_t c = 0; c <= bornes[l]; ++c) {
+                point_de_controle();
+                for (std::int64_t x : ajouts(l + 1, h + static_cast<double>(c) * heures[l]))
+                    r.push_back(somme_saturee(c, x));
+            }
             std::sort(r.begin(), r.end());
             r.erase(std::unique(r.begin(), r.end()), r.end());
         }
+        reserver_memoire(96 + r.size() * sizeof(std::int64_t), "le calcul des nombres de groupes possibles");
         return memo.emplace(cle, std::move(r)).first->second;
     };
     return ajouts(0, 0.0);
@@ -122,7 +127,7 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     for (std::size_t l : fermes)
         if (contraintes[l]->exact && *contraintes[l]->exact != 0) return;
     std::vector<std::int64_t> reste_max(n + 1, 0);
-    for (std::size_t p = n; p-- > 0;) reste_max[p] = reste_max[p + 1] + dernier[p];
+    for (std::size_t p = n; p-- > 0;) reste_max[p] = somme_saturee(reste_max[p + 1], dernier[p]);
     if (reste_max[0] < nb_groupes_total) return;
     std::int64_t plafond = jd.nb_niveaux_max_effectif;
     if (nb_niveaux_max) plafond = std::min(plafond, *nb_niveaux_max);
@@ -168,10 +173,11 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
                 return;
             }
             for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
-                const std::int64_t s = somme + c;
+                point_de_controle();
+                const std::int64_t s = somme_saturee(somme, c);
                 const std::int64_t u = utilises + (c > 0 ? 1 : 0);
                 if (s > nb_groupes_total) break;
-                if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
+                if (somme_saturee(s, reste_max[p + 1]) < nb_groupes_total || u > plafond) continue;
                 compte[p] = c;
                 parcourir(p + 1, s, u, h + static_cast<double>(c) * heures[p]);
             }
