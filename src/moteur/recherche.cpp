@@ -9,8 +9,10 @@
 #include <unordered_map>
 #include <variant>
 
+#include "moteur/affectations.h"
 #include "moteur/combinaisons.h"
 #include "moteur/controle.h"
+#include "moteur/entrees_lues.h"
 
 namespace orvanel {
 
@@ -18,7 +20,6 @@ namespace {
 
 using Mot = std::uint64_t;
 using Mots = std::vector<Mot>;
-using Comptes = std::vector<std::int64_t>;
 
 static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
 
@@ -671,105 +672,9 @@ Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& nivea
     return c;
 }
 
-bool souhait_respecte(const std::optional<std::string>& souhait, const Affectation& grp) {
-    return !souhait || groupes_de(grp, *souhait) >= 1;
-}
 
-// The admissible allocations of one teacher over all its possible counts,
-// as count vectors in table order, in the order they are produced.
-std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                                     const ContraintesUtilisateur& cu, std::int64_t nb_max,
-                                     const std::optional<std::string>& souhait) {
-    const std::vector<std::string>& niveaux = jeu().niveaux;
-    ControleRecherche& controle = *ControleRecherche::courant();
-    const std::size_t octets = 2 * sizeof(Comptes) + niveaux.size() * sizeof(std::int64_t) + 16;
-    std::vector<Comptes> resultat;
-    for (const std::int64_t g : possibles)
-        generer_combinaisons_enseignant(nom, g, cu, nb_max, [&](const Affectation& grp) {
-            if (!souhait_respecte(souhait, grp)) return;
-            controle.reserver(octets, "la liste des répartitions de chaque enseignant");
-            resultat.push_back(en_comptes(grp, niveaux));
-        });
-    return resultat;
-}
 
-// The rough count of candidate combinations of a teacher: teachers with the
-// fewest used to be placed first. Reads the request's max of every level.
-mpz_class estimation(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                     const ContraintesUtilisateur& cu) {
-    const JeuDeDonnees& jd = jeu();
-    mpz_class total = 0;
-    for (const std::int64_t g : possibles) {
-        mpz_class produit = 1;
-        bool autorise = false;
-        for (const std::string& niveau : jd.niveaux) {
-            const ContrainteNiveau& c = contrainte_niveau(cu, nom, niveau);
-            if (c.max && *c.max <= 0) continue;
-            autorise = true;
-            auto it = jd.max_par_enseignant.find(niveau);
-            std::int64_t borne = it == jd.max_par_enseignant.end() ? 3 : it->second;
-            if (c.max) borne = std::min(borne, *c.max);
-            produit *= static_cast<long>(std::min(g, borne) + 1);
-        }
-        if (autorise) total += produit;
-    }
-    return total;
-}
 
-// The search used to place the teachers one by one, fewest candidates first,
-// and read a teacher's entries of nb_niveaux_max and niveaux_souhaites only
-// once it got there. A missing entry fails exactly when that order would have
-// read it; when it would not, that teacher is never placed and there is no
-// solution.
-void verifier_entrees_lues(const std::vector<std::string>& liste,
-                           const std::vector<std::vector<std::int64_t>>& possibles, const ContraintesUtilisateur& cu,
-                           const NiveauxSouhaites& ns, const NbNiveauxMax& nnm) {
-    std::vector<mpz_class> estimations;
-    for (std::size_t i = 0; i < liste.size(); ++i) estimations.push_back(estimation(liste[i], possibles[i], cu));
-    std::vector<std::size_t> ordre(liste.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
-    std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](std::size_t a, std::size_t b) { return estimations[a] < estimations[b]; });
-
-    std::size_t k = 0;
-    while (k < ordre.size() && nnm.contains(liste[ordre[k]]) && ns.contains(liste[ordre[k]])) ++k;
-    if (k == ordre.size()) return;
-
-    const JeuDeDonnees& jd = jeu();
-    std::vector<std::vector<Comptes>> avant;
-    for (std::size_t p = 0; p < k; ++p) {
-        const std::string& nom = liste[ordre[p]];
-        avant.push_back(affectations_de(nom, possibles[ordre[p]], cu, nnm.at(nom), ns.at(nom)));
-    }
-    ControleRecherche& controle = *ControleRecherche::courant();
-    std::set<std::pair<std::size_t, Comptes>> impasses;
-    std::function<bool(std::size_t, const Comptes&)> atteint = [&](std::size_t p, const Comptes& reste) {
-        if (p == k) return true;
-        if (impasses.contains({p, reste})) return false;
-        for (const Comptes& a : avant[p]) {
-            controle.point();
-            Comptes suite = reste;
-            bool tient = true;
-            for (std::size_t l = 0; l < a.size() && tient; ++l) tient = (suite[l] -= a[l]) >= 0;
-            if (tient && atteint(p + 1, suite)) return true;
-        }
-        controle.reserver(96 + reste.size() * sizeof(std::int64_t), "la vérification des entrées de la requête");
-        impasses.insert({p, reste});
-        return false;
-    };
-    Comptes effectifs;
-    for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
-    const std::string& nom = liste[ordre[k]];
-    const std::vector<std::int64_t>& siens = possibles[ordre[k]];
-    if (siens.empty() || !atteint(0, effectifs)) return;
-    auto nb_max = nnm.find(nom);
-    if (nb_max == nnm.end())
-        throw std::runtime_error("Nombre maximal de niveaux manquant pour l'enseignant « " + nom + " »");
-    bool produit = false;
-    for (const std::int64_t g : siens)
-        generer_combinaisons_enseignant(nom, g, cu, nb_max->second, [&](const Affectation&) { produit = true; });
-    if (produit) throw std::runtime_error("Niveau souhaité manquant pour l'enseignant « " + nom + " »");
-}
 
 using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
 
@@ -896,13 +801,7 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
         controle.avancer(PART_ENUMERATION * static_cast<double>(k) / static_cast<double>(canonique.size()));
         const std::string& nom = liste[canonique[k]];
         std::vector<Comptes> siennes = affectations_de(nom, possibles[canonique[k]], contraintes_utilisateur,
-                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom));
-        // Allocations that do not fit the level counts can never be part of a solution.
-        std::erase_if(siennes, [&](const Comptes& a) {
-            for (std::size_t l = 0; l < a.size(); ++l)
-                if (a[l] > effectifs[l]) return true;
-            return false;
-        });
+                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom), effectifs);
         std::sort(siennes.begin(), siennes.end(), [&](const Comptes& a, const Comptes& b) {
             controle.point();
             return a < b;
