@@ -29,6 +29,13 @@ static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned lo
 using Compte = std::uint64_t;
 constexpr Compte GRAND = Compte{1} << 63;
 
+// A solution hands out every group of every level. States carry the groups
+// still to hand out, each level's within its bounds (never below 0), so the
+// rule reads on their total.
+constexpr bool tous_les_groupes_distribues(std::int64_t groupes_restants) {
+    return groupes_restants == 0;
+}
+
 // The share of the progress that listing the teachers' allocations stands
 // for; counting takes the rest.
 constexpr double PART_ENUMERATION = 0.1;
@@ -168,24 +175,32 @@ class TableMots {
 public:
     const Compte* trouver(const Mots& cle) const {
         if (valeurs_.empty()) return nullptr;
-        for (std::size_t i = Hachage{}(cle)&masque_;; i = (i + 1) & masque_) {
-            const Mot* c = &cles_[i * cle.size()];
-            if (std::equal(cle.begin(), cle.end(), c)) return &valeurs_[i];
+        const Mot* k = debut(cle);
+        const std::size_t m = mots(cle);
+        for (std::size_t i = Hachage::melanger(k, m) & masque_;; i = (i + 1) & masque_) {
+            const Mot* c = &cles_[i * m];
+            if (std::equal(k, k + m, c)) return &valeurs_[i];
             if (c[0] == VIDE) return nullptr;
         }
     }
 
     void precharger(const Mots& cle) const {
-        if (!valeurs_.empty()) __builtin_prefetch(&cles_[(Hachage{}(cle)&masque_) * cle.size()]);
+        if (!valeurs_.empty())
+            __builtin_prefetch(&cles_[(Hachage::melanger(debut(cle), mots(cle)) & masque_) * mots(cle)]);
     }
 
     void inserer(const Mots& cle, Compte valeur, ControleRecherche& controle) {
-        if (2 * (taille_ + 1) > valeurs_.size()) agrandir(cle.size(), controle);
-        placer(cle.data(), cle.size(), valeur);
+        if (2 * (taille_ + 1) > valeurs_.size()) agrandir(mots(cle), controle);
+        placer(debut(cle), mots(cle), valeur);
     }
 
 private:
     static constexpr Mot VIDE = ~Mot{0};
+    static constexpr Mot ZERO = 0;
+
+    // A department without groups has keys of no word: they are stored as one 0.
+    static const Mot* debut(const Mots& cle) { return cle.empty() ? &ZERO : cle.data(); }
+    static std::size_t mots(const Mots& cle) { return std::max<std::size_t>(1, cle.size()); }
 
     void placer(const Mot* cle, std::size_t mots, Compte valeur) {
         std::size_t i = Hachage::melanger(cle, mots) & masque_;
@@ -434,7 +449,7 @@ public:
 
     // Every state reached while counting is in the memo, unless excluded.
     Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
         const Compte* connu = memo_[t].trouver(e.reste);
         if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
@@ -457,7 +472,7 @@ private:
             controle.point();
             if (!soustraire(reste, a.code, coupes_.gardes, enfant)) continue;
             const std::int64_t s = somme - a.groupes;
-            if (dernier ? s != 0 : coupes_.exclu(t + 1, enfant, s)) continue;
+            if (dernier ? !tous_les_groupes_distribues(s) : coupes_.exclu(t + 1, enfant, s)) continue;
             enfants.push_back({enfant, s});
             if (!dernier) memo_[t + 1].precharger(enfant);
         }
@@ -572,7 +587,7 @@ public:
                 if (t + 1 == nb)
                     pour_chaque_enfant(t, e, [&](const Etat& suivant) {
                         controle.point();
-                        total.ajouter(suivant.somme == 0);
+                        total.ajouter(tous_les_groupes_distribues(suivant.somme));
                     });
                 else
                     pour_chaque_enfant(t, e, [&](const Etat& suivant) {
@@ -611,7 +626,7 @@ public:
 
     // Every state reached from the root is marked, unless excluded.
     Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
         const Mot mot = bits_[t][e.indice / 64];
         const Mot bit = Mot{1} << (e.indice % 64);
@@ -671,10 +686,6 @@ Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& nivea
     for (const std::string& niveau : niveaux) c.push_back(groupes_de(grp, niveau));
     return c;
 }
-
-
-
-
 
 using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
 
@@ -760,6 +771,8 @@ CleSolution solution_to_tuple(const Solution& sol, const std::optional<std::vect
 
 namespace {
 
+std::atomic<FaconDeCompter> facon_forcee{FaconDeCompter::selon_la_taille};
+
 // The search itself; no state when there is no solution.
 std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
                                                const NiveauxSouhaites& niveaux_souhaites,
@@ -830,10 +843,13 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
         throw std::runtime_error("Le nombre de groupes à répartir dépasse ce que la recherche sait compter");
     controle.avancer(PART_ENUMERATION);
     const Gabarit gabarit(effectifs);
-    if (gabarit.gardes.size() <= 1 && DenombrementDense::convient(effectifs, etat->enseignants.size()))
+    const FaconDeCompter facon = facon_forcee.load();
+    const bool un_mot = gabarit.gardes.size() <= 1;
+    const bool dense = un_mot && DenombrementDense::convient(effectifs, etat->enseignants.size());
+    if (dense && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches_denses))
         etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations,
                                    total_groupes, controle);
-    else if (gabarit.gardes.size() <= 1)
+    else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
         etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
                                    total_groupes, controle);
     else
@@ -844,6 +860,10 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
 }
 
 }  // namespace
+
+void forcer_facon_de_compter(FaconDeCompter facon) {
+    facon_forcee.store(facon);
+}
 
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
