@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,10 +121,10 @@ private:
     }
     QLineEdit* entree(const char* nom, int ligne) const { return de_la_ligne<QLineEdit>(nom, ligne); }
     QLineEdit* max(int ligne, int niveau) const {
-        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
     }
     QCheckBox* fixe(int ligne, int niveau) const {
-        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
     }
 
     // Replaces the entry's text as a user does: select all, type.
@@ -134,6 +135,12 @@ private:
             QTest::keyClick(e, Qt::Key_Delete);
         else
             QTest::keyClicks(e, texte);
+    }
+
+    // A click from a timer of its own, so that the box it opens does not
+    // block the timer that answers boxes.
+    static void cliquer_plus_tard(QPushButton* bouton) {
+        QTimer::singleShot(0, bouton, [bouton] { QTest::mouseClick(bouton, Qt::LeftButton); });
     }
 
     QString statut() const { return widget<QLabel>("statusbar")->text(); }
@@ -554,6 +561,64 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!zone->horizontalScrollBar()->isVisible());
         QCOMPARE(zone->widget()->width(), zone->viewport()->width());
+    }
+
+    // The real form, typed in and confirmed: the new column shows with its
+    // heading and every entry typed before stays.
+    void ajouter_un_niveau_par_le_formulaire() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        taper(entree("hp", 0), "21");
+        taper(max(1, 1), "2");
+
+        QStringList vus;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (modale == nullptr) return;
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                vus << boite->windowTitle() + ": " + boite->text();
+                boite->accept();
+                return;
+            }
+            if (modale->objectName() != QLatin1String("formulaire") || vus.contains("formulaire")) return;
+            QCOMPARE(modale->windowTitle(), QString("Ajouter un niveau"));
+            auto* nom = modale->findChild<QLineEdit*>("champ_0");
+            auto* heures = modale->findChild<QLineEdit*>("champ_1");
+            auto* valider = modale->findChild<QPushButton*>("btn_valider");
+            if (!vus.contains("formulaire vide")) {
+                // Confirmed without a name: refused, the form stays open as typed.
+                vus << "formulaire vide";
+                heures->selectAll();
+                QTest::keyClicks(heures, "4,5");
+                cliquer_plus_tard(valider);
+                return;
+            }
+            vus << "formulaire";
+            QCOMPARE(heures->text(), QString("4,5"));
+            QTest::keyClicks(nom, "Seconde");
+            cliquer_plus_tard(valider);
+        });
+        utilisateur.start(20);
+        QTest::mouseClick(widget<QPushButton>("btn_ajouter_niveau"), Qt::LeftButton);
+        QTRY_VERIFY(vus.size() == 4);
+        utilisateur.stop();
+
+        QCOMPARE(vus, QStringList({"formulaire vide", "Erreur: Veuillez entrer un nom", "formulaire",
+                                   "Info: Niveau 'Seconde' ajouté avec succès"}));
+        QStringList entetes;
+        for (QLabel* l : widget<QWidget>("grille")->findChildren<QLabel*>()) entetes << l->text();
+        QVERIFY(entetes.contains("Seconde"));
+        QCOMPARE(entetes[entetes.indexOf("Seconde") + 1], QString("(max 3)"));
+        QVERIFY(widget<QLabel>("label_niveaux")->text().endsWith("Seconde (4.5h, 0 groupes)"));
+        QCOMPARE(max(0, 3)->text(), QString());
+        QCOMPARE(entree("hp", 0)->text(), QString("21"));
+        QCOMPARE(max(1, 1)->text(), QString("2"));
+        QCOMPARE(max(0, 0)->text(), QString("2"));
+        QVERIFY(fixe(0, 0)->isChecked());
+        QCOMPARE(widget<QComboBox>("combo_supprimer_niveau")->currentText(), QString("6e"));
     }
 
     void aucun_niveau() {
