@@ -730,10 +730,13 @@ void FenetreContraintes::refleter_etat() {
     const ModeleContraintes& m = *modele_;
     statusbar_->setText(q(m.statut()));
     label_total_heures_->setText(q(m.texte_total_heures()));
-    QPalette p = label_total_heures_->palette();
     const QColor c = couleur(m.couleur_total_heures());
-    p.setColor(QPalette::WindowText, c.isValid() ? c : palette().color(QPalette::WindowText));
-    label_total_heures_->setPalette(p);
+    const QColor voulue = c.isValid() ? c : palette().color(QPalette::WindowText);
+    if (label_total_heures_->palette().color(QPalette::WindowText) != voulue) {
+        QPalette p = label_total_heures_->palette();
+        p.setColor(QPalette::WindowText, voulue);
+        label_total_heures_->setPalette(p);
+    }
     btn_sauvegarder_->setEnabled(m.sauvegarde_active());
     label_niveaux_->setText(q(m.texte_niveaux()));
     label_nb_enseignants_->setText(q(m.texte_nb_enseignants()));

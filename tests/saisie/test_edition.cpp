@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "banc_contraintes.h"
+#include "preferences/fichier_preferences.h"
 
 namespace orvanel {
 namespace {
@@ -248,6 +249,33 @@ TEST(EditionEnseignants, AjoutEtSuppression) {
     m.enseignant_a_supprimer = "Alice";
     m.supprimer_enseignant();  // unscripted question: no
     EXPECT_EQ(m.enseignants_liste.size(), 4u);
+}
+
+// Names are the user's text: quotes, commas, tabs, emoji, 200 characters
+// go through the grid, the saved file and the search unchanged.
+TEST(EditionEnseignants, NomsQuelconques) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    const std::vector<std::string> noms = {"Émilie \"Mimi\", 📐\tK", std::string(200, 'n'), "O'Brien; \\ {}"};
+    for (const std::string& nom : noms) {
+        banc.dialogues.reponses_saisie = {nom};
+        m.ajouter_enseignant();
+        banc.ligne(nom).hp.ecrire("0");  // keeps the totals compatible
+        banc.case_niveau(nom, "6e").max.ecrire("0");
+    }
+    ASSERT_TRUE(m.compatible_globale()) << m.texte_total_heures();
+    banc.dialogues.reponses_fichier = {banc.dossier / "noms.json"};
+    m.sauvegarder_sous();
+    const Preferences p = lire_preferences(banc.dossier / "noms.json");
+    for (const std::string& nom : noms) {
+        EXPECT_TRUE(p["enseignants"].contains(nom)) << nom;
+        EXPECT_EQ(p["enseignants"][nom]["niveaux"]["6e"]["max"], "0") << nom;
+    }
+
+    m.lancer_recherche();
+    EXPECT_TRUE(banc.dialogues.de_genre("erreur").empty()) << banc.dialogues.dernier().texte;
+    for (const std::string& nom : noms) EXPECT_TRUE(banc.principal.contraintes_utilisateur.contains(nom)) << nom;
 }
 
 TEST(EditionEnseignants, SuppressionRefusee) {
