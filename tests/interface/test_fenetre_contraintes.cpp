@@ -621,6 +621,70 @@ private slots:
         QCOMPARE(widget<QComboBox>("combo_supprimer_niveau")->currentText(), QString("6e"));
     }
 
+    // The modify form reloads its entries when another level is chosen.
+    void modifier_un_niveau_par_le_formulaire() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        taper(entree("hp", 1), "20");
+
+        QStringList vus;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (modale == nullptr) return;
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                vus << boite->text();
+                boite->accept();
+                return;
+            }
+            if (modale->objectName() != QLatin1String("formulaire") || !vus.isEmpty()) return;
+            auto* liste = modale->findChild<QComboBox*>("champ_0");
+            auto texte = [modale](int i) {
+                return modale->findChild<QLineEdit*>(QStringLiteral("champ_%1").arg(i))->text();
+            };
+            vus << liste->currentText() + "|" + texte(1) + "|" + texte(2) + "|" + texte(3) + "|" + texte(4);
+            QTest::keyClick(liste, Qt::Key_Down);
+            vus << liste->currentText() + "|" + texte(1) + "|" + texte(2) + "|" + texte(3) + "|" + texte(4);
+            auto* nom = modale->findChild<QLineEdit*>("champ_1");
+            nom->selectAll();
+            QTest::keyClicks(nom, "5eme");
+            cliquer_plus_tard(modale->findChild<QPushButton*>("btn_valider"));
+        });
+        utilisateur.start(20);
+        QTest::mouseClick(widget<QPushButton>("btn_modifier_niveau"), Qt::LeftButton);
+        QTRY_VERIFY(vus.size() == 3);
+        utilisateur.stop();
+
+        QCOMPARE(vus, QStringList({"6e|6e|5.5|4|3", "5e|5e|4.0|4|2", "Niveau modifié avec succès"}));
+        QCOMPARE(widget<QLabel>("label_niveaux")->text(),
+                 QString("6e (5.5h, 4 groupes) | 5eme (4.0h, 4 groupes) | 4e (4.0h, 4 groupes)"));
+        QCOMPARE(entree("hp", 1)->text(), QString("20"));
+        // Bruno's wish for the renamed level follows it.
+        const auto radios = de_la_ligne<QWidget>("niveau_souhait", 1)->findChildren<QRadioButton*>();
+        QCOMPARE(radios[2]->text(), QString("5eme"));
+        QVERIFY(radios[2]->isChecked());
+    }
+
+    // The teacher removal list and its button, confirmed.
+    void supprimer_un_enseignant() {
+        ouvrir();
+        taper(entree("hp", 0), "21");
+        auto* liste = widget<QComboBox>("combo_supprimer_enseignant");
+        liste->setFocus();
+        QTest::keyClick(liste, Qt::Key_Down);
+        QTest::keyClick(liste, Qt::Key_Down);
+        QCOMPARE(liste->currentText(), QString("Bruno"));
+        dialogues_->reponses_question.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_supprimer_enseignant"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Enseignant 'Bruno' supprimé"));
+        QCOMPARE(noms_des_lignes(), QStringList({"Alice", "Chloé"}));
+        QCOMPARE(entree("hp", 0)->text(), QString("21"));
+        QCOMPARE(widget<QLabel>("label_nb_enseignants")->text(), QString("(2 enseignants)"));
+        QCOMPARE(liste->currentText(), QString("Alice"));
+    }
+
     void aucun_niveau() {
         ouvrir(R"({"niveaux": [], "enseignants_liste": ["A"], "enseignants": {"A": {"hp": "18", "hsa": "0"}}})");
         QLabel* vide = widget<QLabel>("label_aucun_niveau");
