@@ -20,10 +20,10 @@ struct FiltreFichier {
 // One line of a form: a label and, to its right, an entry or a read-only
 // drop-down list.
 struct ChampFormulaire {
-    std::string libelle;               // "Nom du niveau :"
-    std::string texte;                 // the entry's first text, or the name chosen at first
-    int largeur = 10;                  // in characters
-    std::vector<std::string> choix;    // not empty: a drop-down list of these names
+    std::string libelle;             // "Nom du niveau :"
+    std::string texte;               // the entry's first text, or the name chosen at first
+    int largeur = 10;                // in characters
+    std::vector<std::string> choix;  // not empty: a drop-down list of these names
 };
 
 // A modal form owned by the window that asks (the level dialogs): a
