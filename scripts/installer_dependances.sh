@@ -6,6 +6,7 @@ paquets=(
     qt6-base-dev libgl-dev
     nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
     xvfb xauth fonts-noto-color-emoji
 )
 manquants=()
