@@ -12,13 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "export/export.h"
 #include "export/presse_papiers.h"
-#include "fichiers/fichiers.h"
 #include "moteur/jeu_de_donnees.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"
@@ -59,7 +59,11 @@ void verifier_solution(const Solution& s, const JeuDeDonnees& d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     static const std::filesystem::path fichier =
         std::filesystem::temp_directory_path() / ("orvanel-fuzz-" + std::to_string(::getpid()) + ".json");
-    ecrire_fichier_atomique(fichier, std::string_view(reinterpret_cast<const char*>(octets), taille));
+    {
+        // A plain write: the atomic one syncs the disk and would slow every run tenfold.
+        std::ofstream sortie(fichier, std::ios::binary | std::ios::trunc);
+        sortie.write(reinterpret_cast<const char*>(octets), static_cast<std::streamsize>(taille));
+    }
 
     jeu() = JeuDeDonnees{};
     ModelePrincipal principal;
