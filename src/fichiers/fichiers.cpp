@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -69,12 +69,21 @@ int ecrire_tout(int fd, std::string_view contenu) {
     return 0;
 }
 
-mode_t mode_du_nouveau_fichier(const fs::path& cible) {
-    struct stat infos {};
-    if (::stat(cible.c_str(), &infos) == 0) return infos.st_mode & 07777;
-    const mode_t masque = ::umask(0);
-    ::umask(masque);
-    return 0666 & ~masque;
+// A new file beside the target, named ".orvanel-" and six letters: short
+// whatever the target's name (which may already be as long as the system
+// allows), and never shared by two writers. Created with mode 0666 so that
+// the process's umask applies, as to any new file.
+int creer_temporaire(const fs::path& dossier, fs::path& temporaire) {
+    static constexpr char LETTRES[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 alea{std::random_device{}()};
+    for (int essai = 0; essai < 100; ++essai) {
+        std::string nom = ".orvanel-";
+        for (int i = 0; i < 6; ++i) nom += LETTRES[alea() % (sizeof LETTRES - 1)];
+        temporaire = dossier / nom;
+        const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -171,23 +180,21 @@ void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, b
     }
     if (fs::is_directory(cible, ec)) echouer(creer, chemin, EISDIR);
 
-    // A short name of fixed length, whatever the target's name (which may
-    // already be as long as the system allows), unique so that two writers
-    // never share it.
-    std::string modele = (dossier / ".orvanel-XXXXXX").string();
-    Descripteur fd(::mkostemp(modele.data(), O_CLOEXEC));
+    fs::path temporaire;
+    Descripteur fd(creer_temporaire(dossier, temporaire));
     if (fd.get() < 0) {
         const int code = errno;
         echouer(creer, chemin, code, code == ENOENT ? "le dossier n'existe pas" : "");
     }
-    const fs::path temporaire = modele;
     auto abandonner = [&](int code) {
         ::unlink(temporaire.c_str());
         echouer(ecrire, chemin, code);
     };
 
     if (int code = ecrire_tout(fd.get(), contenu)) abandonner(code);
-    if (::fchmod(fd.get(), mode_du_nouveau_fichier(cible)) != 0) abandonner(errno);
+    // A replaced file keeps its permissions.
+    struct stat ancien {};
+    if (::stat(cible.c_str(), &ancien) == 0 && ::fchmod(fd.get(), ancien.st_mode & 07777) != 0) abandonner(errno);
     if (::fsync(fd.get()) != 0) abandonner(errno);
     if (int code = fd.fermer()) abandonner(code);
     if (::rename(temporaire.c_str(), cible.c_str()) != 0) abandonner(errno);

@@ -69,8 +69,13 @@ TEST(EcrireFichierAtomique, RemplaceEnGardantLeModeSansFichierTemporaire) {
     EXPECT_EQ(fs::status(cible).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(nb_entrees(dossier.chemin()), 1u);
 
+    // A new file gets the permissions the umask leaves, as any file the user creates.
+    const mode_t masque = ::umask(027);
     ecrire_fichier_atomique(dossier / "a" / "b" / "c.txt", "x", true);
+    ::umask(masque);
     EXPECT_EQ(test::lire_fichier(dossier / "a" / "b" / "c.txt"), "x");
+    EXPECT_EQ(fs::status(dossier / "a" / "b" / "c.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 // A name as long as the system allows leaves no room for a temporary name
