@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "jeu_temporaire.h"
 
 namespace orvanel {
@@ -163,9 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"}),
     [](const ::testing::TestParamInfo<CasLecture>& info) { return std::string(info.param.nom); });
 
-TEST(FichierPreferences, ImbricationDe64Acceptee) {
-    const Preferences p = analyser_preferences("{\"a\":" + profond(63) + "}");
+// The limits themselves are accepted: 64 levels of nesting (the top object
+// and 63 lists), the extreme 64-bit integers, large finite decimals.
+TEST(FichierPreferences, LimitesAcceptees) {
+    const Preferences p = analyser_preferences("{\"a\":" + profond(63) +
+                                               ", \"b\": [9223372036854775807, -9223372036854775808, 1e308, 1E2, 2.5]}");
     EXPECT_TRUE(p["a"].is_array());
+    EXPECT_EQ(p["b"][0].get<std::int64_t>(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(p["b"][1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(p["b"][2].is_number_float());
+    EXPECT_TRUE(p["b"][3].is_number_float());
+    EXPECT_EQ(texte_preferences(analyser_preferences(texte_preferences(p))), texte_preferences(p));
 }
 
 TEST(FichierPreferences, CheminsQuiNeSontPasDesFichiersOrdinaires) {
