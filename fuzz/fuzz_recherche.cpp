@@ -3,9 +3,9 @@
 // solutions as copied text -> both reports in memory.
 // Departments are kept small so that each input runs in milliseconds; the
 // engine's behaviour on large departments is the benchmarks' concern.
-// Properties: no crash and no exception outside the French messages; every
-// solution shown hands out every group of every level and fits each
-// teacher's hours.
+// Properties: no crash and no exception outside the French messages; what
+// the constraint window would save loads again; every solution shown hands
+// out every group of every level and fits each teacher's hours.
 
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "moteur/jeu_de_donnees.h"
+#include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"
 #include "silencieux.h"
@@ -77,6 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     fuzz::DialoguesSilencieux dialogues;
     {
         ModeleContraintes contraintes(principal, dialogues);
+        // What the window would save from these entries loads again.
+        const Preferences sauve = analyser_preferences(texte_preferences(contraintes.construire_preferences()));
+        const JeuDeDonnees avant = jeu();
+        try {
+            charger_donnees(sauve);
+        } catch (const std::runtime_error& e) {
+            std::cerr << e.what() << '\n';
+            fuzz::echec("ce que la fenêtre des contraintes enregistre se recharge");
+        }
+        jeu() = avant;
         contraintes.lancer_recherche();
     }
     const JeuDeDonnees& d = jeu();
