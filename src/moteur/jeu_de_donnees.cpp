@@ -47,7 +47,6 @@ std::string apercu(const json& v) {
         case json::value_t::object:
             return "un objet";
         case json::value_t::number_float:
-            return v.dump();
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
             return v.dump();
