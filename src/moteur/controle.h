@@ -20,9 +20,14 @@ public:
     explicit ControleRecherche(SuiviRecherche* suivi);
 
     // Cheap enough for the innermost loops: the cancellation flag is read once
-    // every 1024 calls, which is well under a millisecond of work.
-    void point() {
-        if ((++appels_ & 1023u) == 0) verifier_annulation();
+    // every 1024 steps of work, well under a millisecond. A loop over the
+    // children of a state counts them all at once.
+    void point(std::size_t pas = 1) {
+        pas_ += pas;
+        if (pas_ >= 1024) {
+            pas_ = 0;
+            verifier_annulation();
+        }
     }
     // Throws RechercheAnnulee once the suivi is cancelled.
     void verifier_annulation() const;
@@ -59,7 +64,7 @@ private:
     SuiviRecherche* suivi_;
     std::size_t budget_;
     std::size_t utilise_ = 0;
-    std::uint32_t appels_ = 0;
+    std::size_t pas_ = 0;
     double progression_ = 0.0;
 };
 

@@ -462,6 +462,8 @@ private:
     // state: the start of the share being worked on is the progress.
     Compte compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
         ControleRecherche& controle = *controle_;
+        controle.point(choix_[t].size());
+        if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
         // The children first, so that their memo entries are on their way
         // from memory while the others are worked out.
         std::vector<Etat>& enfants = enfants_[t];
@@ -469,7 +471,6 @@ private:
         const bool dernier = t + 1 == choix_.size();
         Cle enfant;
         for (const Choix<Cle>& a : choix_[t]) {
-            controle.point();
             if (!soustraire(reste, a.code, coupes_.gardes, enfant)) continue;
             const std::int64_t s = somme - a.groupes;
             if (dernier ? !tous_les_groupes_distribues(s) : coupes_.exclu(t + 1, enfant, s)) continue;
@@ -486,7 +487,6 @@ private:
                 continue;
             }
             const double debut_enfant = debut + part_enfant * static_cast<double>(i);
-            if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut_enfant);
             const Compte* connu = memo_[t + 1].trouver(e.reste);
             total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme, debut_enfant, part_enfant));
         }
@@ -570,8 +570,8 @@ public:
         for (std::size_t t = 0; t + 1 < nb; ++t) {
             avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
+                controle.point(choix_[t].size());
                 pour_chaque_enfant(t, e, [&](const Etat& suivant) {
-                    controle.point();
                     if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
                 });
             });
@@ -583,17 +583,13 @@ public:
         for (std::size_t t = nb; t-- > 0;) {
             avancer(marquage + (1 - marquage) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
+                controle.point(choix_[t].size());
                 Grands::Somme total(grands_, controle);
                 if (t + 1 == nb)
-                    pour_chaque_enfant(t, e, [&](const Etat& suivant) {
-                        controle.point();
-                        total.ajouter(tous_les_groupes_distribues(suivant.somme));
-                    });
+                    pour_chaque_enfant(
+                        t, e, [&](const Etat& suivant) { total.ajouter(tous_les_groupes_distribues(suivant.somme)); });
                 else
-                    pour_chaque_enfant(t, e, [&](const Etat& suivant) {
-                        controle.point();
-                        total.ajouter(suivants[suivant.indice]);
-                    });
+                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivants[suivant.indice]); });
                 courants[e.indice] = total.resultat();
             });
             std::uint32_t n = 0;
