@@ -12,10 +12,6 @@
 
 namespace orvanel {
 
-// The most groups of a level one teacher may take when max_par_enseignant
-// does not list the level.
-inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
-
 // A level's structural bound: its max_par_enseignant in jeu(), else
 // MAX_PAR_ENSEIGNANT_DEFAUT.
 std::int64_t borne_structurelle(const std::string& niveau);

@@ -182,7 +182,7 @@ Nombre Niveau::heures() const { return nombre_json(objet.at("heures")); }
 std::int64_t Niveau::groupes() const { return objet.at("groupes").get<std::int64_t>(); }
 std::int64_t Niveau::max_par_enseignant() const {
     auto it = objet.find("max_par_enseignant");
-    return it == objet.end() ? 3 : it->get<std::int64_t>();
+    return it == objet.end() ? MAX_PAR_ENSEIGNANT_DEFAUT : it->get<std::int64_t>();
 }
 
 std::int64_t groupes_de(const Affectation& grp, const std::string& niveau) {

@@ -37,7 +37,7 @@ struct Niveau {
     std::string nom() const;
     Nombre heures() const;
     std::int64_t groupes() const;
-    // 3 when the record has none.
+    // MAX_PAR_ENSEIGNANT_DEFAUT when the record has none.
     std::int64_t max_par_enseignant() const;
 
     friend bool operator==(const Niveau&, const Niveau&) = default;
@@ -78,6 +78,10 @@ using NiveauxSouhaites = std::map<std::string, std::optional<std::string>>;
 using NbNiveauxMax = std::map<std::string, std::int64_t>;
 
 inline constexpr int NB_NIVEAUX_MAX_STRUCTURE = 3;
+
+// The most groups of a level one teacher may take when the level gives no
+// max_par_enseignant (new levels get it too).
+inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
 
 struct JeuDeDonnees {
     std::vector<std::string> niveaux;

@@ -12,7 +12,6 @@ namespace orvanel {
 namespace {
 
 constexpr const char* NOMBRES_INVALIDES = "Veuillez entrer des nombres valides";
-constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
 
 // A name made of blanks only is no name for the user.
 bool est_blanc(const std::string& nom) {
