@@ -30,7 +30,7 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     const JeuDeDonnees& jd = jeu();
     const Enseignant* e = jd.enseignant(nom);
     if (e == nullptr) return {4, 5};
-    const auto [hp, hsa] = e->horaire;
+    const double hp = e->horaire.hp, hsa = e->horaire.hsa;
 
     const std::size_t n = jd.niveaux.size();
     std::vector<std::int64_t> bornes(n);
