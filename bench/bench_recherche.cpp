@@ -47,6 +47,9 @@ class DialoguesMuets : public Dialogues {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
+    void avertissement_detaille(const std::string& t, const std::string& m, const std::string&) override {
+        echouer(t, m);
+    }
     void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {

@@ -13,9 +13,11 @@ namespace {
 
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
-void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte) {
+void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
+             const std::string& details = "") {
     QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
     boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    if (!details.empty()) boite.setDetailedText(q(details));
     boite.exec();
 }
 
@@ -46,6 +48,11 @@ void DialoguesQt::information(const std::string& titre, const std::string& texte
 
 void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
     message(parent(), QMessageBox::Warning, titre, texte);
+}
+
+void DialoguesQt::avertissement_detaille(const std::string& titre, const std::string& texte,
+                                         const std::string& details) {
+    message(parent(), QMessageBox::Warning, titre, texte, details);
 }
 
 void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {
