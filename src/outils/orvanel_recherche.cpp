@@ -100,7 +100,9 @@ std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& 
 int executer(int argc, char** argv) {
     CLI::App app{
         "Cherche toutes les répartitions des groupes d'un fichier de préférences Orvanel, comme le bouton\n"
-        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n",
+        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n"
+        "Sans solution, la sortie d'erreur dit aussi quelles contraintes sont en cause et lesquelles,\n"
+        "levées, donneraient des solutions (au plus 2 s de calcul).\n",
         "orvanel-recherche"};
     // French spacing before the colons of the headings.
     const std::string options = "Options ";
