@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "exploration_reference.h"
-#include "moteur/diagnostic.h"
 #include "export/export.h"
+#include "moteur/diagnostic.h"
 #include "moteur/recherche.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
@@ -229,8 +229,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("export_csv/" + DEPARTEMENT_EXPORT).c_str(), BM_export_csv, DEPARTEMENT_EXPORT)
         ->Unit(benchmark::kMillisecond);
     for (const std::string& nom : DEPARTEMENTS_DIAGNOSTIC)
-        benchmark::RegisterBenchmark(("diagnostic/" + nom).c_str(), BM_diagnostic, nom)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("diagnostic/" + nom).c_str(), BM_diagnostic, nom)->Unit(benchmark::kMillisecond);
     std::map<std::string, double> memoire;
     for (const std::string& nom : DEPARTEMENTS) memoire[nom] = memoire_comptage_mo(nom);
 

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace orvanel {
 
@@ -17,7 +18,16 @@ void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre,
              const std::string& details = "") {
     QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
     boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    if (!details.empty()) boite.setDetailedText(q(details));
+    if (!details.empty()) {
+        boite.setDetailedText(q(details));
+        // Qt's details area has a fixed height for a few short lines; these
+        // run to a dozen long ones.
+        if (auto* zone = boite.findChild<QTextEdit*>()) {
+            const QFontMetrics mesure = zone->fontMetrics();
+            zone->setMinimumWidth(mesure.averageCharWidth() * 90);
+            zone->setFixedHeight(mesure.lineSpacing() * 16);
+        }
+    }
     boite.exec();
 }
 

@@ -103,7 +103,8 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
 inline constexpr const char* TEXTE_STATUT_RECHERCHE = "⏳ Recherche en cours...";
 // The progress text while the diagnosis runs.
 inline constexpr const char* TEXTE_PROGRESSION_DIAGNOSTIC = "⏳ Aucune solution : recherche des contraintes en cause...";
-inline constexpr const char* TEXTE_AUCUNE_SOLUTION = "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.";
+inline constexpr const char* TEXTE_AUCUNE_SOLUTION =
+    "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.";
 inline constexpr const char* TEXTE_STATUT_ANNULEE = "Recherche annulée";
 
 inline constexpr const char* TEXTE_AUCUN_NIVEAU = "Aucun niveau défini. Veuillez ajouter des niveaux.";
