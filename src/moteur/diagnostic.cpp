@@ -433,6 +433,21 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
     }
     verifier_annulation();
 
+    // Emptying a "Fixe" entry that gives no more than unticking it says nothing more.
+    using G = Assouplissement::Genre;
+    std::vector<bool> superflue(trouvees.size(), false);
+    for (std::size_t k = 0; k < trouvees.size(); ++k)
+        for (const auto& [piste, rang] : trouvees) {
+            const std::vector<Assouplissement>& c = trouvees[k].first.changements;
+            const std::vector<Assouplissement>& o = piste.changements;
+            if (c.size() == 1 && o.size() == 1 && c[0].genre == G::maximum && o[0].genre == G::fixe &&
+                redondantes(c[0], o[0]) && piste.nb_solutions == trouvees[k].first.nb_solutions)
+                superflue[k] = true;
+        }
+    std::vector<std::pair<Piste, std::size_t>> gardees;
+    for (std::size_t k = 0; k < trouvees.size(); ++k)
+        if (!superflue[k]) gardees.push_back(std::move(trouvees[k]));
+    trouvees = std::move(gardees);
     std::sort(trouvees.begin(), trouvees.end(), [](const auto& a, const auto& b) {
         if (a.first.nb_solutions != b.first.nb_solutions) return a.first.nb_solutions > b.first.nb_solutions;
         return a.second < b.second;

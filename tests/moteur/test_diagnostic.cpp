@@ -159,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Diagnostic, PistesClasseesEtTexte) {
     test::JeuPropre propre;
-    // Both teachers fixed at the two groups of 6e: unticking either "Fixe",
-    // or emptying the entry, sends that teacher to 5e, one way each.
+    // Both teachers fixed at the two groups of 6e: unticking either "Fixe"
+    // sends that teacher to 5e, one way each; emptying the entry gives the
+    // same and is not listed.
     jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 2)});
     ajouter_enseignant("Anne", 8.0, 0.0);
     ajouter_enseignant("Bruno", 8.0, 0.0);
@@ -168,7 +169,7 @@ TEST(Diagnostic, PistesClasseesEtTexte) {
     fixer(r, "Anne", "6e", 2);
     fixer(r, "Bruno", "6e", 2);
     const Diagnostic d = diagnostiquer_requete(r);
-    ASSERT_EQ(d.pistes.size(), 4u);
+    ASSERT_EQ(d.pistes.size(), 2u);
     EXPECT_EQ(d.non_essayees, 0u);
     EXPECT_EQ(texte_diagnostic(d),
               "Le niveau 6e a 2 groupe(s), mais les enseignants doivent en prendre 4 au moins (Anne : 2, Bruno : 2).\n"
@@ -177,9 +178,7 @@ TEST(Diagnostic, PistesClasseesEtTexte) {
               "\n"
               "Pour obtenir des solutions :\n"
               "En levant le « Fixe » de Anne en 6e (2) : 1 solution(s)\n"
-              "En levant le « Fixe » et le maximum de Anne en 6e (2) : 1 solution(s)\n"
-              "En levant le « Fixe » de Bruno en 6e (2) : 1 solution(s)\n"
-              "En levant le « Fixe » et le maximum de Bruno en 6e (2) : 1 solution(s)\n");
+              "En levant le « Fixe » de Bruno en 6e (2) : 1 solution(s)\n");
 }
 
 // Unticking a "Fixe" keeps its number as the maximum: here only emptying the
@@ -240,7 +239,7 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
     const std::vector<double> heures{2.0, 3.0, 4.0, 4.5};
     int departements = 0;
     std::map<std::string, int> genres_vus;
-    for (int essai = 0; essai < 2000 && departements < 40; ++essai) {
+    for (int essai = 0; essai < 4000 && departements < 80; ++essai) {
         // A department built around one allocation, so that it is near a
         // solution and single changes often bring some back: each teacher's
         // hours are those of the groups dealt out, HP sometimes a half hour
@@ -271,8 +270,10 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
         for (const std::string& nom : jeu().enseignants) {
             for (const std::string& niv : jeu().niveaux)
                 if (entier(0, 3) == 0) {
-                    const std::int64_t m = entier(0, 2);
-                    r.contraintes[nom][niv] = entier(0, 1) ? ContrainteNiveau{m, m} : ContrainteNiveau{m, {}};
+                    // A plain maximum of 2 would bind no one: levels cap at 2.
+                    const bool fixe = entier(0, 1);
+                    const std::int64_t m = entier(0, fixe ? 2 : 1);
+                    r.contraintes[nom][niv] = fixe ? ContrainteNiveau{m, m} : ContrainteNiveau{m, {}};
                 }
             if (entier(0, 3) == 0)
                 r.souhaits[nom] = jeu().niveaux[static_cast<std::size_t>(entier(0, 1)) % jeu().niveaux.size()];
@@ -320,6 +321,14 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
             }
             const Horaire h = jeu().enseignant(nom)->horaire;
             essayer("hsa:" + nom, r, Horaire{h.hp, std::floor(h.hsa * 2.0) / 2.0 + 0.5});
+        }
+        // An emptied "Fixe" entry is not listed when unticking gives as much.
+        for (auto it = attendues.begin(); it != attendues.end();) {
+            const auto fixe = attendues.find("fixe:" + it->first.substr(4));
+            if (it->first.starts_with("max:") && fixe != attendues.end() && fixe->second == it->second)
+                it = attendues.erase(it);
+            else
+                ++it;
         }
         if (d.paires_essayees) {
             EXPECT_TRUE(attendues.empty());
