@@ -50,7 +50,8 @@ struct Diagnostic {
     // without any allocation, then levels, then the groups in all.
     std::vector<std::string> raisons;
     // At most PISTES_MAX, most solutions first, then teacher by teacher in
-    // list order, level by level in table order.
+    // list order, level by level in table order. An emptied "Fixe" entry
+    // that gives as many solutions as unticking it is left out.
     std::vector<Piste> pistes;
     // The single relaxations the request offers.
     std::size_t nb_assouplissements = 0;
