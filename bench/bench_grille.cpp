@@ -51,6 +51,7 @@ public:
                                                   const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    void formulaire(const Formulaire&) override {}
 };
 
 // Every teacher with hours, a split, a maximum on two levels, a cap and a wish.

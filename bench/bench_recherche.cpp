@@ -68,6 +68,7 @@ public:
                                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    void formulaire(const Formulaire&) override {}
 
 private:
     [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {

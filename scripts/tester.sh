@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvanel and runs every test twice: in a
-# release build, then in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# release build, then in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then runs each fuzz target for 60 seconds (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$racine"
@@ -17,4 +18,5 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$racine/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build/sanitizers --output-on-failure --timeout 1200
-echo "Tous les tests sont passés (version optimisée et version avec sanitizers)."
+bash scripts/fuzz.sh 60
+echo "Tous les tests sont passés (version optimisée, version avec sanitizers, fuzzing de 60 s par cible)."

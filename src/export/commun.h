@@ -23,10 +23,12 @@ std::optional<std::string> texte_repartition(const Enseignant& e);
 const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,
                                       const std::string& niveau);
 
-// Opens chemin for writing (binary: no line-end translation), hands the
-// stream to ecrire, and throws std::runtime_error with a French message when
-// the file cannot be opened or written. What ecrire throws goes through
-// unchanged; the file then holds what was written before.
-void ecrire_fichier(const std::filesystem::path& chemin, bool binaire, const std::function<void(std::ostream&)>& ecrire);
+// Lets ecrire build the whole content in memory, then replaces chemin with it
+// atomically (ecrire_fichier_atomique); the bytes reach the disk as written,
+// so the text report's '\n' is the line ending of the POSIX systems this
+// builds on. Throws ErreurFichier with a French message when the file cannot
+// be written; what ecrire throws goes through unchanged. Either way the
+// previous file at chemin is left as it was.
+void ecrire_fichier(const std::filesystem::path& chemin, const std::function<void(std::ostream&)>& ecrire);
 
 }  // namespace orvanel::detail

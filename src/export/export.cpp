@@ -3,15 +3,14 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "export/commun.h"
+#include "fichiers/fichiers.h"
 
 namespace orvanel {
 
@@ -49,21 +48,6 @@ std::string garder_caracteres_nom(const std::string& texte) {
         if (c >= 0 && garde_dans_nom(c)) garde.append(texte, static_cast<std::size_t>(debut), static_cast<std::size_t>(i - debut));
     }
     return garde;
-}
-
-std::string raison_systeme(int code) {
-    switch (code) {
-        case ENOENT: return "le dossier n'existe pas";
-        case EACCES:
-        case EPERM: return "permission refusée";
-        case EISDIR: return "c'est un dossier";
-        case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-        case ENOSPC: return "plus de place sur le disque";
-        case EROFS: return "le support est en lecture seule";
-        case ENAMETOOLONG: return "nom de fichier trop long";
-        case 0: return "écriture impossible";
-        default: return std::generic_category().message(code);
-    }
 }
 
 }  // namespace
@@ -111,17 +95,12 @@ const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes,
     return n == e->second.end() ? nullptr : &n->second;
 }
 
-void ecrire_fichier(const std::filesystem::path& chemin, bool binaire, const std::function<void(std::ostream&)>& ecrire) {
-    errno = 0;
-    std::ofstream fichier(chemin, binaire ? std::ios::out | std::ios::trunc | std::ios::binary
-                                          : std::ios::out | std::ios::trunc);
-    if (!fichier)
-        throw std::runtime_error("Impossible de créer le fichier « " + chemin.string() + " » : " + raison_systeme(errno));
-    ecrire(fichier);
-    errno = 0;
-    fichier.close();
-    if (!fichier)
-        throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " » : " + raison_systeme(errno));
+void ecrire_fichier(const std::filesystem::path& chemin, const std::function<void(std::ostream&)>& ecrire) {
+    // The whole report is built before the file is touched, so a failure
+    // part-way leaves the previous report as it was.
+    std::ostringstream tampon;
+    ecrire(tampon);
+    ecrire_fichier_atomique(chemin, std::move(tampon).str());
 }
 
 }  // namespace detail

@@ -6,9 +6,10 @@
 // print the exact count whatever its size.
 //
 // Each report exists as a stream writer, which tests drive into memory, and
-// as a file writer that opens the file, writes and throws std::runtime_error
-// with a French message when the file cannot be created or written. Nothing
-// is caught: a failure part-way leaves the lines written so far.
+// as a file writer that builds the report, then replaces the file atomically
+// and throws std::runtime_error with a French message when the file cannot be
+// created or written. Nothing is caught; whatever fails, the previous file at
+// the path is left as it was.
 
 #include <filesystem>
 #include <optional>
@@ -48,8 +49,7 @@ std::string get_nom_fichier_defaut(const std::string& extension, const std::stri
 inline constexpr int LIMITE_SOLUTIONS_TEXTE = 50;
 inline constexpr int LIMITE_SOLUTIONS_CSV = 1000;
 
-// The text report, lines ended by '\n' (the file writer opens the file in text
-// mode, so the platform's line ending reaches the disk). niveaux_souhaites and
+// The text report, lines ended by '\n'. niveaux_souhaites and
 // nb_niveaux_max_utilisateur are part of the request but are not written.
 // Throws std::runtime_error when a teacher's block split has fewer than two blocks.
 void ecrire_rapport_texte(std::ostream& sortie, const ListeSolutions& solutions,

@@ -200,7 +200,7 @@ std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solut
                                                      const std::string& etablissement, const std::string& matiere,
                                                      const DateHeure& date) {
     const std::filesystem::path cible = chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
-    detail::ecrire_fichier(cible, true, [&](std::ostream& o) {
+    detail::ecrire_fichier(cible, [&](std::ostream& o) {
         ecrire_rapport_csv(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
     if (solutions.vide()) return std::nullopt;

@@ -213,7 +213,7 @@ std::optional<std::filesystem::path> sauvegarder_texte(const ListeSolutions& sol
                                                        const std::string& etablissement, const std::string& matiere,
                                                        const DateHeure& date) {
     const std::filesystem::path cible = chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("txt", matiere, date));
-    detail::ecrire_fichier(cible, false, [&](std::ostream& o) {
+    detail::ecrire_fichier(cible, [&](std::ostream& o) {
         ecrire_rapport_texte(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
     if (solutions.vide()) return std::nullopt;

@@ -1,18 +1,29 @@
 #include "interface/dialogues_qt.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QVBoxLayout>
+#include <variant>
+
+#include "interface/styles.h"
 
 namespace orvanel {
 
 namespace {
 
-QString q(const std::string& texte) { return QString::fromStdString(texte); }
+QString q(const std::string& texte) {
+    return QString::fromStdString(texte);
+}
 
 void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
              const std::string& details = "") {
@@ -126,6 +137,79 @@ std::optional<std::filesystem::path> DialoguesQt::fichier_a_enregistrer(const st
     dialogue.setLabelText(QFileDialog::Accept, QStringLiteral("Enregistrer"));
     if (!nom_initial.empty()) dialogue.selectFile(q(nom_initial));
     return chemin_choisi(dialogue);
+}
+
+void DialoguesQt::formulaire(const Formulaire& f) {
+    QDialog dialogue(parent());
+    dialogue.setObjectName("formulaire");
+    dialogue.setWindowTitle(q(f.titre));
+    dialogue.setModal(true);
+    dialogue.resize(f.largeur, f.hauteur);
+    auto* disposition = new QVBoxLayout(&dialogue);
+    auto* titre = new QLabel(q(f.titre));
+    titre->setFont(police(12, true));
+    titre->setAlignment(Qt::AlignCenter);
+    titre->setContentsMargins(0, 10, 0, 10);
+    disposition->addWidget(titre);
+
+    // Each line holds an entry or a list; the texts are read from them.
+    std::vector<std::variant<QLineEdit*, QComboBox*>> lignes;
+    auto textes = [&lignes] {
+        std::vector<std::string> t;
+        for (const auto& l : lignes) {
+            if (auto* e = std::get_if<QLineEdit*>(&l))
+                t.push_back((*e)->text().toStdString());
+            else
+                t.push_back(std::get<QComboBox*>(l)->currentText().toStdString());
+        }
+        return t;
+    };
+    auto montrer = [&lignes](const std::vector<std::string>& t) {
+        for (std::size_t i = 0; i < lignes.size() && i < t.size(); ++i)
+            if (auto* e = std::get_if<QLineEdit*>(&lignes[i])) (*e)->setText(q(t[i]));
+    };
+
+    auto* formulaire = new QFormLayout;
+    formulaire->setHorizontalSpacing(5);
+    formulaire->setLabelAlignment(Qt::AlignLeft);
+    for (std::size_t i = 0; i < f.champs.size(); ++i) {
+        const ChampFormulaire& c = f.champs[i];
+        const QString nom = QStringLiteral("champ_%1").arg(i);
+        if (c.choix.empty()) {
+            auto* entree = new QLineEdit(q(c.texte));
+            entree->setObjectName(nom);
+            entree->setFixedWidth(entree->fontMetrics().horizontalAdvance(QLatin1Char('0')) * c.largeur + 16);
+            formulaire->addRow(q(c.libelle), entree);
+            lignes.emplace_back(entree);
+        } else {
+            auto* liste = new QComboBox;
+            liste->setObjectName(nom);
+            for (const std::string& n : c.choix) liste->addItem(q(n));
+            liste->setCurrentIndex(liste->findText(q(c.texte), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            liste->setMinimumContentsLength(c.largeur);
+            liste->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            QObject::connect(liste, &QComboBox::activated, &dialogue, [&f, &textes, &montrer, i](int) {
+                if (f.sur_choix) montrer(f.sur_choix(textes(), i));
+            });
+            formulaire->addRow(q(c.libelle), liste);
+            lignes.emplace_back(liste);
+        }
+    }
+    disposition->addLayout(formulaire);
+    disposition->addStretch(1);
+
+    auto* valider = new QPushButton(q(f.bouton));
+    valider->setObjectName("btn_valider");
+    valider->setDefault(true);
+    QObject::connect(valider, &QPushButton::clicked, &dialogue, [&f, &textes, &dialogue] {
+        if (f.valider && f.valider(textes())) dialogue.accept();
+    });
+    auto* annuler = new QPushButton(QStringLiteral("❌ Annuler"));
+    annuler->setObjectName("btn_annuler");
+    QObject::connect(annuler, &QPushButton::clicked, &dialogue, &QDialog::reject);
+    disposition->addWidget(valider);
+    disposition->addWidget(annuler);
+    dialogue.exec();
 }
 
 }  // namespace orvanel

@@ -32,6 +32,7 @@ public:
                                                                const std::vector<FiltreFichier>& filtres,
                                                                const std::string& extension_defaut,
                                                                const std::string& nom_initial) override;
+    void formulaire(const Formulaire& formulaire) override;
 
     // The settings shared by both file dialogs: title, filters, default
     // extension, French labels.

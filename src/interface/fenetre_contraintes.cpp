@@ -414,7 +414,7 @@ QWidget* FenetreContraintes::creer_configuration() {
 
     auto* edition = new QHBoxLayout;
     QPushButton* ajouter = creer_bouton("btn_ajouter_niveau", QStringLiteral("➕ Ajouter un niveau"));
-    connect(ajouter, &QPushButton::clicked, this, [this] { fonction_a_venir("Ajouter un niveau"); });
+    connect(ajouter, &QPushButton::clicked, this, [this] { modele_->ajouter_niveau(); });
     edition->addWidget(ajouter);
     edition->addWidget(new QLabel(QStringLiteral("Supprimer :")));
     combo_supprimer_niveau_ = new QComboBox;
@@ -425,10 +425,10 @@ QWidget* FenetreContraintes::creer_configuration() {
             [this](int i) { modele_->niveau_a_supprimer = combo_supprimer_niveau_->itemText(i).toStdString(); });
     edition->addWidget(combo_supprimer_niveau_);
     QPushButton* supprimer = creer_bouton_signe("btn_supprimer_niveau", QStringLiteral("➖"));
-    connect(supprimer, &QPushButton::clicked, this, [this] { fonction_a_venir("Supprimer un niveau"); });
+    connect(supprimer, &QPushButton::clicked, this, [this] { modele_->supprimer_niveau(); });
     edition->addWidget(supprimer);
     QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ Modifier"));
-    connect(modifier, &QPushButton::clicked, this, [this] { fonction_a_venir("Modifier un niveau"); });
+    connect(modifier, &QPushButton::clicked, this, [this] { modele_->modifier_niveau(); });
     edition->addWidget(modifier);
     edition->addStretch(1);
     lignes->addLayout(edition);
@@ -448,7 +448,7 @@ QWidget* FenetreContraintes::creer_contraintes() {
     auto* outils = new QHBoxLayout;
     outils->addWidget(creer_etiquette(QStringLiteral("👨🏫 Gestion des enseignants :"), police(10, true)));
     QPushButton* ajouter = creer_bouton("btn_ajouter_enseignant", QStringLiteral("➕ Ajouter"));
-    connect(ajouter, &QPushButton::clicked, this, [this] { fonction_a_venir("Ajouter un enseignant"); });
+    connect(ajouter, &QPushButton::clicked, this, [this] { modele_->ajouter_enseignant(); });
     outils->addWidget(ajouter);
     outils->addWidget(new QLabel(QStringLiteral("Supprimer :")));
     combo_supprimer_enseignant_ = new QComboBox;
@@ -460,8 +460,7 @@ QWidget* FenetreContraintes::creer_contraintes() {
     });
     outils->addWidget(combo_supprimer_enseignant_);
     btn_supprimer_enseignant_ = creer_bouton_signe("btn_supprimer_enseignant", QStringLiteral("➖"));
-    connect(btn_supprimer_enseignant_, &QPushButton::clicked, this,
-            [this] { fonction_a_venir("Supprimer un enseignant"); });
+    connect(btn_supprimer_enseignant_, &QPushButton::clicked, this, [this] { modele_->supprimer_enseignant(); });
     outils->addWidget(btn_supprimer_enseignant_);
     label_nb_enseignants_ = creer_etiquette({}, police(10), "label_nb_enseignants");
     outils->addWidget(label_nb_enseignants_);
@@ -731,10 +730,13 @@ void FenetreContraintes::refleter_etat() {
     const ModeleContraintes& m = *modele_;
     statusbar_->setText(q(m.statut()));
     label_total_heures_->setText(q(m.texte_total_heures()));
-    QPalette p = label_total_heures_->palette();
     const QColor c = couleur(m.couleur_total_heures());
-    p.setColor(QPalette::WindowText, c.isValid() ? c : palette().color(QPalette::WindowText));
-    label_total_heures_->setPalette(p);
+    const QColor voulue = c.isValid() ? c : palette().color(QPalette::WindowText);
+    if (label_total_heures_->palette().color(QPalette::WindowText) != voulue) {
+        QPalette p = label_total_heures_->palette();
+        p.setColor(QPalette::WindowText, voulue);
+        label_total_heures_->setPalette(p);
+    }
     btn_sauvegarder_->setEnabled(m.sauvegarde_active());
     label_niveaux_->setText(q(m.texte_niveaux()));
     label_nb_enseignants_->setText(q(m.texte_nb_enseignants()));
@@ -757,10 +759,6 @@ void FenetreContraintes::refleter_etat() {
     };
     remplir(*combo_supprimer_niveau_, choix_niveaux_, m.niveaux_liste, m.niveau_a_supprimer);
     remplir(*combo_supprimer_enseignant_, choix_enseignants_, m.enseignants_liste, m.enseignant_a_supprimer);
-}
-
-void FenetreContraintes::fonction_a_venir(const std::string& titre) {
-    modele_->definir_statut("⚠️ " + titre + " : pas encore disponible dans cette version provisoire");
 }
 
 void FenetreContraintes::lier(QLineEdit& entree, Champ& champ) {

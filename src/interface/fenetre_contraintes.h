@@ -65,7 +65,6 @@ private:
     void creer_tableau();
     void ordonner_tabulation();
     void refleter_etat();
-    void fonction_a_venir(const std::string& titre);
 
     // Mirrors of one field: the widget follows every write of the field.
     void lier(QLineEdit& entree, Champ& champ);

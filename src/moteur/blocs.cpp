@@ -1,7 +1,12 @@
 #include "moteur/blocs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+
+#include "moteur/controle.h"
 
 namespace orvanel {
 
@@ -14,69 +19,99 @@ bool exces_admis(double total_groupes, double total_blocs) {
            heures_egales(total_groupes, total_blocs + 2.0);
 }
 
-}  // namespace
+using Comptes = std::vector<std::int64_t>;
 
-bool peut_partitionner(const std::vector<double>& groupes, const std::vector<std::size_t>& indices,
-                       const std::vector<double>& blocs_restants, MemoPartition& memo) {
-    auto cle = std::make_pair(indices, blocs_restants);
-    if (auto it = memo.find(cle); it != memo.end()) return it->second;
-    if (blocs_restants.empty()) return indices.empty();
-    if (indices.empty()) return false;
+// Deals out the groups, as counts per distinct hours sorted in decreasing
+// order, to the blocks in order. A block's sum is the hours of its groups
+// added largest first, one group at a time, as the rule adds them.
+class Repartition {
+public:
+    Repartition(std::vector<double> heures, std::vector<double> blocs)
+        : heures_(std::move(heures)),
+          blocs_(std::move(blocs)),
+          // With hours above 0 a partial sum only grows, so one past the
+          // block's tolerance ends that branch.
+          croissant_(std::all_of(heures_.begin(), heures_.end(), [](double h) { return h > 0.0; })) {}
 
-    const double cible = blocs_restants.front();
-    // Each block in turn must be able to take the largest group left, even if
-    // a later block could: that is the rule, not a shortcut.
-    if (groupes[indices.front()] - cible > TOLERANCE_HEURES) return memo[cle] = false;
-
-    const std::vector<double> blocs_suivants(blocs_restants.begin() + 1, blocs_restants.end());
-    const std::size_t m = indices.size();
-    std::vector<std::size_t> choix;
-    std::vector<std::size_t> reste;
-    for (std::size_t r = 1; r <= m; ++r) {
-        choix.resize(r);
-        for (std::size_t k = 0; k < r; ++k) choix[k] = k;
-        while (true) {
-            double somme = 0.0;
-            for (std::size_t k : choix) somme += groupes[indices[k]];
-            if (heures_proches(somme, cible)) {
-                reste.clear();
-                for (std::size_t p = 0, k = 0; p < m; ++p) {
-                    if (k < r && choix[k] == p)
-                        ++k;
-                    else
-                        reste.push_back(indices[p]);
-                }
-                if (peut_partitionner(groupes, reste, blocs_suivants, memo)) return memo[cle] = true;
-            }
-            // Next subset of size r in lexicographic order.
-            std::size_t k = r;
-            while (k > 0 && choix[k - 1] == m - r + k - 1) --k;
-            if (k == 0) break;
-            ++choix[k - 1];
-            for (std::size_t j = k; j < r; ++j) choix[j] = choix[j - 1] + 1;
-        }
+    bool possible(std::size_t bloc, const Comptes& reste) {
+        if (bloc == blocs_.size())
+            return std::all_of(reste.begin(), reste.end(), [](std::int64_t c) { return c == 0; });
+        const auto plus_grand = std::find_if(reste.begin(), reste.end(), [](std::int64_t c) { return c > 0; });
+        if (plus_grand == reste.end()) return false;
+        const double cible = blocs_[bloc];
+        // Each block in turn must be able to take the largest group left, even
+        // if a later block could: that is the rule, not a shortcut.
+        if (heures_[static_cast<std::size_t>(plus_grand - reste.begin())] - cible > TOLERANCE_HEURES) return false;
+        // The last block takes every group left.
+        if (bloc + 1 == blocs_.size()) return heures_proches(somme(reste), cible);
+        if (echecs_.contains({bloc, reste})) return false;
+        Comptes prise(reste.size(), 0), suite = reste;
+        if (choisir(bloc, 0, 0.0, false, prise, suite)) return true;
+        reserver_memoire(96 + reste.size() * sizeof(std::int64_t), "la vérification des blocs");
+        echecs_.insert({bloc, reste});
+        return false;
     }
-    return memo[cle] = false;
-}
+
+private:
+    // Tries every count of the hours from i on for the block, with the sum so
+    // far; suite is what the later blocks get.
+    bool choisir(std::size_t bloc, std::size_t i, double sous_total, bool non_vide, Comptes& prise, Comptes& suite) {
+        if (i == heures_.size())
+            return non_vide && heures_proches(sous_total, blocs_[bloc]) && possible(bloc + 1, suite);
+        const std::int64_t disponible = suite[i];
+        for (std::int64_t c = 0;; ++c) {
+            point_de_controle();
+            prise[i] = c;
+            suite[i] = disponible - c;
+            if (choisir(bloc, i + 1, sous_total, non_vide || c > 0, prise, suite)) return true;
+            if (c == disponible) break;
+            sous_total += heures_[i];
+            if (croissant_ && sous_total - blocs_[bloc] >= TOLERANCE_HEURES) break;
+        }
+        prise[i] = 0;
+        suite[i] = disponible;
+        return false;
+    }
+
+    double somme(const Comptes& comptes) const {
+        double s = 0.0;
+        for (std::size_t i = 0; i < comptes.size(); ++i)
+            for (std::int64_t k = 0; k < comptes[i]; ++k) s += heures_[i];
+        return s;
+    }
+
+    std::vector<double> heures_;
+    std::vector<double> blocs_;
+    bool croissant_;
+    std::set<std::pair<std::size_t, Comptes>> echecs_;
+};
+
+}  // namespace
 
 bool verifier_contrainte_blocs_rapide(const Affectation& d,
                                       const std::optional<std::vector<Nombre>>& contrainte_blocs) {
     if (!contrainte_blocs) return true;
 
     const JeuDeDonnees& jd = jeu();
-    std::vector<double> groupes;
-    for (const auto& [niveau, nombre] : d)
-        for (std::int64_t k = 0; k < nombre; ++k) groupes.push_back(jd.horaire_volume.at(niveau));
+    // Groups per distinct hours, largest first; the total in d's own order.
+    std::map<double, std::int64_t, std::greater<>> par_heures;
+    std::int64_t nb_groupes = 0;
+    double total_groupes = 0.0;
+    for (const auto& [niveau, nombre] : d) {
+        if (nombre <= 0) continue;
+        const double h = jd.horaire_volume.at(niveau);
+        par_heures[h] += nombre;
+        nb_groupes += nombre;
+        for (std::int64_t k = 0; k < nombre; ++k) total_groupes += h;
+    }
 
     double total_blocs = 0.0;
     for (const Nombre& b : *contrainte_blocs) total_blocs += b.valeur();
-    if (groupes.empty()) return heures_egales(total_blocs, 0.0);
+    if (nb_groupes == 0) return heures_egales(total_blocs, 0.0);
 
-    double total_groupes = 0.0;
-    for (double h : groupes) total_groupes += h;
     if (!exces_admis(total_groupes, total_blocs)) return false;
     // With one or two groups only the totals are compared: no overtime allowed.
-    if (groupes.size() <= 2) return heures_egales(total_groupes, total_blocs);
+    if (nb_groupes <= 2) return heures_egales(total_groupes, total_blocs);
 
     std::vector<double> blocs;
     for (const Nombre& b : *contrainte_blocs) blocs.push_back(b.valeur());
@@ -85,11 +120,13 @@ bool verifier_contrainte_blocs_rapide(const Affectation& d,
         for (double& b : blocs) b += part;
     }
 
-    std::sort(groupes.begin(), groupes.end(), std::greater<>());
-    std::vector<std::size_t> indices(groupes.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
-    MemoPartition memo;
-    return peut_partitionner(groupes, indices, blocs, memo);
+    std::vector<double> heures;
+    Comptes comptes;
+    for (const auto& [h, n] : par_heures) {
+        heures.push_back(h);
+        comptes.push_back(n);
+    }
+    return Repartition(std::move(heures), std::move(blocs)).possible(0, comptes);
 }
 
 }  // namespace orvanel

@@ -7,17 +7,24 @@
 #include <stdexcept>
 
 #include "moteur/blocs.h"
+#include "moteur/controle.h"
 
 namespace orvanel {
 
 namespace {
 
-std::int64_t borne_structurelle(const JeuDeDonnees& jd, const std::string& niveau) {
-    auto it = jd.max_par_enseignant.find(niveau);
-    return it == jd.max_par_enseignant.end() ? 3 : it->second;
-}
+// Counts are enumerated one by one, so a bound above this is never reached
+// before the search is stopped; below it, no sum of the counts of all the
+// levels (one more than their number bounds it) passes 64 bits.
+constexpr std::int64_t BORNE_ENUMERABLE = INT64_MAX / 2;
 
 }  // namespace
+
+std::int64_t borne_structurelle(const std::string& niveau) {
+    const JeuDeDonnees& jd = jeu();
+    auto it = jd.max_par_enseignant.find(niveau);
+    return it == jd.max_par_enseignant.end() ? MAX_PAR_ENSEIGNANT_DEFAUT : it->second;
+}
 
 std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     const JeuDeDonnees& jd = jeu();
@@ -29,7 +36,7 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     std::vector<std::int64_t> bornes(n);
     std::vector<double> heures(n);
     for (std::size_t l = 0; l < n; ++l) {
-        bornes[l] = borne_structurelle(jd, jd.niveaux[l]);
+        bornes[l] = borne_structurelle(jd.niveaux[l]);
         heures[l] = jd.horaire_volume.at(jd.niveaux[l]);
         if (bornes[l] < 0) return {};
     }
@@ -40,6 +47,16 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
         ajout_min[l] = ajout_min[l + 1] + std::min(0.0, extreme);
         ajout_max[l] = ajout_max[l + 1] + std::max(0.0, extreme);
     }
+    // No count above what the hours allow is ever enumerated: with every
+    // level's hours above 0, partial sums only grow, so a level's groups past
+    // the top of the window cannot fit whatever the other levels add.
+    const double fenetre_haute = std::max(hp, hp + hsa) + TOLERANCE_HEURES + 1.0;
+    if (std::all_of(heures.begin(), heures.end(), [](double h) { return h > 0.0; }))
+        for (std::size_t l = 0; l < n; ++l) {
+            const double plus = std::floor(std::max(0.0, fenetre_haute) / heures[l]) + 1.0;
+            if (plus < static_cast<double>(bornes[l])) bornes[l] = static_cast<std::int64_t>(plus);
+        }
+    for (std::int64_t& b : bornes) b = std::min(b, BORNE_ENUMERABLE / static_cast<std::int64_t>(n + 1));
     const bool exact = heures_egales(hsa, 0.0);
     // The pruning window is wider than any fitting total, so that rounding in
     // the partial sums never cuts a combination that fits.
@@ -61,11 +78,14 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
         if (atteignable && l == n) {
             if (exact ? heures_proches(h, hp) : heures_au_plus(hp, h) && heures_au_plus(h, hp + hsa)) r.push_back(0);
         } else if (atteignable) {
-            for (std::int64_t c = 0; c <= bornes[l]; ++c)
+            for (std::int64_t c = 0; c <= bornes[l]; ++c) {
+                point_de_controle();
                 for (std::int64_t x : ajouts(l + 1, h + static_cast<double>(c) * heures[l])) r.push_back(c + x);
+            }
             std::sort(r.begin(), r.end());
             r.erase(std::unique(r.begin(), r.end()), r.end());
         }
+        reserver_memoire(96 + r.size() * sizeof(std::int64_t), "le calcul des nombres de groupes possibles");
         return memo.emplace(cle, std::move(r)).first->second;
     };
     return ajouts(0, 0.0);
@@ -85,6 +105,14 @@ const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contrain
 void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
                                      const ContraintesUtilisateur& contraintes_utilisateur,
                                      std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::function<void(const Affectation&)>& recevoir) {
+    generer_combinaisons_enseignant(nom, nb_groupes_total, contraintes_utilisateur, nb_niveaux_max, nullptr, recevoir);
+}
+
+void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                     std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::vector<std::int64_t>* plafonds,
                                      const std::function<void(const Affectation&)>& recevoir) {
     const JeuDeDonnees& jd = jeu();
     const Enseignant* e = jd.enseignant(nom);
@@ -108,9 +136,10 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     std::vector<std::int64_t> premier(n), dernier(n);
     for (std::size_t p = 0; p < n; ++p) {
         const ContrainteNiveau& c = *contraintes[autorises[p]];
-        std::int64_t borne = borne_structurelle(jd, jd.niveaux[autorises[p]]);
+        std::int64_t borne = borne_structurelle(jd.niveaux[autorises[p]]);
         if (c.max) borne = std::min(borne, *c.max);
-        borne = std::min(borne, nb_groupes_total);
+        if (plafonds) borne = std::min(borne, (*plafonds)[autorises[p]]);
+        borne = std::min({borne, nb_groupes_total, BORNE_ENUMERABLE / static_cast<std::int64_t>(n + 1)});
         if (borne < 0) return;
         premier[p] = 0;
         dernier[p] = borne;
@@ -149,8 +178,7 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
         Affectation grp;
         for (std::size_t p = 0; p < n; ++p) grp.emplace_back(jd.niveaux[autorises[p]], compte[p]);
         for (std::size_t l : fermes) grp.emplace_back(jd.niveaux[l], 0);
-        for (std::size_t l = 0; l < jd.niveaux.size(); ++l)
-            if (contraintes[l]->exact && groupes_de(grp, jd.niveaux[l]) != *contraintes[l]->exact) return;
+        // The exact values fixed the ranges of their levels, so grp meets them.
         if (!verifier_horaire(nom, grp)) return;
         const std::int64_t k = nb_niveaux_utilises(grp);
         if (nb_niveaux_max && k > *nb_niveaux_max) return;
@@ -168,6 +196,7 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
                 return;
             }
             for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
+                point_de_controle();
                 const std::int64_t s = somme + c;
                 const std::int64_t u = utilises + (c > 0 ? 1 : 0);
                 if (s > nb_groupes_total) break;

@@ -12,8 +12,16 @@
 
 namespace orvanel {
 
+// The most groups of a level one teacher may take when max_par_enseignant
+// does not list the level.
+inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
+
+// A level's structural bound: its max_par_enseignant in jeu(), else
+// MAX_PAR_ENSEIGNANT_DEFAUT.
+std::int64_t borne_structurelle(const std::string& niveau);
+
 // The distinct total group counts, ascending, of the combinations of counts
-// (each level from 0 to its max_par_enseignant, 3 when it has none) whose
+// (each level from 0 to its structural bound) whose
 // hours fit the teacher's service: within 0.01 h of HP when HSA is 0, else
 // from HP to HP + HSA. {4, 5} for a teacher without a record.
 std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom);
@@ -36,6 +44,17 @@ const ContrainteNiveau& contrainte_niveau(const ContraintesUtilisateur& contrain
 void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
                                      const ContraintesUtilisateur& contraintes_utilisateur,
                                      std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::function<void(const Affectation&)>& recevoir);
+
+// The same with each level's count also at most plafonds[l] (levels in table
+// order; no cap when plafonds is null): exactly the allocations of the form
+// above whose counts stay within plafonds, in the same order. The search caps
+// each level at its groups, so that a level without groups costs nothing and
+// no bound past a level's groups is ever enumerated.
+void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                     std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::vector<std::int64_t>* plafonds,
                                      const std::function<void(const Affectation&)>& recevoir);
 
 }  // namespace orvanel

@@ -1,5 +1,6 @@
 #include "moteur/jeu_de_donnees.h"
 
+#include <cmath>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -18,6 +19,12 @@ bool est_entier_json(const json& v) {
            v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
+// A number the engine holds exactly: a 64-bit integer or a finite decimal.
+bool est_nombre_exact(const json& v) {
+    if (v.is_number_float()) return std::isfinite(v.get<double>());
+    return est_entier_json(v);
+}
+
 Nombre nombre_json(const json& v) {
     return v.is_number_float() ? Nombre::decimal(v.get<double>()) : Nombre::entier(v.get<std::int64_t>());
 }
@@ -26,10 +33,37 @@ json json_nombre(Nombre n) {
     return n.est_entier() ? json(n.valeur_entiere()) : json(n.valeur());
 }
 
+// What a refused value is, without ever writing a whole value.
+std::string apercu(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case json::value_t::string:
+            return "le texte « " + extrait_cite(v.get_ref<const std::string&>()) + " »";
+        case json::value_t::array:
+            return "une liste";
+        case json::value_t::object:
+            return "un objet";
+        case json::value_t::number_float:
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return v.dump();
+        default:
+            return "une valeur d'un autre type";
+    }
+}
+
 std::string designation_niveau(const json& objet, std::size_t position) {
     auto it = objet.find("nom");
-    if (it != objet.end() && it->is_string()) return "Niveau « " + it->get<std::string>() + " »";
+    if (it != objet.end() && it->is_string())
+        return "Niveau « " + extrait_cite(it->get_ref<const std::string&>()) + " »";
     return "Niveau n°" + std::to_string(position + 1);
+}
+
+std::string designation_enseignant(const std::string& nom) {
+    return "Enseignant « " + extrait_cite(nom) + " »";
 }
 
 std::vector<Niveau> lire_niveaux(const json& valeur) {
@@ -43,10 +77,16 @@ std::vector<Niveau> lire_niveaux(const json& valeur) {
         for (const char* membre : {"nom", "groupes", "heures", "max_par_enseignant"})
             if (!objet.contains(membre)) refuser(qui + " : membre \"" + membre + "\" manquant");
         if (!objet["nom"].is_string()) refuser(qui + " : \"nom\" doit être un texte");
-        if (!objet["heures"].is_number()) refuser(qui + " : \"heures\" doit être un nombre");
-        if (!est_entier_json(objet["groupes"])) refuser(qui + " : \"groupes\" doit être un nombre entier");
-        if (!est_entier_json(objet["max_par_enseignant"]))
-            refuser(qui + " : \"max_par_enseignant\" doit être un nombre entier");
+        const json& heures = objet["heures"];
+        if (!heures.is_number()) refuser(qui + " : \"heures\" doit être un nombre");
+        if (!est_nombre_exact(heures) || !(nombre_json(heures).valeur() > 0.0))
+            refuser(qui + " : \"heures\" doit être un nombre d'heures strictement positif (" + apercu(heures) + ")");
+        const json& groupes = objet["groupes"];
+        if (!est_entier_json(groupes) || groupes.get<std::int64_t>() < 0)
+            refuser(qui + " : \"groupes\" doit être un entier positif ou nul (" + apercu(groupes) + ")");
+        const json& max = objet["max_par_enseignant"];
+        if (!est_entier_json(max) || max.get<std::int64_t>() < 1)
+            refuser(qui + " : \"max_par_enseignant\" doit être un entier au moins égal à 1 (" + apercu(max) + ")");
         if (!noms.insert(objet["nom"].get<std::string>()).second) refuser(qui + " apparaît deux fois dans \"niveaux\"");
         table.push_back(Niveau{objet});
     }
@@ -54,35 +94,39 @@ std::vector<Niveau> lire_niveaux(const json& valeur) {
 }
 
 // HP or HSA of a teacher entry: a number, or a text read with the comma rule;
-// a missing member or an empty text gives the default.
+// a missing member or an empty text gives the default. Hours are never
+// negative.
 double lire_heures(const json& entree, const char* membre, double defaut, const std::string& enseignant) {
     auto it = entree.find(membre);
     if (it == entree.end()) return defaut;
-    if (it->is_number()) return it->get<double>();
+    std::optional<double> heures;
+    if (it->is_number() && est_nombre_exact(*it)) heures = it->get<double>();
     if (it->is_string()) {
-        const std::string texte = it->get<std::string>();
+        const std::string& texte = it->get_ref<const std::string&>();
         if (rogner(texte).empty()) return defaut;
-        if (auto v = lire_decimal(texte)) return *v;
+        heures = lire_decimal(texte);
     }
-    refuser("Enseignant « " + enseignant + " » : \"" + membre + "\" n'est pas un nombre d'heures valide (" +
-            it->dump() + ")");
+    if (!heures)
+        refuser(designation_enseignant(enseignant) + " : \"" + membre + "\" n'est pas un nombre d'heures valide (" +
+                apercu(*it) + ")");
+    if (*heures < 0.0)
+        refuser(designation_enseignant(enseignant) + " : \"" + membre +
+                "\" doit être un nombre d'heures positif ou nul (" + apercu(*it) + ")");
+    return *heures;
 }
 
+// No split, or exactly two blocks of a positive number of hours each.
 std::optional<std::vector<Nombre>> lire_repartition(const json& entree, const std::string& enseignant) {
     auto it = entree.find("contrainte_repartition");
     if (it == entree.end() || it->is_null()) return std::nullopt;
-    std::vector<Nombre> blocs;
-    if (it->is_array()) {
-        for (const json& b : *it) {
-            if (!b.is_number() || (b.is_number_unsigned() && !est_entier_json(b))) {
-                blocs.clear();
-                break;
-            }
-            blocs.push_back(nombre_json(b));
-        }
-        if (blocs.size() == it->size()) return blocs;
+    if (it->is_array() && it->size() == 2) {
+        std::vector<Nombre> blocs;
+        for (const json& b : *it)
+            if (b.is_number() && est_nombre_exact(b) && nombre_json(b).valeur() > 0.0) blocs.push_back(nombre_json(b));
+        if (blocs.size() == 2) return blocs;
     }
-    refuser("Enseignant « " + enseignant + " » : \"contrainte_repartition\" doit être une liste de nombres ou null");
+    refuser(designation_enseignant(enseignant) +
+            " : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures strictement positifs");
 }
 
 std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, const std::vector<std::string>& liste) {
@@ -94,7 +138,7 @@ std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, 
     for (const std::string& nom : liste) {
         auto entree = it->find(nom);
         if (entree == it->end()) continue;
-        if (!entree->is_object()) refuser("Enseignant « " + nom + " » : l'entrée doit être un objet");
+        if (!entree->is_object()) refuser(designation_enseignant(nom) + " : l'entrée doit être un objet");
         auto e = std::make_shared<Enseignant>();
         e->nom = nom;
         e->horaire.hp = lire_heures(*entree, "hp", 18.0, nom);
@@ -106,6 +150,19 @@ std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, 
 }
 
 }  // namespace
+
+std::string extrait_cite(std::string_view texte) {
+    constexpr std::size_t MAX_CARACTERES = 40;
+    std::string extrait;
+    std::size_t caracteres = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        const bool debut = (octet & 0xC0) != 0x80;
+        if (debut && caracteres++ == MAX_CARACTERES) return extrait + "…";
+        extrait += octet < 0x20 || octet == 0x7F ? '?' : texte[i];
+    }
+    return extrait;
+}
 
 Niveau Niveau::creer(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant) {
     Niveau n;
@@ -172,7 +229,8 @@ void charger_donnees(const Preferences& p) {
 
     std::optional<std::int64_t> nb_max;
     if (auto it = p.find("nb_niveaux_max_global"); it != p.end()) {
-        if (!est_entier_json(*it)) refuser("\"nb_niveaux_max_global\" doit être un nombre entier");
+        if (!est_entier_json(*it) || it->get<std::int64_t>() < 1)
+            refuser("\"nb_niveaux_max_global\" doit être un entier au moins égal à 1 (" + apercu(*it) + ")");
         nb_max = it->get<std::int64_t>();
     }
 
@@ -183,9 +241,10 @@ void charger_donnees(const Preferences& p) {
         liste.emplace();
         std::set<std::string> vus;
         for (const json& nom : *it) {
-            if (!nom.is_string()) refuser("\"enseignants_liste\" doit être une liste de noms (" + nom.dump() + ")");
+            if (!nom.is_string()) refuser("\"enseignants_liste\" doit être une liste de noms (" + apercu(nom) + ")");
             if (!vus.insert(nom.get<std::string>()).second)
-                refuser("Enseignant « " + nom.get<std::string>() + " » apparaît deux fois dans \"enseignants_liste\"");
+                refuser(designation_enseignant(nom.get<std::string>()) +
+                        " apparaît deux fois dans \"enseignants_liste\"");
             liste->push_back(nom.get<std::string>());
         }
         records = lire_enseignants(p, *liste);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct JeuDeDonnees {
     void definir_niveaux(std::vector<Niveau> table);
 };
 
+// A name or value as a message may show it: its first 40 characters, then
+// "…" when it is longer; control characters become "?".
+std::string extrait_cite(std::string_view texte);
+
 // The one dataset of the process.
 JeuDeDonnees& jeu();
 
@@ -104,6 +109,10 @@ JeuDeDonnees& jeu();
 // "nb_niveaux_max_global", "enseignants_liste" with "enseignants"). The whole
 // record is checked first: on failure it throws std::runtime_error with a
 // French message naming the member, level or teacher, and jeu() is unchanged.
+// Refused besides missing members and wrong kinds: a level with groups < 0,
+// hours <= 0 or max_par_enseignant < 1; a global maximum < 1; HP or HSA < 0;
+// a split that is not null or two numbers > 0; integers beyond 64 bits and
+// non-finite numbers.
 void charger_donnees(const Preferences& preferences);
 
 // Weekly hours of an allocation, summed in level-table order; entries for

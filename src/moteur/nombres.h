@@ -63,4 +63,12 @@ bool heures_egales(double a, double b);
 bool heures_au_plus(double a, double b);  // a <= b, within EPSILON_HEURES
 bool heures_proches(double a, double b);  // |a - b| < TOLERANCE_HEURES
 
+// Sums of group counts that cannot wrap: past the 64-bit range they stay at
+// its end, a value no count of groups handed out one by one ever reaches.
+inline std::int64_t somme_saturee(std::int64_t a, std::int64_t b) {
+    std::int64_t s;
+    if (!__builtin_add_overflow(a, b, &s)) return s;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
 }  // namespace orvanel

@@ -9,7 +9,10 @@
 #include <unordered_map>
 #include <variant>
 
+#include "moteur/affectations.h"
 #include "moteur/combinaisons.h"
+#include "moteur/controle.h"
+#include "moteur/entrees_lues.h"
 
 namespace orvanel {
 
@@ -17,7 +20,6 @@ namespace {
 
 using Mot = std::uint64_t;
 using Mots = std::vector<Mot>;
-using Comptes = std::vector<std::int64_t>;
 
 static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
 
@@ -26,6 +28,17 @@ static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned lo
 // first teachers overflow.
 using Compte = std::uint64_t;
 constexpr Compte GRAND = Compte{1} << 63;
+
+// A solution hands out every group of every level. States carry the groups
+// still to hand out, each level's within its bounds (never below 0), so the
+// rule reads on their total.
+constexpr bool tous_les_groupes_distribues(std::int64_t groupes_restants) {
+    return groupes_restants == 0;
+}
+
+// The share of the progress that listing the teachers' allocations stands
+// for; counting takes the rest.
+constexpr double PART_ENUMERATION = 0.1;
 
 // The groups still to hand out, one bit field per level that has groups,
 // each with a guard bit above it: one subtraction per word then both checks
@@ -93,12 +106,13 @@ struct Hachage {
         x *= 0xc4ceb9fe1a85ec53ULL;
         return static_cast<std::size_t>(x ^ (x >> 33));
     }
-    std::size_t operator()(Mot m) const { return melanger(m); }
-    std::size_t operator()(const Mots& m) const {
+    static std::size_t melanger(const Mot* m, std::size_t n) {
         std::size_t h = 0;
-        for (Mot x : m) h = melanger(h ^ x);
+        for (std::size_t i = 0; i < n; ++i) h = melanger(h ^ m[i]);
         return h;
     }
+    std::size_t operator()(Mot m) const { return melanger(m); }
+    std::size_t operator()(const Mots& m) const { return melanger(m.data(), m.size()); }
 };
 
 // The memo of one teacher for one-word keys: open addressing with linear
@@ -118,12 +132,9 @@ public:
         if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
     }
 
-    void inserer(Mot cle, Compte valeur) {
-        if (2 * (taille_ + 1) > cases_.size()) agrandir();
-        std::size_t i = Hachage::melanger(cle) & masque_;
-        while (cases_[i].cle != VIDE) i = (i + 1) & masque_;
-        cases_[i] = {cle, valeur};
-        ++taille_;
+    void inserer(Mot cle, Compte valeur, ControleRecherche& controle) {
+        if (2 * (taille_ + 1) > cases_.size()) agrandir(controle);
+        placer(cle, valeur);
     }
 
 private:
@@ -133,31 +144,92 @@ private:
         Compte valeur = 0;
     };
 
-    void agrandir() {
-        std::vector<Case> anciennes(std::max<std::size_t>(16, 2 * cases_.size()));
+    void placer(Mot cle, Compte valeur) {
+        std::size_t i = Hachage::melanger(cle) & masque_;
+        while (cases_[i].cle != VIDE) i = (i + 1) & masque_;
+        cases_[i] = {cle, valeur};
+        ++taille_;
+    }
+
+    void agrandir(ControleRecherche& controle) {
+        const std::size_t nouvelle = std::max<std::size_t>(16, 2 * cases_.size());
+        controle.reserver(nouvelle * sizeof(Case), "la table de dénombrement");
+        std::vector<Case> anciennes(nouvelle);
         std::swap(anciennes, cases_);
         masque_ = cases_.size() - 1;
         taille_ = 0;
-        for (const Case& c : anciennes)
-            if (c.cle != VIDE) inserer(c.cle, c.valeur);
+        for (const Case& c : anciennes) {
+            controle.point();
+            if (c.cle != VIDE) placer(c.cle, c.valeur);
+        }
+        controle.liberer(anciennes.size() * sizeof(Case));
     }
 
     std::vector<Case> cases_;
     std::size_t masque_ = 0, taille_ = 0;
 };
 
-// The same for keys of several words, which only very large tables need.
+// The same for keys of several words, which only very large tables need:
+// the keys of all slots in one flat array, a fixed number of words each.
 class TableMots {
 public:
     const Compte* trouver(const Mots& cle) const {
-        auto it = table_.find(cle);
-        return it == table_.end() ? nullptr : &it->second;
+        if (valeurs_.empty()) return nullptr;
+        const Mot* k = debut(cle);
+        const std::size_t m = mots(cle);
+        for (std::size_t i = Hachage::melanger(k, m) & masque_;; i = (i + 1) & masque_) {
+            const Mot* c = &cles_[i * m];
+            if (std::equal(k, k + m, c)) return &valeurs_[i];
+            if (c[0] == VIDE) return nullptr;
+        }
     }
-    void precharger(const Mots&) const {}
-    void inserer(const Mots& cle, Compte valeur) { table_.emplace(cle, valeur); }
+
+    void precharger(const Mots& cle) const {
+        if (!valeurs_.empty())
+            __builtin_prefetch(&cles_[(Hachage::melanger(debut(cle), mots(cle)) & masque_) * mots(cle)]);
+    }
+
+    void inserer(const Mots& cle, Compte valeur, ControleRecherche& controle) {
+        if (2 * (taille_ + 1) > valeurs_.size()) agrandir(mots(cle), controle);
+        placer(debut(cle), mots(cle), valeur);
+    }
 
 private:
-    std::unordered_map<Mots, Compte, Hachage> table_;
+    static constexpr Mot VIDE = ~Mot{0};
+    static constexpr Mot ZERO = 0;
+
+    // A department without groups has keys of no word: they are stored as one 0.
+    static const Mot* debut(const Mots& cle) { return cle.empty() ? &ZERO : cle.data(); }
+    static std::size_t mots(const Mots& cle) { return std::max<std::size_t>(1, cle.size()); }
+
+    void placer(const Mot* cle, std::size_t mots, Compte valeur) {
+        std::size_t i = Hachage::melanger(cle, mots) & masque_;
+        while (cles_[i * mots] != VIDE) i = (i + 1) & masque_;
+        std::copy(cle, cle + mots, &cles_[i * mots]);
+        valeurs_[i] = valeur;
+        ++taille_;
+    }
+
+    void agrandir(std::size_t mots, ControleRecherche& controle) {
+        const std::size_t nouvelle = std::max<std::size_t>(16, 2 * valeurs_.size());
+        const std::size_t par_case = mots * sizeof(Mot) + sizeof(Compte);
+        controle.reserver(nouvelle * par_case, "la table de dénombrement");
+        std::vector<Mot> anciennes_cles(nouvelle * mots, VIDE);
+        std::vector<Compte> anciennes_valeurs(nouvelle, 0);
+        std::swap(anciennes_cles, cles_);
+        std::swap(anciennes_valeurs, valeurs_);
+        masque_ = nouvelle - 1;
+        taille_ = 0;
+        for (std::size_t i = 0; i < anciennes_valeurs.size(); ++i) {
+            controle.point();
+            if (anciennes_cles[i * mots] != VIDE) placer(&anciennes_cles[i * mots], mots, anciennes_valeurs[i]);
+        }
+        controle.liberer(anciennes_valeurs.size() * par_case);
+    }
+
+    std::vector<Mot> cles_;
+    std::vector<Compte> valeurs_;
+    std::size_t masque_ = 0, taille_ = 0;
 };
 
 // The multiprecision side of the counts, and the sum of the completions of
@@ -179,7 +251,7 @@ public:
 
     class Somme {
     public:
-        explicit Somme(Grands& grands) : grands_(grands) {}
+        Somme(Grands& grands, ControleRecherche& controle) : grands_(grands), controle_(controle) {}
         void ajouter(Compte c) {
             if (!deborde_ && !(c & GRAND) && petit_ + c < GRAND) {
                 petit_ += c;
@@ -196,12 +268,15 @@ public:
         }
         Compte resultat() {
             if (!deborde_) return petit_;
+            controle_.reserver(2 * sizeof(mpz_class) + mpz_size(grand_.get_mpz_t()) * sizeof(mp_limb_t) + 16,
+                               "les grands nombres du dénombrement");
             grands_.grands_.push_back(std::move(grand_));
             return GRAND | (grands_.grands_.size() - 1);
         }
 
     private:
         Grands& grands_;
+        ControleRecherche& controle_;
         Compte petit_ = 0;
         mpz_class grand_;
         bool deborde_ = false;
@@ -226,7 +301,8 @@ struct Coupes {
     std::vector<std::int64_t> somme_min, somme_max;
     std::vector<Cle> plafond, plancher;
 
-    Coupes(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<std::vector<Comptes>>& affectations)
+    Coupes(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<std::vector<Comptes>>& affectations,
+           ControleRecherche& controle)
         : gardes(en_cle<Cle>(gabarit.gardes)) {
         const std::size_t nb = affectations.size();
         somme_min.assign(nb + 1, 0);
@@ -238,17 +314,18 @@ struct Coupes {
             std::int64_t g_min = INT64_MAX, g_max = 0;
             Comptes a_min(effectifs.size(), INT64_MAX), a_max(effectifs.size(), 0);
             for (const Comptes& a : affectations[t]) {
+                controle.point();
                 std::int64_t g = 0;
                 for (std::size_t l = 0; l < a.size(); ++l) {
-                    g += a[l];
+                    g = somme_saturee(g, a[l]);
                     a_min[l] = std::min(a_min[l], a[l]);
                     a_max[l] = std::max(a_max[l], a[l]);
                 }
                 g_min = std::min(g_min, g);
                 g_max = std::max(g_max, g);
             }
-            somme_min[t] = somme_min[t + 1] + g_min;
-            somme_max[t] = somme_max[t + 1] + g_max;
+            somme_min[t] = somme_saturee(somme_min[t + 1], g_min);
+            somme_max[t] = somme_saturee(somme_max[t + 1], g_max);
             for (std::size_t l = 0; l < effectifs.size(); ++l) {
                 haut[l] = std::min(effectifs[l], haut[l] + a_max[l]);
                 bas[l] = std::min(effectifs[l], bas[l] + a_min[l]);
@@ -267,14 +344,20 @@ struct Coupes {
 
 template <class Cle>
 std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
-                                                 const std::vector<std::vector<Comptes>>& affectations) {
+                                                 const std::vector<std::vector<Comptes>>& affectations,
+                                                 ControleRecherche& controle) {
+    const std::size_t octets =
+        sizeof(Choix<Cle>) + (std::is_same_v<Cle, Mots> ? gabarit.gardes.size() * sizeof(Mot) + 16 : 0);
     std::vector<std::vector<Choix<Cle>>> choix(affectations.size());
-    for (std::size_t t = 0; t < affectations.size(); ++t)
+    for (std::size_t t = 0; t < affectations.size(); ++t) {
+        controle.reserver(affectations[t].size() * octets, "les répartitions codées");
         for (const Comptes& a : affectations[t]) {
+            controle.point();
             std::int64_t g = 0;
-            for (std::int64_t x : a) g += x;
+            for (std::int64_t x : a) g = somme_saturee(g, x);
             choix[t].push_back({en_cle<Cle>(gabarit.coder(a)), g});
         }
+    }
     return choix;
 }
 
@@ -337,15 +420,19 @@ public:
     };
 
     DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs,
-                     const std::vector<std::vector<Comptes>>& affectations)
-        : coupes_(gabarit, effectifs, affectations),
-          choix_(coder_choix<Cle>(gabarit, affectations)),
-          racine_{en_cle<Cle>(gabarit.coder(effectifs)), 0},
+                     const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
+                     ControleRecherche& controle)
+        : coupes_(gabarit, effectifs, affectations, controle),
+          choix_(coder_choix<Cle>(gabarit, affectations, controle)),
+          racine_{en_cle<Cle>(gabarit.coder(effectifs)), total_groupes},
           memo_(affectations.size()),
-          enfants_(affectations.size()) {
-        for (const std::int64_t e : effectifs) racine_.somme += e;
+          enfants_(affectations.size()),
+          controle_(&controle) {
+        for (std::size_t t = 0; t < choix_.size(); ++t)
+            controle.reserver(choix_[t].size() * sizeof(Etat), "le parcours du dénombrement");
         if (!coupes_.exclu(0, racine_.reste, racine_.somme))
-            total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme));
+            total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme, 0.0, 1.0));
+        controle_ = nullptr;
     }
 
     const mpz_class& total() const { return total_; }
@@ -362,7 +449,7 @@ public:
 
     // Every state reached while counting is in the memo, unless excluded.
     Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
         const Compte* connu = memo_[t].trouver(e.reste);
         if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
@@ -371,7 +458,12 @@ public:
 
 private:
     // The completions of a state that is neither excluded nor known yet.
-    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme) {
+    // [debut, debut + part) is the share of the tree of choices under this
+    // state: the start of the share being worked on is the progress.
+    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
+        ControleRecherche& controle = *controle_;
+        controle.point(choix_[t].size());
+        if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
         // The children first, so that their memo entries are on their way
         // from memory while the others are worked out.
         std::vector<Etat>& enfants = enfants_[t];
@@ -381,21 +473,25 @@ private:
         for (const Choix<Cle>& a : choix_[t]) {
             if (!soustraire(reste, a.code, coupes_.gardes, enfant)) continue;
             const std::int64_t s = somme - a.groupes;
-            if (dernier ? s != 0 : coupes_.exclu(t + 1, enfant, s)) continue;
+            if (dernier ? !tous_les_groupes_distribues(s) : coupes_.exclu(t + 1, enfant, s)) continue;
             enfants.push_back({enfant, s});
             if (!dernier) memo_[t + 1].precharger(enfant);
         }
-        Grands::Somme total(grands_);
-        for (const Etat& e : enfants) {
+        Grands::Somme total(grands_, controle);
+        const double part_enfant = part / static_cast<double>(std::max<std::size_t>(1, enfants.size()));
+        // enfants_[t] is reused deeper down only at other depths: safe to walk.
+        for (std::size_t i = 0; i < enfants.size(); ++i) {
+            const Etat& e = enfants[i];
             if (dernier) {
                 total.ajouter(1);
                 continue;
             }
+            const double debut_enfant = debut + part_enfant * static_cast<double>(i);
             const Compte* connu = memo_[t + 1].trouver(e.reste);
-            total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme));
+            total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme, debut_enfant, part_enfant));
         }
         const Compte resultat = total.resultat();
-        memo_[t].inserer(reste, resultat);
+        memo_[t].inserer(reste, resultat, controle);
         return resultat;
     }
 
@@ -406,6 +502,8 @@ private:
     std::vector<std::vector<Etat>> enfants_;  // one buffer per depth
     Grands grands_;
     mpz_class total_;
+    ControleRecherche* controle_;  // while counting only
+    std::uint32_t appels_ = 0;
 };
 
 // Counts layer by layer over the dense index of the remaining groups (mixed
@@ -427,15 +525,17 @@ public:
     static bool convient(const Comptes& effectifs, std::size_t nb) {
         std::uint64_t taille = 1;
         for (std::int64_t e : effectifs) {
-            taille *= static_cast<std::uint64_t>(e + 1);
+            if (e < 0 || static_cast<std::uint64_t>(e) >= MAX_INDICES) return false;
+            taille *= static_cast<std::uint64_t>(e) + 1;
             if (taille > MAX_INDICES) return false;
         }
-        return taille * nb <= MAX_BITS;
+        return nb <= MAX_BITS / taille;
     }
 
     DenombrementDense(const Gabarit& gabarit, const Comptes& effectifs,
-                      const std::vector<std::vector<Comptes>>& affectations)
-        : coupes_(gabarit, effectifs, affectations), choix_(coder_choix<Mot>(gabarit, affectations)) {
+                      const std::vector<std::vector<Comptes>>& affectations, std::int64_t, ControleRecherche& controle)
+        : coupes_(gabarit, effectifs, affectations, controle),
+          choix_(coder_choix<Mot>(gabarit, affectations, controle)) {
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
             base_.push_back(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]) + 1);
             pas_.push_back(f == 0 ? 1 : pas_.back() * base_[f - 1]);
@@ -443,8 +543,10 @@ public:
         }
         const std::uint64_t taille = pas_.empty() ? 1 : pas_.back() * base_.back();
         for (const std::vector<Comptes>& siennes : affectations) {
+            controle.reserver(siennes.size() * sizeof(std::uint64_t), "les répartitions codées");
             decalages_.emplace_back();
             for (const Comptes& a : siennes) {
+                controle.point();
                 std::uint64_t i = 0;
                 for (std::size_t f = 0; f < pas_.size(); ++f)
                     i += static_cast<std::uint64_t>(a[gabarit.niveau[f]]) * pas_[f];
@@ -454,26 +556,38 @@ public:
         racine_ = decoder(taille - 1);
 
         const std::size_t nb = choix_.size();
-        bits_.assign(nb, std::vector<Mot>((taille + 63) / 64, 0));
+        const std::size_t mots_par_couche = (taille + 63) / 64;
+        controle.reserver(nb * mots_par_couche * (sizeof(Mot) + sizeof(std::uint32_t)) + 2 * taille * sizeof(Compte),
+                          "les couches du dénombrement");
+        bits_.assign(nb, std::vector<Mot>(mots_par_couche, 0));
         rangs_.resize(nb);
         valeurs_.resize(nb);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
+        // Progress: marking forward takes the first share, counting back the rest.
+        const double marquage = 0.3;
+        auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
         marquer(bits_[0], racine_.indice);
-        for (std::size_t t = 0; t + 1 < nb; ++t)
+        for (std::size_t t = 0; t + 1 < nb; ++t) {
+            avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
+                controle.point(choix_[t].size());
                 pour_chaque_enfant(t, e, [&](const Etat& suivant) {
                     if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
                 });
             });
+        }
 
         // From the last teacher back. A state that is not marked has no
         // completion, so its count stays 0 in the array of the next layer.
         std::vector<Compte> suivants(taille, 0), courants(taille, 0);
         for (std::size_t t = nb; t-- > 0;) {
+            avancer(marquage + (1 - marquage) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
-                Grands::Somme total(grands_);
+                controle.point(choix_[t].size());
+                Grands::Somme total(grands_, controle);
                 if (t + 1 == nb)
-                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivant.somme == 0); });
+                    pour_chaque_enfant(
+                        t, e, [&](const Etat& suivant) { total.ajouter(tous_les_groupes_distribues(suivant.somme)); });
                 else
                     pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivants[suivant.indice]); });
                 courants[e.indice] = total.resultat();
@@ -483,10 +597,13 @@ public:
                 rangs_[t].push_back(n);
                 n += static_cast<std::uint32_t>(std::popcount(m));
             }
+            controle.reserver(n * sizeof(Compte), "les couches du dénombrement");
+            valeurs_[t].reserve(n);
             pour_chaque_indice(t, [&](std::uint64_t i) { valeurs_[t].push_back(courants[i]); });
             if (t + 1 < nb) pour_chaque_indice(t + 1, [&](std::uint64_t i) { suivants[i] = 0; });
             std::swap(suivants, courants);
         }
+        controle.liberer(2 * taille * sizeof(Compte));
         total_ = grands_.valeur(valeurs_[0][0]);
     }
 
@@ -505,7 +622,7 @@ public:
 
     // Every state reached from the root is marked, unless excluded.
     Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return e.somme == 0 ? 1 : 0;
+        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
         const Mot mot = bits_[t][e.indice / 64];
         const Mot bit = Mot{1} << (e.indice % 64);
@@ -564,99 +681,6 @@ Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& nivea
     Comptes c;
     for (const std::string& niveau : niveaux) c.push_back(groupes_de(grp, niveau));
     return c;
-}
-
-bool souhait_respecte(const std::optional<std::string>& souhait, const Affectation& grp) {
-    return !souhait || groupes_de(grp, *souhait) >= 1;
-}
-
-// The admissible allocations of one teacher over all its possible counts,
-// as count vectors in table order, in the order they are produced.
-std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                                     const ContraintesUtilisateur& cu, std::int64_t nb_max,
-                                     const std::optional<std::string>& souhait) {
-    const std::vector<std::string>& niveaux = jeu().niveaux;
-    std::vector<Comptes> resultat;
-    for (const std::int64_t g : possibles)
-        generer_combinaisons_enseignant(nom, g, cu, nb_max, [&](const Affectation& grp) {
-            if (souhait_respecte(souhait, grp)) resultat.push_back(en_comptes(grp, niveaux));
-        });
-    return resultat;
-}
-
-// The rough count of candidate combinations of a teacher: teachers with the
-// fewest used to be placed first. Reads the request's max of every level.
-mpz_class estimation(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                     const ContraintesUtilisateur& cu) {
-    const JeuDeDonnees& jd = jeu();
-    mpz_class total = 0;
-    for (const std::int64_t g : possibles) {
-        mpz_class produit = 1;
-        bool autorise = false;
-        for (const std::string& niveau : jd.niveaux) {
-            const ContrainteNiveau& c = contrainte_niveau(cu, nom, niveau);
-            if (c.max && *c.max <= 0) continue;
-            autorise = true;
-            auto it = jd.max_par_enseignant.find(niveau);
-            std::int64_t borne = it == jd.max_par_enseignant.end() ? 3 : it->second;
-            if (c.max) borne = std::min(borne, *c.max);
-            produit *= static_cast<long>(std::min(g, borne) + 1);
-        }
-        if (autorise) total += produit;
-    }
-    return total;
-}
-
-// The search used to place the teachers one by one, fewest candidates first,
-// and read a teacher's entries of nb_niveaux_max and niveaux_souhaites only
-// once it got there. A missing entry fails exactly when that order would have
-// read it; when it would not, that teacher is never placed and there is no
-// solution.
-void verifier_entrees_lues(const std::vector<std::string>& liste,
-                           const std::vector<std::vector<std::int64_t>>& possibles, const ContraintesUtilisateur& cu,
-                           const NiveauxSouhaites& ns, const NbNiveauxMax& nnm) {
-    std::vector<mpz_class> estimations;
-    for (std::size_t i = 0; i < liste.size(); ++i) estimations.push_back(estimation(liste[i], possibles[i], cu));
-    std::vector<std::size_t> ordre(liste.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
-    std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](std::size_t a, std::size_t b) { return estimations[a] < estimations[b]; });
-
-    std::size_t k = 0;
-    while (k < ordre.size() && nnm.contains(liste[ordre[k]]) && ns.contains(liste[ordre[k]])) ++k;
-    if (k == ordre.size()) return;
-
-    const JeuDeDonnees& jd = jeu();
-    std::vector<std::vector<Comptes>> avant;
-    for (std::size_t p = 0; p < k; ++p) {
-        const std::string& nom = liste[ordre[p]];
-        avant.push_back(affectations_de(nom, possibles[ordre[p]], cu, nnm.at(nom), ns.at(nom)));
-    }
-    std::set<std::pair<std::size_t, Comptes>> impasses;
-    std::function<bool(std::size_t, const Comptes&)> atteint = [&](std::size_t p, const Comptes& reste) {
-        if (p == k) return true;
-        if (impasses.contains({p, reste})) return false;
-        for (const Comptes& a : avant[p]) {
-            Comptes suite = reste;
-            bool tient = true;
-            for (std::size_t l = 0; l < a.size() && tient; ++l) tient = (suite[l] -= a[l]) >= 0;
-            if (tient && atteint(p + 1, suite)) return true;
-        }
-        impasses.insert({p, reste});
-        return false;
-    };
-    Comptes effectifs;
-    for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
-    const std::string& nom = liste[ordre[k]];
-    const std::vector<std::int64_t>& siens = possibles[ordre[k]];
-    if (siens.empty() || !atteint(0, effectifs)) return;
-    auto nb_max = nnm.find(nom);
-    if (nb_max == nnm.end())
-        throw std::runtime_error("Nombre maximal de niveaux manquant pour l'enseignant « " + nom + " »");
-    bool produit = false;
-    for (const std::int64_t g : siens)
-        generer_combinaisons_enseignant(nom, g, cu, nb_max->second, [&](const Affectation&) { produit = true; });
-    if (produit) throw std::runtime_error("Niveau souhaité manquant pour l'enseignant « " + nom + " »");
 }
 
 using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
@@ -741,11 +765,16 @@ CleSolution solution_to_tuple(const Solution& sol, const std::optional<std::vect
     return cle;
 }
 
-ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
-                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
-                                    const std::optional<std::vector<std::string>>& enseignants_liste,
-                                    SuiviRecherche* suivi) {
-    (void)suivi;
+namespace {
+
+std::atomic<FaconDeCompter> facon_forcee{FaconDeCompter::selon_la_taille};
+
+// The search itself; no state when there is no solution.
+std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
+                                               const NiveauxSouhaites& niveaux_souhaites,
+                                               const NbNiveauxMax& nb_niveaux_max,
+                                               const std::optional<std::vector<std::string>>& enseignants_liste,
+                                               ControleRecherche& controle) {
     const JeuDeDonnees& jd = jeu();
     const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
     std::set<std::string> vus;
@@ -762,50 +791,89 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
     for (const std::string& nom : liste)
         if (!nb_niveaux_max.contains(nom) || !niveaux_souhaites.contains(nom)) {
             verifier_entrees_lues(liste, possibles, contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max);
-            return ListeSolutions();
+            return nullptr;
         }
 
     auto etat = std::make_shared<ListeSolutions::Etat>();
     etat->niveaux = jd.niveaux;
     Comptes effectifs;
     for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
-    if (std::any_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e < 0; })) return ListeSolutions();
+    if (std::any_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e < 0; })) return nullptr;
+    std::int64_t total_groupes = 0;
+    for (const std::int64_t e : effectifs) total_groupes = somme_saturee(total_groupes, e);
 
     std::vector<std::size_t> canonique(liste.size());
     for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
     std::sort(canonique.begin(), canonique.end(), [&](std::size_t a, std::size_t b) { return liste[a] < liste[b]; });
-    for (std::size_t i : canonique) {
-        const std::string& nom = liste[i];
-        std::vector<Comptes> siennes = affectations_de(nom, possibles[i], contraintes_utilisateur,
-                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom));
-        // Allocations that do not fit the level counts can never be part of a solution.
-        std::erase_if(siennes, [&](const Comptes& a) {
-            for (std::size_t l = 0; l < a.size(); ++l)
-                if (a[l] > effectifs[l]) return true;
-            return false;
+    std::int64_t capacite = 0;  // the most groups the teachers can take together
+    for (std::size_t k = 0; k < canonique.size(); ++k) {
+        controle.avancer(PART_ENUMERATION * static_cast<double>(k) / static_cast<double>(canonique.size()));
+        const std::string& nom = liste[canonique[k]];
+        std::vector<Comptes> siennes = affectations_de(nom, possibles[canonique[k]], contraintes_utilisateur,
+                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom), effectifs);
+        std::sort(siennes.begin(), siennes.end(), [&](const Comptes& a, const Comptes& b) {
+            controle.point();
+            return a < b;
         });
-        std::sort(siennes.begin(), siennes.end());
         siennes.erase(std::unique(siennes.begin(), siennes.end()), siennes.end());
-        if (siennes.empty()) return ListeSolutions();
+        if (siennes.empty()) return nullptr;
+        std::int64_t plus_grande = 0;
+        for (const Comptes& a : siennes) {
+            std::int64_t g = 0;
+            for (const std::int64_t x : a) g = somme_saturee(g, x);
+            plus_grande = std::max(plus_grande, g);
+        }
+        capacite = somme_saturee(capacite, plus_grande);
         etat->enseignants.push_back(nom);
         etat->affectations.push_back(std::move(siennes));
     }
 
     if (etat->enseignants.empty()) {
         etat->total = std::all_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e == 0; }) ? 1 : 0;
-    } else {
-        const Gabarit gabarit(effectifs);
-        if (gabarit.gardes.size() <= 1 && DenombrementDense::convient(effectifs, etat->enseignants.size()))
-            etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations);
-        else if (gabarit.gardes.size() <= 1)
-            etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs,
-                                       etat->affectations);
-        else
-            etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs,
-                                       etat->affectations);
-        etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+        return etat;
     }
-    return ListeSolutions(std::move(etat));
+    // Counts of remaining groups are 64-bit; teachers that cannot take every
+    // group together have no solution, however many groups there are.
+    if (capacite < total_groupes) return nullptr;
+    if (total_groupes == INT64_MAX)
+        throw std::runtime_error("Le nombre de groupes à répartir dépasse ce que la recherche sait compter");
+    controle.avancer(PART_ENUMERATION);
+    const Gabarit gabarit(effectifs);
+    const FaconDeCompter facon = facon_forcee.load();
+    const bool un_mot = gabarit.gardes.size() <= 1;
+    const bool dense = un_mot && DenombrementDense::convient(effectifs, etat->enseignants.size());
+    if (dense && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches_denses))
+        etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations,
+                                   total_groupes, controle);
+    else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
+                                   total_groupes, controle);
+    else
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->affectations,
+                                   total_groupes, controle);
+    etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+    return etat;
+}
+
+}  // namespace
+
+void forcer_facon_de_compter(FaconDeCompter facon) {
+    facon_forcee.store(facon);
+}
+
+ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi) {
+    ControleRecherche controle(suivi);
+    const ControleRecherche::Actif actif(controle);
+    try {
+        auto etat = chercher(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, controle);
+        controle.avancer(1.0);
+        return etat ? ListeSolutions(std::move(etat)) : ListeSolutions();
+    } catch (const std::bad_alloc&) {
+        throw MemoireInsuffisante(controle.message_memoire_epuisee());
+    }
 }
 
 }  // namespace orvanel

@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,11 +36,16 @@ using CleSolution = std::vector<std::pair<std::string, std::vector<std::int64_t>
 CleSolution solution_to_tuple(const Solution& sol,
                               const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt);
 
-// The memory a search may use for its tables unless told otherwise.
+// The memory a search may use for its tables unless told otherwise (1 Go),
+// also when it is run without a SuiviRecherche.
 inline constexpr std::size_t BUDGET_MEMOIRE_DEFAUT = std::size_t{1} << 30;
 
 // Lets another thread follow a running search and stop it. The search reads
-// annule() every few milliseconds and writes progression() as it goes.
+// annule() every few milliseconds (a cancelled search stops well within
+// 100 ms) and writes progression() as it goes: it only grows, reaches 1 when
+// the search ends normally and stays where it was when it throws. Its first
+// tenth covers listing each teacher's allocations; counting takes the rest. A suivi
+// serves one search; cancelled, it cancels every later search at once.
 class SuiviRecherche {
 public:
     // What runs: the search itself, then, when it found nothing, its diagnosis.
@@ -70,7 +75,10 @@ public:
     RechercheAnnulee() : std::runtime_error("Recherche annulée") {}
 };
 
-// Thrown by rechercher_solutions when its tables would pass the memory budget.
+// Thrown by rechercher_solutions when its tables would pass the memory budget,
+// and instead of std::bad_alloc when the machine runs out of memory before.
+// The message is French and names the limit ("La recherche demande plus de
+// mémoire que la limite de 1 Go : ...").
 class MemoireInsuffisante : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -114,12 +122,27 @@ private:
 // nb_niveaux_max and niveaux_souhaites only for a teacher that placing the
 // teachers one by one, fewest candidates first, would reach (when it would
 // not, there is no solution). Also throws when the list names a teacher twice.
-// With a suivi, it may be run on a worker thread as long as nothing changes
-// jeu() meanwhile: it throws RechercheAnnulee once the suivi is cancelled and
-// MemoireInsuffisante (French message) rather than pass the suivi's budget.
+// It may be run on a worker thread as long as nothing changes jeu()
+// meanwhile. With a suivi it throws RechercheAnnulee once the suivi is
+// cancelled (also when it already is at the call), and MemoireInsuffisante
+// rather than pass the suivi's budget; without one it cannot be cancelled and
+// stops at BUDGET_MEMOIRE_DEFAUT. Either way it never lets std::bad_alloc out,
+// and after a throw the next search starts afresh.
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                     const std::optional<std::vector<std::string>>& enseignants_liste = std::nullopt,
                                     SuiviRecherche* suivi = nullptr);
+
+// How the search counts. By default it goes by the department's size: layer
+// by layer over dense arrays when the remaining groups have few enough
+// states, else in hash tables keyed by one 64-bit word, or by several when
+// the levels' counts do not fit in one. All give the same list.
+enum class FaconDeCompter { selon_la_taille, couches_denses, table_a_un_mot, table_a_plusieurs_mots };
+
+// For tests, which compare the ways on the same departments: the searches
+// that follow, on every thread, count the given way wherever it can hold the
+// department (the dense layers and the one-word tables cannot always), and
+// by size elsewhere.
+void forcer_facon_de_compter(FaconDeCompter facon);
 
 }  // namespace orvanel

@@ -61,6 +61,7 @@ public:
                                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    void formulaire(const Formulaire&) override {}
 };
 
 struct Arguments {

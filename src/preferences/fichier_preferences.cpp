@@ -1,14 +1,15 @@
 #include "preferences/fichier_preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "fichiers/fichiers.h"
 
 namespace orvanel {
 
@@ -16,106 +17,272 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cite(const fs::path& p) { return "« " + p.string() + " »"; }
+// Walks the text for the parser and counts the bytes it has taken, so that a
+// refusal found while building the record can give its line and column.
+class Curseur {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
 
-std::string raison_systeme(int code) {
-    switch (code) {
-        case ENOENT: return "fichier ou dossier introuvable";
-        case EACCES:
-        case EPERM: return "permission refusée";
-        case EISDIR: return "c'est un dossier";
-        case ENOSPC: return "plus de place sur le disque";
-        case EROFS: return "système de fichiers en lecture seule";
-        case ENOTDIR: return "un élément du chemin n'est pas un dossier";
-        default: return std::strerror(code);
+    Curseur(const char* p, std::size_t* lus) : p_(p), lus_(lus) {}
+    reference operator*() const { return *p_; }
+    Curseur& operator++() {
+        ++p_;
+        ++*lus_;
+        return *this;
     }
+    Curseur operator++(int) {
+        Curseur avant = *this;
+        ++*this;
+        return avant;
+    }
+    friend bool operator==(const Curseur& a, const Curseur& b) { return a.p_ == b.p_; }
+
+private:
+    const char* p_;
+    std::size_t* lus_;
+};
+
+// "ligne 3, colonne 14" of the byte at index (index == size: the end of the
+// text); columns count characters, not bytes.
+std::string position(const std::string& texte, std::size_t index) {
+    index = std::min(index, texte.size());
+    std::size_t ligne = 1, debut = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        if (texte[i] == '\n') {
+            ++ligne;
+            debut = i + 1;
+        }
+    std::size_t colonne = 1;
+    for (std::size_t i = debut; i < index; ++i)
+        if ((static_cast<unsigned char>(texte[i]) & 0xC0) != 0x80) ++colonne;
+    return "ligne " + std::to_string(ligne) + ", colonne " + std::to_string(colonne);
 }
 
-[[noreturn]] void echec_systeme(const std::string& quoi, const fs::path& p, int code) {
-    throw std::runtime_error(quoi + " " + cite(p) + " : " + raison_systeme(code));
+// The character at index as a message shows it: itself, or its code when it
+// is a control character or a byte that does not begin valid UTF-8.
+std::string caractere_cite(const std::string& texte, std::size_t index) {
+    if (index >= texte.size()) return "";
+    const auto octet = static_cast<unsigned char>(texte[index]);
+    char code[16];
+    if (octet < 0x20 || octet == 0x7F) {
+        std::snprintf(code, sizeof code, "U+%04X", octet);
+        return std::string(" (caractère ") + code + ")";
+    }
+    const std::size_t longueur = octet < 0x80                     ? 1
+                                 : octet >= 0xC2 && octet <= 0xDF ? 2
+                                 : octet >= 0xE0 && octet <= 0xEF ? 3
+                                 : octet >= 0xF0 && octet <= 0xF4 ? 4
+                                                                  : 0;
+    bool valide = longueur > 0 && index + longueur <= texte.size();
+    for (std::size_t i = 1; valide && i < longueur; ++i)
+        valide = (static_cast<unsigned char>(texte[index + i]) & 0xC0) == 0x80;
+    if (!valide) {
+        std::snprintf(code, sizeof code, "0x%02X", octet);
+        return std::string(" (octet ") + code + ")";
+    }
+    return " (« " + texte.substr(index, longueur) + " »)";
 }
+
+// The parser's error in French; its own texts are stable within the version
+// of the library the build requires. A number is cited from the parser's
+// token, anything else by the character where the parser stopped.
+std::string raison_analyse(const nlohmann::detail::exception& e, const std::string& jeton, const std::string& texte,
+                           std::size_t index) {
+    const std::string quoi = e.what();
+    auto contient = [&](const char* s) { return quoi.find(s) != std::string::npos; };
+    const std::string nombre = " (« " + extrait_cite(jeton) + " »)";
+    if (e.id == 406) return "nombre hors des limites" + nombre;
+    if (contient("ill-formed UTF-8")) return "texte UTF-8 invalide";
+    if (contient("missing closing quote")) return "texte non terminé : guillemet fermant manquant";
+    if (contient("control character")) return "caractère de contrôle non échappé dans un texte";
+    if (contient("'\\u'") || contient("surrogate") || contient("after backslash"))
+        return "séquence d'échappement invalide dans un texte";
+    if (contient("invalid number")) return "nombre mal formé" + nombre;
+    if (contient("unexpected end of input")) return "fin de fichier inattendue";
+    if (contient("expected end of input"))
+        return "contenu en trop après la fin de l'objet" + caractere_cite(texte, index);
+    if (contient("invalid literal")) return "valeur inconnue" + caractere_cite(texte, index);
+    return "élément inattendu" + caractere_cite(texte, index);
+}
+
+// Builds the record as nlohmann's own parser does (same member order and
+// number kinds) and refuses on the way what the program cannot hold: nesting
+// deeper than PROFONDEUR_MAX, a key given twice in one object, an integer
+// beyond 64 bits. Nothing is ever printed whole, so no depth of input can
+// make a message or a later walk of the record recurse without bound.
+class Constructeur {
+public:
+    using number_integer_t = Preferences::number_integer_t;
+    using number_unsigned_t = Preferences::number_unsigned_t;
+    using number_float_t = Preferences::number_float_t;
+    using string_t = Preferences::string_t;
+    using binary_t = Preferences::binary_t;
+
+    static constexpr std::size_t PROFONDEUR_MAX = 64;
+
+    Constructeur(const std::string& texte, const std::size_t& lus) : texte_(texte), lus_(lus) {}
+
+    Preferences racine;
+    std::string erreur;
+
+    bool null() { return valeur(nullptr); }
+    bool boolean(bool b) { return valeur(b); }
+    bool number_integer(number_integer_t v) { return valeur(v); }
+    bool number_unsigned(number_unsigned_t v) {
+        if (v > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
+            return refuser_nombre(std::to_string(v));
+        return valeur(v);
+    }
+    bool number_float(number_float_t v, const string_t& texte) {
+        // The parser turns an integer too large for 64 bits into a decimal.
+        if (texte.find_first_of(".eE") == std::string::npos) return refuser_nombre(texte);
+        return valeur(v);
+    }
+    bool string(string_t& s) { return valeur(std::move(s)); }
+    bool binary(binary_t&) { return false; }  // JSON text has no binary values
+    bool start_object(std::size_t) {
+        if (!entrer(Preferences::object())) return false;
+        cles_.emplace_back();
+        return true;
+    }
+    bool key(string_t& cle) {
+        if (!cles_.back().insert(cle).second)
+            return refuser(lus_ - 1, "clé « " + extrait_cite(cle) + " » en double" + dans(chemin_));
+        cle_ = std::move(cle);
+        return true;
+    }
+    bool end_object() {
+        cles_.pop_back();
+        return sortir();
+    }
+    bool start_array(std::size_t) { return entrer(Preferences::array()); }
+    bool end_array() { return sortir(); }
+    bool parse_error(std::size_t lus, const std::string& jeton, const nlohmann::detail::exception& e) {
+        const std::size_t index = lus == 0 ? 0 : lus - 1;
+        std::string raison = raison_analyse(e, jeton, texte_, index);
+        if (e.id == 406) raison += dans(chemin_avec_valeur());
+        return refuser(index, raison);
+    }
+
+private:
+    // " dans « niveaux » › n°2 › « heures »", the first components only.
+    static std::string dans(const std::vector<std::string>& chemin) {
+        if (chemin.empty()) return "";
+        std::string texte = " dans ";
+        for (std::size_t i = 0; i < chemin.size() && i < 4; ++i) texte += (i > 0 ? " › " : "") + chemin[i];
+        if (chemin.size() > 4) texte += " › …";
+        return texte;
+    }
+
+    std::string lieu_suivant() const {
+        if (pile_.back()->is_object()) return "« " + extrait_cite(cle_) + " »";
+        return "n°" + std::to_string(pile_.back()->size() + 1);
+    }
+
+    std::vector<std::string> chemin_avec_valeur() const {
+        std::vector<std::string> c = chemin_;
+        if (!pile_.empty()) c.push_back(lieu_suivant());
+        return c;
+    }
+
+    bool refuser(std::size_t index, const std::string& raison) {
+        erreur = "JSON invalide, " + position(texte_, index) + " : " + raison;
+        return false;
+    }
+
+    bool refuser_nombre(const std::string& texte) {
+        // Point at the number's last digit, before the character that ended it.
+        std::size_t index = lus_ == 0 ? 0 : lus_ - 1;
+        if (index > 0 && index < texte_.size() && (texte_[index] < '0' || texte_[index] > '9')) --index;
+        return refuser(index,
+                       "nombre entier hors des limites (« " + extrait_cite(texte) + " »)" + dans(chemin_avec_valeur()));
+    }
+
+    Preferences* inserer(Preferences v) {
+        if (pile_.empty()) {
+            racine = std::move(v);
+            return &racine;
+        }
+        Preferences& parent = *pile_.back();
+        if (parent.is_object()) {
+            Preferences& membre = parent[cle_];
+            membre = std::move(v);
+            return &membre;
+        }
+        parent.push_back(std::move(v));
+        return &parent.back();
+    }
+
+    bool valeur(Preferences v) {
+        inserer(std::move(v));
+        return true;
+    }
+
+    bool entrer(Preferences conteneur) {
+        if (pile_.size() >= PROFONDEUR_MAX)
+            return refuser(lus_ - 1,
+                           "plus de " + std::to_string(PROFONDEUR_MAX) + " niveaux d'imbrication" + dans(chemin_));
+        std::string lieu = pile_.empty() ? std::string() : lieu_suivant();
+        Preferences* p = inserer(std::move(conteneur));
+        if (!pile_.empty()) chemin_.push_back(std::move(lieu));
+        pile_.push_back(p);
+        return true;
+    }
+
+    bool sortir() {
+        pile_.pop_back();
+        if (!chemin_.empty() && !pile_.empty()) chemin_.pop_back();
+        return true;
+    }
+
+    const std::string& texte_;
+    const std::size_t& lus_;
+    std::vector<Preferences*> pile_;
+    std::vector<std::string> chemin_;  // where each open container but the root stands
+    std::vector<std::set<std::string>> cles_;
+    std::string cle_;
+};
 
 }  // namespace
 
 Preferences analyser_preferences(const std::string& texte) {
     // nlohmann/json skips a byte-order mark silently; a preferences file must not have one.
-    if (texte.rfind("\xEF\xBB\xBF", 0) == 0)
+    if (texte.starts_with("\xEF\xBB\xBF"))
         throw std::runtime_error("JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)");
-    Preferences p;
-    try {
-        p = Preferences::parse(texte);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(e.what());
-    }
-    if (!p.is_object())
+    if (texte.starts_with("\xFF\xFE") || texte.starts_with("\xFE\xFF"))
+        throw std::runtime_error("JSON invalide : le fichier est enregistré en UTF-16 et non en UTF-8");
+    // The parser takes a NUL byte for the end of the text and would ignore what follows.
+    if (const std::size_t nul = texte.find('\0'); nul != std::string::npos)
+        throw std::runtime_error("JSON invalide, " + position(texte, nul) + " : caractère nul (U+0000)");
+    std::size_t lus = 0;
+    Constructeur constructeur(texte, lus);
+    const bool ok =
+        Preferences::sax_parse(Curseur(texte.data(), &lus), Curseur(texte.data() + texte.size(), &lus), &constructeur);
+    if (!ok) throw std::runtime_error(constructeur.erreur.empty() ? "JSON invalide" : constructeur.erreur);
+    if (!constructeur.racine.is_object())
         throw std::runtime_error("Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON");
-    return p;
+    return std::move(constructeur.racine);
 }
 
 Preferences lire_preferences(const fs::path& chemin) {
-    std::error_code ec;
-    if (fs::is_directory(chemin, ec)) echec_systeme("Impossible de lire", chemin, EISDIR);
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) echec_systeme("Impossible d'ouvrir", chemin, errno);
-    std::ostringstream contenu;
-    contenu << f.rdbuf();
-    if (f.bad()) echec_systeme("Impossible de lire", chemin, errno);
-    return analyser_preferences(contenu.str());
+    return analyser_preferences(lire_fichier(chemin));
 }
 
-std::string texte_preferences(const Preferences& p) { return p.dump(4, ' ', false); }
+std::string texte_preferences(const Preferences& p) {
+    try {
+        return p.dump(4, ' ', false);
+    } catch (const nlohmann::json::type_error&) {
+        throw std::runtime_error("Un texte des préférences n'est pas de l'UTF-8 valide");
+    }
+}
 
 void ecrire_preferences(const fs::path& chemin, const Preferences& p) {
     const std::string texte = texte_preferences(p);  // fails before any file is touched
-    const fs::path dossier = chemin.has_parent_path() ? chemin.parent_path() : fs::path(".");
-    std::error_code ec;
-    fs::create_directories(dossier, ec);
-    if (ec) echec_systeme("Impossible de créer le dossier", dossier, ec.value());
-    if (fs::is_directory(chemin, ec)) echec_systeme("Impossible d'écrire", chemin, EISDIR);
-
-    std::string nom_temporaire = chemin.filename().string();
-    nom_temporaire.insert(0, 1, '.');
-    nom_temporaire.append(".XXXXXX");
-    std::string modele = (dossier / nom_temporaire).string();
-    int fd = ::mkstemp(modele.data());
-    if (fd < 0) echec_systeme("Impossible d'écrire dans le dossier", dossier, errno);
-    const fs::path temporaire = modele;
-
-    struct stat infos {};
-    mode_t mode = 0644;
-    if (::stat(chemin.c_str(), &infos) == 0) {
-        mode = infos.st_mode & 07777;
-    } else {
-        mode_t masque = ::umask(0);
-        ::umask(masque);
-        mode = 0666 & ~masque;
-    }
-
-    auto abandonner = [&](int code) {
-        ::close(fd);
-        ::unlink(temporaire.c_str());
-        echec_systeme("Impossible d'écrire", chemin, code);
-    };
-    std::size_t ecrit = 0;
-    while (ecrit < texte.size()) {
-        ssize_t n = ::write(fd, texte.data() + ecrit, texte.size() - ecrit);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            abandonner(errno);
-        }
-        ecrit += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) abandonner(errno);
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporaire.c_str());
-        echec_systeme("Impossible d'écrire", chemin, code);
-    }
-    if (::rename(temporaire.c_str(), chemin.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporaire.c_str());
-        echec_systeme("Impossible d'écrire", chemin, code);
-    }
+    ecrire_fichier_atomique(chemin, texte, true);
 }
 
 Preferences preferences_par_defaut() {

@@ -8,22 +8,25 @@
 
 namespace orvanel {
 
-// Parses a preferences text. Throws std::runtime_error with the parser's own
-// message for invalid JSON or UTF-8, for a leading byte-order mark, and with a
-// clear message when the top level is not an object.
+// Parses a preferences text. Throws std::runtime_error with a French message
+// giving the line and column ("JSON invalide, ligne 3, colonne 14 : fin de
+// fichier inattendue") for invalid JSON or UTF-8, nesting deeper than 64, a
+// key given twice in one object and an integer beyond 64 bits or a number
+// beyond a double; also for a leading byte-order mark, a UTF-16 text, a NUL
+// byte and a top level that is not an object.
 Preferences analyser_preferences(const std::string& texte);
 
-// Reads the whole file and parses it as above; also throws when the file
-// cannot be read (missing, a directory, no permission).
+// Reads the file once and parses it as above; also throws ErreurFichier when
+// the path is not a regular file of at most 16 MB that can be read.
 Preferences lire_preferences(const std::filesystem::path& chemin);
 
 // The file layout: 4-space indent, ": " after keys, member order kept,
 // non-ASCII written as is, integers and decimals as held, no final line end.
 std::string texte_preferences(const Preferences& p);
 
-// Writes through a temporary file in the target's directory renamed over the
-// target, creating missing parent directories first. Throws
-// std::runtime_error on failure; the previous file is then left intact.
+// Writes atomically (ecrire_fichier_atomique), creating missing parent
+// directories first; a symbolic link keeps leading to the new content.
+// Throws std::runtime_error on failure; the previous file is then left intact.
 void ecrire_preferences(const std::filesystem::path& chemin, const Preferences& p);
 
 // The built-in record used when no preferences file can be read.

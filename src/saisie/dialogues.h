@@ -3,7 +3,9 @@
 // the GUI shows real dialogs, the tests script the answers, the command-line
 // tool writes messages to standard error.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,31 @@ namespace orvanel {
 struct FiltreFichier {
     std::string nom;    // "Fichiers JSON"
     std::string motif;  // "*.json"
+};
+
+// One line of a form: a label and, to its right, an entry or a read-only
+// drop-down list.
+struct ChampFormulaire {
+    std::string libelle;             // "Nom du niveau :"
+    std::string texte;               // the entry's first text, or the name chosen at first
+    int largeur = 10;                // in characters
+    std::vector<std::string> choix;  // not empty: a drop-down list of these names
+};
+
+// A modal form owned by the window that asks (the level dialogs): a
+// heading, its lines, a confirming button and, under it, "❌ Annuler".
+// The caller decides: valider gets the texts as they stand (for a list, the
+// chosen name) and returns true to close the form, false to leave it open
+// with its texts as typed (having shown why). Cancelling closes it.
+struct Formulaire {
+    std::string titre;  // the window title and the heading
+    int largeur = 400;
+    int hauteur = 250;
+    std::vector<ChampFormulaire> champs;
+    std::string bouton;  // "✅ Ajouter"
+    // Run when the user chooses a name in the list of line i: the new texts of every line.
+    std::function<std::vector<std::string>(const std::vector<std::string>& textes, std::size_t i)> sur_choix;
+    std::function<bool(const std::vector<std::string>& textes)> valider;
 };
 
 class Dialogues {
@@ -38,6 +65,8 @@ public:
                                                                        const std::vector<FiltreFichier>& filtres,
                                                                        const std::string& extension_defaut,
                                                                        const std::string& nom_initial) = 0;
+    // Returns once the form is closed, validated or cancelled.
+    virtual void formulaire(const Formulaire& formulaire) = 0;
 };
 
 }  // namespace orvanel

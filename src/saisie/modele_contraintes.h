@@ -186,6 +186,21 @@ public:
     void calculer_bloc2(const std::string& enseignant);
     void verifier_blocs(const std::string& enseignant);
 
+    // Level and teacher edits of the working copy, asked and acknowledged
+    // through Dialogues. After each change: the levels line or the teacher
+    // count, the grid, the checks. The rows of the teachers still listed and
+    // the columns of the levels still there keep what was typed (a renamed
+    // level's column under its new name); new rows and columns are filled
+    // from jeu() and the current file.
+    void ajouter_niveau();
+    void modifier_niveau();
+    void supprimer_niveau();
+    void ajouter_enseignant();
+    void supprimer_enseignant();
+    // The four entries of the modify form for the first level of that name:
+    // name, hours, groups, max per teacher; no value without such a level.
+    std::optional<std::vector<std::string>> charger_niveau(const std::string& nom) const;
+
     // Files, reset and close.
     void synchroniser_data_avec_interface();
     // The record a save writes, from the entries as they are.
@@ -224,6 +239,16 @@ private:
         champ.ecouter(std::move(operation));
     }
     void notifier_etat();
+
+    // What a row shows, to put back after a grid build.
+    struct SaisiesLigne {
+        std::string hp, hsa, bloc1, bloc2, nb_niveaux_max, niveau_souhait;
+        std::map<std::string, std::pair<std::string, bool>> niveaux;  // max, fixe
+    };
+    std::map<std::string, SaisiesLigne> relever_saisies() const;
+    // The refresh after an edit; renommages maps a level's old name to its new one.
+    void rafraichir_apres_edition(bool niveaux, const std::map<std::string, SaisiesLigne>& releve,
+                                  const std::map<std::string, std::string>& renommages = {});
 
     ModelePrincipal& principal_;
     Dialogues& dialogues_;

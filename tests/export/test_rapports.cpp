@@ -412,6 +412,24 @@ TEST_F(SauvegarderRapports, SansCheminNomParDefautDansLeDossierCourant) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dossier / "orvanel_20260305-0407.csv"));
 }
 
+// A report that fails part-way (here a split of one block, which only a
+// program can hand over) leaves the previous report whole, and no temporary file.
+TEST_F(SauvegarderRapports, EchecEnCoursLaisseLAncienRapport) {
+    charger_donnees(json::parse(R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 0, "max_par_enseignant": 3}],
+        "enseignants_liste": ["Alain"], "enseignants": {"Alain": {"hp": 0}}})"));
+    const ListeSolutions une = chercher({"Alain"});
+    jeu().data.at("Alain")->contrainte_repartition = std::vector{Nombre::decimal(19.0)};
+    for (const char* nom : {"r.txt", "r.csv"}) {
+        test::ecrire_fichier(dossier / nom, "ancien rapport");
+        if (std::string(nom).ends_with("txt"))
+            EXPECT_THROW(sauvegarder_texte(une, {}, {}, {}, dossier / nom), std::runtime_error);
+        else
+            EXPECT_THROW(sauvegarder_csv(une, {}, {}, {}, dossier / nom), std::runtime_error);
+        EXPECT_EQ(test::lire_fichier(dossier / nom), "ancien rapport") << nom;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 2);
+}
+
 TEST_F(SauvegarderRapports, FichierImpossibleACreer) {
     const ListeSolutions aucune;
     struct Cas {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,10 +121,10 @@ private:
     }
     QLineEdit* entree(const char* nom, int ligne) const { return de_la_ligne<QLineEdit>(nom, ligne); }
     QLineEdit* max(int ligne, int niveau) const {
-        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
     }
     QCheckBox* fixe(int ligne, int niveau) const {
-        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(jeu().niveaux.size()));
+        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
     }
 
     // Replaces the entry's text as a user does: select all, type.
@@ -134,6 +135,12 @@ private:
             QTest::keyClick(e, Qt::Key_Delete);
         else
             QTest::keyClicks(e, texte);
+    }
+
+    // A click from a timer of its own, so that the box it opens does not
+    // block the timer that answers boxes.
+    static void cliquer_plus_tard(QPushButton* bouton) {
+        QTimer::singleShot(0, bouton, [bouton] { QTest::mouseClick(bouton, Qt::LeftButton); });
     }
 
     QString statut() const { return widget<QLabel>("statusbar")->text(); }
@@ -594,6 +601,128 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!zone->horizontalScrollBar()->isVisible());
         QCOMPARE(zone->widget()->width(), zone->viewport()->width());
+    }
+
+    // The real form, typed in and confirmed: the new column shows with its
+    // heading and every entry typed before stays.
+    void ajouter_un_niveau_par_le_formulaire() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        taper(entree("hp", 0), "21");
+        taper(max(1, 1), "2");
+
+        QStringList vus;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (modale == nullptr) return;
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                vus << boite->windowTitle() + ": " + boite->text();
+                boite->accept();
+                return;
+            }
+            if (modale->objectName() != QLatin1String("formulaire") || vus.contains("formulaire")) return;
+            QCOMPARE(modale->windowTitle(), QString("Ajouter un niveau"));
+            auto* nom = modale->findChild<QLineEdit*>("champ_0");
+            auto* heures = modale->findChild<QLineEdit*>("champ_1");
+            auto* valider = modale->findChild<QPushButton*>("btn_valider");
+            if (!vus.contains("formulaire vide")) {
+                // Confirmed without a name: refused, the form stays open as typed.
+                vus << "formulaire vide";
+                heures->selectAll();
+                QTest::keyClicks(heures, "4,5");
+                cliquer_plus_tard(valider);
+                return;
+            }
+            vus << "formulaire";
+            QCOMPARE(heures->text(), QString("4,5"));
+            QTest::keyClicks(nom, "Seconde");
+            cliquer_plus_tard(valider);
+        });
+        utilisateur.start(20);
+        QTest::mouseClick(widget<QPushButton>("btn_ajouter_niveau"), Qt::LeftButton);
+        QTRY_VERIFY(vus.size() == 4);
+        utilisateur.stop();
+
+        QCOMPARE(vus, QStringList({"formulaire vide", "Erreur: Veuillez entrer un nom", "formulaire",
+                                   "Info: Niveau 'Seconde' ajouté avec succès"}));
+        QStringList entetes;
+        for (QLabel* l : widget<QWidget>("grille")->findChildren<QLabel*>()) entetes << l->text();
+        QVERIFY(entetes.contains("Seconde"));
+        QCOMPARE(entetes[entetes.indexOf("Seconde") + 1], QString("(max 3)"));
+        QVERIFY(widget<QLabel>("label_niveaux")->text().endsWith("Seconde (4.5h, 0 groupes)"));
+        QCOMPARE(max(0, 3)->text(), QString());
+        QCOMPARE(entree("hp", 0)->text(), QString("21"));
+        QCOMPARE(max(1, 1)->text(), QString("2"));
+        QCOMPARE(max(0, 0)->text(), QString("2"));
+        QVERIFY(fixe(0, 0)->isChecked());
+        QCOMPARE(widget<QComboBox>("combo_supprimer_niveau")->currentText(), QString("6e"));
+    }
+
+    // The modify form reloads its entries when another level is chosen.
+    void modifier_un_niveau_par_le_formulaire() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        taper(entree("hp", 1), "20");
+
+        QStringList vus;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (modale == nullptr) return;
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                vus << boite->text();
+                boite->accept();
+                return;
+            }
+            if (modale->objectName() != QLatin1String("formulaire") || !vus.isEmpty()) return;
+            auto* liste = modale->findChild<QComboBox*>("champ_0");
+            auto texte = [modale](int i) {
+                return modale->findChild<QLineEdit*>(QStringLiteral("champ_%1").arg(i))->text();
+            };
+            vus << liste->currentText() + "|" + texte(1) + "|" + texte(2) + "|" + texte(3) + "|" + texte(4);
+            QTest::keyClick(liste, Qt::Key_Down);
+            vus << liste->currentText() + "|" + texte(1) + "|" + texte(2) + "|" + texte(3) + "|" + texte(4);
+            auto* nom = modale->findChild<QLineEdit*>("champ_1");
+            nom->selectAll();
+            QTest::keyClicks(nom, "5eme");
+            cliquer_plus_tard(modale->findChild<QPushButton*>("btn_valider"));
+        });
+        utilisateur.start(20);
+        QTest::mouseClick(widget<QPushButton>("btn_modifier_niveau"), Qt::LeftButton);
+        QTRY_VERIFY(vus.size() == 3);
+        utilisateur.stop();
+
+        QCOMPARE(vus, QStringList({"6e|6e|5.5|4|3", "5e|5e|4.0|4|2", "Niveau modifié avec succès"}));
+        QCOMPARE(widget<QLabel>("label_niveaux")->text(),
+                 QString("6e (5.5h, 4 groupes) | 5eme (4.0h, 4 groupes) | 4e (4.0h, 4 groupes)"));
+        QCOMPARE(entree("hp", 1)->text(), QString("20"));
+        // Bruno's wish for the renamed level follows it.
+        const auto radios = de_la_ligne<QWidget>("niveau_souhait", 1)->findChildren<QRadioButton*>();
+        QCOMPARE(radios[2]->text(), QString("5eme"));
+        QVERIFY(radios[2]->isChecked());
+    }
+
+    // The teacher removal list and its button, confirmed.
+    void supprimer_un_enseignant() {
+        ouvrir();
+        taper(entree("hp", 0), "21");
+        auto* liste = widget<QComboBox>("combo_supprimer_enseignant");
+        liste->setFocus();
+        QTest::keyClick(liste, Qt::Key_Down);
+        QTest::keyClick(liste, Qt::Key_Down);
+        QCOMPARE(liste->currentText(), QString("Bruno"));
+        dialogues_->reponses_question.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_supprimer_enseignant"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Enseignant 'Bruno' supprimé"));
+        QCOMPARE(noms_des_lignes(), QStringList({"Alice", "Chloé"}));
+        QCOMPARE(entree("hp", 0)->text(), QString("21"));
+        QCOMPARE(widget<QLabel>("label_nb_enseignants")->text(), QString("(2 enseignants)"));
+        QCOMPARE(liste->currentText(), QString("Alice"));
     }
 
     void aucun_niveau() {

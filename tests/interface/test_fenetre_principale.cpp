@@ -181,10 +181,13 @@ private slots:
             "enseignants": {
                 "Sans HSA": {"hp": "18", "hsa": "0"},
                 "Avec HSA": {"hp": 18, "hsa": "2"},
-                "HSA négative": {"hp": "18", "hsa": "-1,0"},
+                "HSA négative": {"hp": "18", "hsa": "0"},
                 "Blocs": {"hp": "18", "hsa": "2", "contrainte_repartition": [9.0, 9.0]}
             }})");
         demarrer();
+        // A file cannot hold a negative HSA; the constraint window's entries can hand one over.
+        jeu().data.at("HSA négative")->horaire.hsa = -1.0;
+        fenetre_->mettre_a_jour_affichage();
         QCOMPARE(lignes("tree_ens"), QStringList({"Sans HSA|18.0h|-", "Avec HSA|18.0h + 2.0h|-", "HSA négative|18.0h|-",
                                                   "Blocs|18.0h + 2.0h|9.0+9.0h"}));
         QCOMPARE(info(), QString("Total niveaux : 0 | Enseignants : 4"));

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "moteur/combinaisons.h"
 #include "moteur/jeu_de_donnees.h"
 
 namespace orvanel::test {
 
-inline Niveau niveau(const std::string& nom, double heures, std::int64_t groupes, std::int64_t max = 3) {
+inline Niveau niveau(const std::string& nom, double heures, std::int64_t groupes,
+                     std::int64_t max = MAX_PAR_ENSEIGNANT_DEFAUT) {
     return Niveau::creer(nom, Nombre::decimal(heures), groupes, max);
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "departement.h"
 #include "jeu_temporaire.h"
+#include "partition_reference.h"
 
 namespace orvanel {
 namespace {
@@ -19,7 +22,8 @@ class BlocsRapide : public ::testing::TestWithParam<CasBlocs> {
 protected:
     void SetUp() override {
         jeu().definir_niveaux({test::niveau("A", 5.5, 8), test::niveau("B", 4.0, 8), test::niveau("C", 0.1, 8),
-                               test::niveau("D", 0.2, 8), test::niveau("E", 0.3, 8)});
+                               test::niveau("D", 0.2, 8), test::niveau("E", 0.3, 8), test::niveau("F", 0.5, 40),
+                               test::niveau("G", 1.0, 40)});
     }
     test::JeuPropre propre;
 };
@@ -51,7 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasBlocs{"ecart_de_representation_seul", {{"C", 1}, {"D", 1}}, {0.3}, true},
         CasBlocs{"ecart_de_representation_trois_groupes", {{"C", 1}, {"D", 1}, {"E", 1}}, {0.3, 0.3}, true},
         CasBlocs{"ecart_reel_d_un_millieme", {{"C", 1}, {"D", 1}}, {0.301}, false},
-        CasBlocs{"ecart_reel_trois_groupes", {{"C", 1}, {"D", 1}, {"E", 1}}, {0.3, 0.299}, false}),
+        CasBlocs{"ecart_reel_trois_groupes", {{"C", 1}, {"D", 1}, {"E", 1}}, {0.3, 0.299}, false},
+        // Many groups of equal hours: counts are dealt out, not subsets of groups.
+        CasBlocs{"quarante_demi_heures_en_deux_blocs_egaux", {{"F", 40}}, {10, 10}, true},
+        CasBlocs{"quarante_demi_heures_sans_partage_possible", {{"F", 40}}, {10.25, 9.75}, false},
+        CasBlocs{"quarante_demi_heures_plus_une_de_trop", {{"F", 40}, {"G", 1}}, {10.25, 9.75}, false},
+        CasBlocs{"trente_groupes_de_deux_sortes", {{"G", 10}, {"F", 20}}, {12.5, 7.5}, true},
+        CasBlocs{"trente_groupes_exces_2_reparti", {{"G", 12}, {"F", 20}}, {10.5, 9.5}, true},
+        CasBlocs{"trois_blocs", {{"A", 1}, {"B", 2}, {"F", 3}}, {5.5, 4.5, 5}, true},
+        CasBlocs{"trois_blocs_le_deuxieme_trop_petit_pour_le_plus_grand_restant",
+                 {{"A", 3}, {"B", 1}},
+                 {11, 4, 5.5},
+                 false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(BlocsRapideSansRepartition, ToujoursVrai) {
@@ -69,7 +84,10 @@ TEST(BlocsRapideOrdre, LesHeuresSontAjouteesDansL_ordreDeL_affectation) {
     EXPECT_TRUE(verifier_contrainte_blocs_rapide({{"E", 1}, {"D", 1}, {"C", 1}}, test::blocs({0.3, 0.3})));
 }
 
+// The reference check, written straight from the rule.
 TEST(PeutPartitionner, MemoriseLesEchecsEtLesSucces) {
+    using test::MemoPartition;
+    using test::peut_partitionner;
     const std::vector<double> groupes{5.5, 5.5, 4.0, 4.0};
     MemoPartition memo;
     EXPECT_TRUE(peut_partitionner(groupes, {0, 1, 2, 3}, {9.5, 9.5}, memo));
@@ -82,6 +100,46 @@ TEST(PeutPartitionner, MemoriseLesEchecsEtLesSucces) {
     // A stored answer is returned as it is.
     memo[{{0}, {1.0}}] = true;
     EXPECT_TRUE(peut_partitionner({5.5}, {0}, {1.0}, memo));
+}
+
+// The check by counts against the check by subsets of groups, on small
+// allocations around a split that exists: same answer every time.
+TEST(BlocsRapideContreLaReference, MemesReponses) {
+    test::JeuPropre propre;
+    const std::vector<double> heures{5.5, 4.0, 4.0, 4.5, 3.0, 1.5, 2.0, 0.5, 0.1, 0.2, 0.3, 4.1, 3.25, 2.75};
+    std::vector<Niveau> table;
+    for (std::size_t l = 0; l < heures.size(); ++l)
+        table.push_back(test::niveau("N" + std::to_string(l), heures[l], 9));
+    jeu().definir_niveaux(table);
+    std::mt19937 alea(2718);
+    auto entier = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
+    int vrais = 0, faux = 0;
+    for (int essai = 0; essai < 4000; ++essai) {
+        // A few levels in random order, then the groups dealt to 1 to 3 blocks.
+        Affectation d;
+        std::vector<std::size_t> niveaux;
+        for (int k = entier(1, 4); k > 0; --k) niveaux.push_back(static_cast<std::size_t>(entier(0, 13)));
+        std::vector<double> blocs(static_cast<std::size_t>(entier(1, 3)), 0.0);
+        int nb = 0;
+        for (std::size_t l : niveaux) {
+            const int n = entier(0, 3);
+            if (nb + n > 9) break;
+            nb += n;
+            d.emplace_back("N" + std::to_string(l), n);
+            for (int g = 0; g < n; ++g)
+                blocs[static_cast<std::size_t>(entier(0, static_cast<int>(blocs.size()) - 1))] += heures[l];
+        }
+        // Sometimes off the split: an excess, a shift within the tolerance or past it.
+        const std::vector<double> ecarts{0.0, 0.0, 0.0, -1.0, -2.0, 0.005, -0.005, 0.01, 0.5, -0.25};
+        const double ecart = ecarts[static_cast<std::size_t>(entier(0, static_cast<int>(ecarts.size()) - 1))];
+        blocs[static_cast<std::size_t>(entier(0, static_cast<int>(blocs.size()) - 1))] += ecart;
+        if (entier(0, 4) == 0) std::reverse(blocs.begin(), blocs.end());
+        const bool attendu = test::verifier_blocs_reference(d, test::blocs(blocs));
+        ASSERT_EQ(verifier_contrainte_blocs_rapide(d, test::blocs(blocs)), attendu) << "essai " << essai;
+        (attendu ? vrais : faux)++;
+    }
+    EXPECT_GT(vrais, 800);
+    EXPECT_GT(faux, 800);
 }
 
 }  // namespace

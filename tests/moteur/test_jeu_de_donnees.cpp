@@ -85,22 +85,62 @@ TEST_F(ChargerDonnees, EnregistrementRefuseNeChangeRien) {
         const char* extrait_message;
     };
     const Cas cas[] = {
-        {"membre manquant", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8}]})", "« 6e » : membre \"max_par_enseignant\""},
+        {"membre manquant", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8}]})",
+         "« 6e » : membre \"max_par_enseignant\""},
         {"niveaux pas une liste", R"({"niveaux":{"nom":"6e"}})", "\"niveaux\""},
         {"niveau pas un objet", R"({"niveaux":[3]})", "n°1"},
         {"nom pas un texte", R"({"niveaux":[{"nom":6,"heures":5.5,"groupes":8,"max_par_enseignant":3}]})", "\"nom\""},
-        {"heures en texte", R"({"niveaux":[{"nom":"6e","heures":"5,5","groupes":8,"max_par_enseignant":3}]})", "\"heures\""},
-        {"groupes décimal", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8.0,"max_par_enseignant":3}]})", "\"groupes\""},
-        {"max décimal", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8,"max_par_enseignant":2.5}]})", "\"max_par_enseignant\""},
-        {"niveau en double", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8,"max_par_enseignant":3},{"nom":"6e","heures":4,"groupes":1,"max_par_enseignant":3}]})", "deux fois"},
+        {"heures en texte", R"({"niveaux":[{"nom":"6e","heures":"5,5","groupes":8,"max_par_enseignant":3}]})",
+         "\"heures\""},
+        {"groupes décimal", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8.0,"max_par_enseignant":3}]})",
+         "\"groupes\""},
+        {"max décimal", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8,"max_par_enseignant":2.5}]})",
+         "\"max_par_enseignant\""},
+        {"niveau en double",
+         R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8,"max_par_enseignant":3},{"nom":"6e","heures":4,"groupes":1,"max_par_enseignant":3}]})",
+         "deux fois"},
         {"maximum global décimal", R"({"nb_niveaux_max_global":2.0})", "nb_niveaux_max_global"},
         {"enseignant en double", R"({"enseignants":{},"enseignants_liste":["A","A"]})", "« A » apparaît deux fois"},
         {"nom d'enseignant non texte", R"({"enseignants":{},"enseignants_liste":[1]})", "enseignants_liste"},
         {"hp en lettres", R"({"enseignants":{"A":{"hp":"abc"}},"enseignants_liste":["A"]})", "« A » : \"hp\""},
         {"hsa nul", R"({"enseignants":{"A":{"hsa":null}},"enseignants_liste":["A"]})", "« A » : \"hsa\""},
-        {"blocs en texte", R"({"enseignants":{"A":{"contrainte_repartition":"9+9"}},"enseignants_liste":["A"]})", "contrainte_repartition"},
+        {"blocs en texte", R"({"enseignants":{"A":{"contrainte_repartition":"9+9"}},"enseignants_liste":["A"]})",
+         "contrainte_repartition"},
         {"sans objet enseignants", R"({"enseignants_liste":["A"]})", "\"enseignants\""},
         {"pas un objet", R"([1,2])", "objet"},
+        {"groupes négatifs", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":-1,"max_par_enseignant":3}]})",
+         "Niveau « 6e » : \"groupes\" doit être un entier positif ou nul (-1)"},
+        {"heures nulles", R"({"niveaux":[{"nom":"6e","heures":0,"groupes":8,"max_par_enseignant":3}]})",
+         "Niveau « 6e » : \"heures\" doit être un nombre d'heures strictement positif (0)"},
+        {"heures négatives", R"({"niveaux":[{"nom":"6e","heures":-5.5,"groupes":8,"max_par_enseignant":3}]})",
+         "Niveau « 6e » : \"heures\" doit être un nombre d'heures strictement positif (-5.5)"},
+        {"heures au-delà de 64 bits",
+         R"({"niveaux":[{"nom":"6e","heures":18446744073709551615,"groupes":8,"max_par_enseignant":3}]})",
+         "Niveau « 6e » : \"heures\" doit être un nombre d'heures strictement positif (18446744073709551615)"},
+        {"groupes au-delà de 64 bits",
+         R"({"niveaux":[{"nom":"6e","heures":4,"groupes":9223372036854775808,"max_par_enseignant":3}]})",
+         "Niveau « 6e » : \"groupes\" doit être un entier positif ou nul (9223372036854775808)"},
+        {"max nul", R"({"niveaux":[{"nom":"6e","heures":5.5,"groupes":8,"max_par_enseignant":0}]})",
+         "Niveau « 6e » : \"max_par_enseignant\" doit être un entier au moins égal à 1 (0)"},
+        {"maximum global nul", R"({"nb_niveaux_max_global":0})",
+         "\"nb_niveaux_max_global\" doit être un entier au moins égal à 1 (0)"},
+        {"hp négatif", R"({"enseignants":{"A":{"hp":-18}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"hp\" doit être un nombre d'heures positif ou nul (-18)"},
+        {"hsa négatif en texte", R"({"enseignants":{"A":{"hsa":" -0,5 "}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"hsa\" doit être un nombre d'heures positif ou nul (le texte «  -0,5  »)"},
+        {"hp trop grand pour un double", R"({"enseignants":{"A":{"hp":"1e400"}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"hp\" n'est pas un nombre d'heures valide (le texte « 1e400 »)"},
+        {"un seul bloc", R"({"enseignants":{"A":{"contrainte_repartition":[18]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
+         "strictement positifs"},
+        {"trois blocs", R"({"enseignants":{"A":{"contrainte_repartition":[6,6,6]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\""},
+        {"bloc négatif", R"({"enseignants":{"A":{"contrainte_repartition":[20,-2]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\""},
+        {"bloc nul", R"({"enseignants":{"A":{"contrainte_repartition":[18,0.0]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\""},
+        {"liste de blocs vide", R"({"enseignants":{"A":{"contrainte_repartition":[]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\""},
     };
     for (const auto& c : cas) {
         test::JeuPropre propre_cas;
@@ -168,16 +208,17 @@ TEST_F(Mesures, VerifierHoraire) {
     const Cas cas[] = {
         {18, 0, {{"6e", 2}, {"5e", 1}, {"4e", 1}}, false},  // 19 h
         {19, 0, {{"6e", 2}, {"5e", 1}, {"4e", 1}}, true},
-        {18, 2, {{"6e", 2}, {"5e", 2}}, true},              // 19 h
-        {18, 2, {{"5e", 5}}, true},                         // 20 h
-        {18, 2, {{"5e", 3}, {"6e", 1}}, false},             // 17.5 h
-        {18, 2, {{"5e", 2}, {"6e", 1}, {"4e", 2}}, false},  // 21.5 h
+        {18, 2, {{"6e", 2}, {"5e", 2}}, true},                         // 19 h
+        {18, 2, {{"5e", 5}}, true},                                    // 20 h
+        {18, 2, {{"5e", 3}, {"6e", 1}}, false},                        // 17.5 h
+        {18, 2, {{"5e", 2}, {"6e", 1}, {"4e", 2}}, false},             // 21.5 h
         {18, 2, {{"6e", 1}, {"5e", 1}, {"4e", 1}, {"3e", 1}}, false},  // 17.5 h
-        {18, 0.5, {{"5e", 4}, {"6e", 1}}, false},           // 21.5 h
-        {18, -1, {{"5e", 4}, {"6e", 1}}, false},
+        {18, 0.5, {{"5e", 4}, {"6e", 1}}, false},                      // 21.5 h
+        {18, -1, {{"5e", 4}, {"6e", 1}}, false},                       // the entry grid can hand over a negative HSA
     };
     for (const auto& c : cas) {
-        avec_service(c.hp, c.hsa);
+        avec_service(18, 0);
+        jeu().data.at("T")->horaire = {c.hp, c.hsa};
         EXPECT_EQ(verifier_horaire("T", c.grp), c.attendu) << c.hp << " + " << c.hsa << ", " << total_heures(c.grp) << " h";
     }
 }

@@ -1,9 +1,12 @@
 // The counting search against the plain exploration on many small random
-// departments: same solutions, same errors.
+// departments, each way of counting in turn: same solutions, same errors.
+// Then departments whose count is known in closed form.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "departement.h"
@@ -145,8 +148,34 @@ Departement tirer_departement(Tirage& t) {
     return d;
 }
 
-TEST(RechercheAleatoire, MemesSolutionsEtMemesErreursQueL_exploration) {
+// Counts the following searches one way, and goes back to the size rule.
+class FaconForcee {
+public:
+    explicit FaconForcee(FaconDeCompter facon) { forcer_facon_de_compter(facon); }
+    ~FaconForcee() { forcer_facon_de_compter(FaconDeCompter::selon_la_taille); }
+    FaconForcee(const FaconForcee&) = delete;
+    FaconForcee& operator=(const FaconForcee&) = delete;
+};
+
+struct Facon {
+    const char* nom;
+    FaconDeCompter facon;
+};
+
+void PrintTo(const Facon& f, std::ostream* os) {
+    *os << f.nom;
+}
+
+const auto toutes_les_facons = ::testing::Values(
+    Facon{"selon_la_taille", FaconDeCompter::selon_la_taille}, Facon{"couches_denses", FaconDeCompter::couches_denses},
+    Facon{"table_a_un_mot", FaconDeCompter::table_a_un_mot},
+    Facon{"table_a_plusieurs_mots", FaconDeCompter::table_a_plusieurs_mots});
+
+class RechercheAleatoire : public ::testing::TestWithParam<Facon> {};
+
+TEST_P(RechercheAleatoire, MemesSolutionsEtMemesErreursQueL_exploration) {
     test::JeuPropre propre;
+    const FaconForcee facon(GetParam().facon);
     Tirage t(7031);
     int avec_solutions = 0, avec_plusieurs = 0, erreurs = 0;
     for (int essai = 0; essai < 400; ++essai) {
@@ -182,6 +211,76 @@ TEST(RechercheAleatoire, MemesSolutionsEtMemesErreursQueL_exploration) {
     EXPECT_GT(avec_plusieurs, 40);
     EXPECT_GT(erreurs, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChaqueFaconDeCompter, RechercheAleatoire, toutes_les_facons,
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct FormeConnue {
+    mpz_class compte;
+    test::Requete requete;
+};
+
+struct CasFormeClose {
+    const char* nom;
+    // Fills jeu() and returns the request and its count.
+    std::function<FormeConnue()> preparer;
+};
+
+void PrintTo(const CasFormeClose& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+// Ten pairs of teachers, each pair alone on its two levels of one group; a
+// teacher takes 0 or 1 group, so each pair shares its groups in 2 ways:
+// 2^10 solutions, and more if a group could stay unassigned.
+FormeConnue dix_paires() {
+    std::vector<Niveau> table;
+    for (int p = 0; p < 10; ++p)
+        for (const char* cote : {"a", "b"}) table.push_back(test::niveau("N" + std::to_string(p) + cote, 1.0, 1, 1));
+    jeu().definir_niveaux(table);
+    for (int p = 0; p < 10; ++p)
+        for (const char* cote : {"x", "y"}) test::ajouter_enseignant("E" + std::to_string(p) + cote, 0, 1);
+    test::Requete r = test::requete_libre();
+    for (auto& [nom, niveaux] : r.contraintes)
+        for (auto& [niveau, c] : niveaux)
+            if (niveau[1] != nom[1]) c.max = 0;
+    return {1024, r};
+}
+
+// n teachers without a record on one level: each takes 4 or 5 groups, so
+// 4n + k groups are shared in C(n, k) ways.
+FormeConnue binomial(unsigned long n, unsigned long k) {
+    jeu().definir_niveaux({test::niveau("2nde", 3.0, static_cast<std::int64_t>(4 * n + k), 5)});
+    for (unsigned long e = 0; e < n; ++e) test::ajouter_sans_fiche("E" + std::to_string(100 + e));
+    mpz_class c;
+    mpz_bin_uiui(c.get_mpz_t(), n, k);
+    return {c, test::requete_libre()};
+}
+
+class FormeClose : public ::testing::TestWithParam<std::tuple<Facon, CasFormeClose>> {};
+
+TEST_P(FormeClose, CompteExactEtPremieresSolutionsValides) {
+    test::JeuPropre propre;
+    const FaconForcee facon(std::get<0>(GetParam()).facon);
+    const auto [attendu, r] = std::get<1>(GetParam()).preparer();
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_EQ(s.taille(), attendu);
+    // Every group handed out, in the first and the last solutions alike.
+    for (const mpz_class& i : {mpz_class(0), mpz_class(attendu - 1), mpz_class(attendu / 3)}) {
+        std::map<std::string, std::int64_t> donnes;
+        for (const auto& [nom, grp] : s.solution(i))
+            for (const auto& [niveau, n] : grp) donnes[niveau] += n;
+        for (const std::string& niveau : jeu().niveaux) EXPECT_EQ(donnes[niveau], jeu().effectifs.at(niveau)) << niveau;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChaqueFaconDeCompter, FormeClose,
+    ::testing::Combine(toutes_les_facons,
+                       ::testing::Values(CasFormeClose{"dix_paires", dix_paires},
+                                         CasFormeClose{"c_30_15", [] { return binomial(30, 15); }},
+                                         CasFormeClose{"c_70_35_au_dela_de_64_bits", [] { return binomial(70, 35); }})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom; });
 
 }  // namespace
 }  // namespace orvanel

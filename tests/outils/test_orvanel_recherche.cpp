@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,6 +144,173 @@ INSTANTIATE_TEST_SUITE_P(
         CasRefus{"chargement_refuse", "niveau_sans_heures.json", 2,
                  "Erreur lors du chargement : Niveau « 5e » : membre \"heures\" manquant\n"}),
     [](const ::testing::TestParamInfo<CasRefus>& info) { return std::string(info.param.nom); });
+
+// Hostile files: each is refused at loading with exit code 2 and one French
+// line naming the place, and no report is written. Standard error is compared
+// whole, so in the sanitizer build a sanitizer report fails the row too.
+struct CasHostile {
+    const char* nom;
+    // Creates the input in the directory and returns its path.
+    std::function<fs::path(const fs::path&)> preparer;
+    // "{f}" stands for the input's path.
+    std::string message;
+};
+
+void PrintTo(const CasHostile& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+std::function<fs::path(const fs::path&)> contenu(std::string texte) {
+    return [texte = std::move(texte)](const fs::path& dossier) {
+        test::ecrire_fichier(dossier / "hostile.json", texte);
+        return dossier / "hostile.json";
+    };
+}
+
+// A department that loads and searches; the rows below spoil one part of it.
+std::string departement(const std::string& niveau, const std::string& enseignant) {
+    return R"({"enseignants": {"A": )" + enseignant + R"(}, "niveaux": [)" + niveau +
+           R"(], "nb_niveaux_max_global": 3, "enseignants_liste": ["A"]})";
+}
+const std::string NIVEAU = R"({"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2})";
+const std::string ENSEIGNANT = R"({"hp": "8", "hsa": "0"})";
+
+std::string niveau_avec(const std::string& membre, const std::string& valeur) {
+    std::string n = NIVEAU;
+    const std::size_t debut = n.find("\"" + membre + "\": ") + membre.size() + 4;
+    const std::size_t fin = n.find_first_of(",}", debut);
+    return departement(n.replace(debut, fin - debut, valeur), ENSEIGNANT);
+}
+
+std::string profond(int n) {
+    return std::string(n, '[') + std::string(n, ']');
+}
+
+class OrvanelRechercheHostile : public OrvanelRecherche, public ::testing::WithParamInterface<CasHostile> {};
+
+TEST_P(OrvanelRechercheHostile, RefuseEnFrancaisSansRienEcrire) {
+    const CasHostile& c = GetParam();
+    const fs::path entree = c.preparer(dossier.chemin());
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path csv = dossier / "rapport.csv";
+    const Execution e = lancer({entree.string(), "--afficher", "1", "--txt", txt.string(), "--csv", csv.string()});
+    std::string attendu = "Erreur lors du chargement : " + c.message + "\n";
+    if (auto f = attendu.find("{f}"); f != std::string::npos) attendu.replace(f, 3, entree.string());
+    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.sortie, "");
+    EXPECT_EQ(e.erreurs, attendu);
+    EXPECT_FALSE(fs::exists(txt));
+    EXPECT_FALSE(fs::exists(csv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fichiers, OrvanelRechercheHostile,
+    ::testing::Values(
+        // Nesting: refused while parsing, before anything walks the value.
+        CasHostile{"hp_imbrique_100000_fois", contenu(departement(NIVEAU, R"({"hp": )" + profond(100000) + "}")),
+                   "JSON invalide, ligne 1, colonne 91 : plus de 64 niveaux d'imbrication dans « enseignants » › « A » "
+                   "› « hp » › n°1 › …"},
+        CasHostile{"liste_d_enseignants_imbriquee", contenu(R"({"enseignants_liste": )" + profond(100000) + "}"),
+                   "JSON invalide, ligne 1, colonne 86 : plus de 64 niveaux d'imbrication dans « enseignants_liste » › "
+                   "n°1 › n°1 › n°1 › …"},
+        // Numbers the engine cannot hold exactly.
+        CasHostile{"heures_2_puissance_64_moins_1", contenu(niveau_avec("heures", "18446744073709551615")),
+                   "JSON invalide, ligne 1, colonne 104 : nombre entier hors des limites (« 18446744073709551615 ») "
+                   "dans « niveaux » › n°1 › « heures »"},
+        CasHostile{"groupes_au_dela_de_64_bits", contenu(niveau_avec("groupes", "99999999999999999999")),
+                   "JSON invalide, ligne 1, colonne 118 : nombre entier hors des limites (« 99999999999999999999 ») "
+                   "dans « niveaux » › n°1 › « groupes »"},
+        CasHostile{"heures_1e309", contenu(niveau_avec("heures", "1e309")),
+                   "JSON invalide, ligne 1, colonne 89 : nombre hors des limites (« 1e309 ») dans « niveaux » › n°1 "
+                   "› « heures »"},
+        // Files that are not files, or too large: never read without end.
+        CasHostile{"dev_zero", [](const fs::path&) { return fs::path("/dev/zero"); },
+                   "Impossible de lire « {f} » : ce n'est pas un fichier ordinaire"},
+        CasHostile{"tube_nomme",
+                   [](const fs::path& d) {
+                       ::mkfifo((d / "tube.json").c_str(), 0600);
+                       return d / "tube.json";
+                   },
+                   "Impossible de lire « {f} » : ce n'est pas un fichier ordinaire"},
+        CasHostile{"fichier_de_100_Mo",
+                   [](const fs::path& d) {
+                       test::ecrire_fichier(d / "gros.json", "{}");
+                       fs::resize_file(d / "gros.json", 100u * 1024u * 1024u);
+                       return d / "gros.json";
+                   },
+                   "Impossible de lire « {f} » : le fichier dépasse 16 Mo"},
+        CasHostile{"dossier", [](const fs::path& d) { return d; }, "Impossible de lire « {f} » : c'est un dossier"},
+        // Not JSON.
+        CasHostile{"fichier_vide", contenu(""), "JSON invalide, ligne 1, colonne 1 : fin de fichier inattendue"},
+        CasHostile{"blancs_seulement", contenu(" \n\n  "),
+                   "JSON invalide, ligne 3, colonne 3 : fin de fichier inattendue"},
+        CasHostile{"json_tronque", contenu(departement(NIVEAU, ENSEIGNANT).substr(0, 60)),
+                   "JSON invalide, ligne 1, colonne 61 : fin de fichier inattendue"},
+        CasHostile{"utf8_invalide", contenu("{\"matiere\": \"G\xE9o\"}"),
+                   "JSON invalide, ligne 1, colonne 16 : texte UTF-8 invalide"},
+        CasHostile{"utf16", contenu(std::string("\xFF\xFE{\0}\0", 6)),
+                   "JSON invalide : le fichier est enregistré en UTF-16 et non en UTF-8"},
+        // The parser alone would stop at a NUL byte and ignore what follows.
+        CasHostile{"octet_invalide", contenu("{\"a\": \xFF}"),
+                   "JSON invalide, ligne 1, colonne 7 : valeur inconnue (octet 0xFF)"},
+        CasHostile{"octet_nul", contenu(std::string("{\"a\": \0}", 8)),
+                   "JSON invalide, ligne 1, colonne 7 : caractère nul (U+0000)"},
+        CasHostile{"octet_nul_apres_l_objet", contenu(std::string("{}\n\0{\"a\"", 8)),
+                   "JSON invalide, ligne 2, colonne 1 : caractère nul (U+0000)"},
+        CasHostile{"marque_d_ordre_d_octets", contenu("\xEF\xBB\xBF{}"),
+                   "JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)"},
+        CasHostile{"commentaire", contenu("{// note\n}"),
+                   "JSON invalide, ligne 1, colonne 2 : valeur inconnue (« / »)"},
+        CasHostile{"liste_au_sommet", contenu("[]"),
+                   "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"},
+        CasHostile{"texte_au_sommet", contenu("\"préférences\""),
+                   "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"},
+        CasHostile{"cle_en_double", contenu(departement(NIVEAU, R"({"hp": "8", "hp": "80"})")),
+                   "JSON invalide, ligne 1, colonne 38 : clé « hp » en double dans « enseignants » › « A »"},
+        CasHostile{"niveau_en_double_cle", contenu(R"({"niveaux": [], "niveaux": []})"),
+                   "JSON invalide, ligne 1, colonne 25 : clé « niveaux » en double"},
+        // What the data model forbids.
+        CasHostile{"groupes_negatifs", contenu(niveau_avec("groupes", "-1")),
+                   "Niveau « 6e » : \"groupes\" doit être un entier positif ou nul (-1)"},
+        CasHostile{"heures_nulles", contenu(niveau_avec("heures", "0.0")),
+                   "Niveau « 6e » : \"heures\" doit être un nombre d'heures strictement positif (0.0)"},
+        CasHostile{"max_par_enseignant_nul", contenu(niveau_avec("max_par_enseignant", "0")),
+                   "Niveau « 6e » : \"max_par_enseignant\" doit être un entier au moins égal à 1 (0)"},
+        CasHostile{"maximum_global_nul", contenu(R"({"nb_niveaux_max_global": 0})"),
+                   "\"nb_niveaux_max_global\" doit être un entier au moins égal à 1 (0)"},
+        CasHostile{"hsa_negatif", contenu(departement(NIVEAU, R"({"hp": "8", "hsa": "-1,5"})")),
+                   "Enseignant « A » : \"hsa\" doit être un nombre d'heures positif ou nul (le texte « -1,5 »)"},
+        CasHostile{"un_seul_bloc", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [8]})")),
+                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
+                   "strictement positifs"},
+        CasHostile{"trois_blocs", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [4, 2, 2]})")),
+                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
+                   "strictement positifs"},
+        CasHostile{"bloc_negatif", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [10, -2]})")),
+                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
+                   "strictement positifs"},
+        // Wrong kinds, named without echoing the value.
+        CasHostile{"hp_objet", contenu(departement(NIVEAU, R"({"hp": {"a": [1, 2, 3]}})")),
+                   "Enseignant « A » : \"hp\" n'est pas un nombre d'heures valide (un objet)"},
+        CasHostile{"hp_long_texte", contenu(departement(NIVEAU, "{\"hp\": \"" + std::string(1000, 'x') + "\"}")),
+                   "Enseignant « A » : \"hp\" n'est pas un nombre d'heures valide (le texte « " + std::string(40, 'x') +
+                       "… »)"},
+        CasHostile{"nom_de_niveau_long",
+                   contenu(departement(R"({"nom": ")" + std::string(200, 'N') +
+                                           R"(", "heures": 4, "groupes": -2, "max_par_enseignant": 2})",
+                                       ENSEIGNANT)),
+                   "Niveau « " + std::string(40, 'N') + "… » : \"groupes\" doit être un entier positif ou nul (-2)"},
+        CasHostile{"niveaux_objet", contenu(R"({"niveaux": {"nom": "6e"}})"),
+                   "\"niveaux\" doit être une liste de niveaux"},
+        CasHostile{"niveau_sans_nom", contenu(R"({"niveaux": [{"heures": 4, "groupes": 2, "max_par_enseignant": 2}]})"),
+                   "Niveau n°1 : membre \"nom\" manquant"},
+        CasHostile{"enseignants_liste_de_nombres", contenu(R"({"enseignants": {}, "enseignants_liste": [1]})"),
+                   "\"enseignants_liste\" doit être une liste de noms (1)"},
+        CasHostile{"enseignants_en_liste", contenu(R"({"enseignants": [], "enseignants_liste": ["A"]})"),
+                   "\"enseignants\" doit être un objet"},
+        CasHostile{"entree_enseignant_liste", contenu(departement(NIVEAU, "[1]")),
+                   "Enseignant « A » : l'entrée doit être un objet"}),
+    [](const ::testing::TestParamInfo<CasHostile>& info) { return std::string(info.param.nom); });
 
 TEST_F(OrvanelRecherche, FichierIntrouvable) {
     const Execution e = lancer({(dossier / "absent.json").string()});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "jeu_temporaire.h"
 
 namespace orvanel {
@@ -86,29 +88,98 @@ TEST(FichierPreferences, EnregistrementParDefaut) {
     EXPECT_NE(texte.back(), '\n');
 }
 
-TEST(FichierPreferences, LecturesRefusees) {
+struct CasLecture {
+    const char* nom;
+    std::string contenu;
+    std::string message;
+};
+
+void PrintTo(const CasLecture& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+class LectureRefusee : public ::testing::TestWithParam<CasLecture> {};
+
+// Every refusal is one French sentence with the place, never a whole value.
+TEST_P(LectureRefusee, MessageFrancaisAvecLaPosition) {
+    const CasLecture& c = GetParam();
     test::DossierTemporaire dossier;
-    struct Cas {
-        const char* nom;
-        std::string contenu;
-        const char* extrait;
-    };
-    const Cas cas[] = {
-        {"marque d'ordre d'octets", "\xEF\xBB\xBF{}", "BOM"},
-        {"JSON invalide", "{\"a\": }", "parse error"},
-        {"UTF-8 invalide", "{\"a\": \"\xC3\x28\"}", "UTF-8"},
-        {"liste au sommet", "[]", "objet JSON"},
-        {"vide", "", "parse error"},
-    };
-    for (const auto& c : cas) {
-        test::ecrire_fichier(dossier / "f.json", c.contenu);
-        try {
-            lire_preferences(dossier / "f.json");
-            ADD_FAILURE() << c.nom << " : accepté";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.extrait), std::string::npos) << c.nom << " : " << e.what();
-        }
+    test::ecrire_fichier(dossier / "f.json", c.contenu);
+    try {
+        lire_preferences(dossier / "f.json");
+        ADD_FAILURE() << "accepté";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
     }
+}
+
+std::string profond(int n) {
+    return std::string(n, '[') + std::string(n, ']');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, LectureRefusee,
+    ::testing::Values(
+        CasLecture{"marque_d_ordre_d_octets", "\xEF\xBB\xBF{}",
+                   "JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)"},
+        CasLecture{"vide", "", "JSON invalide, ligne 1, colonne 1 : fin de fichier inattendue"},
+        CasLecture{"tronque", "{\n  \"a\": [1,\n", "JSON invalide, ligne 3, colonne 1 : fin de fichier inattendue"},
+        CasLecture{"texte_non_termine", "{\"a\": \"abc",
+                   "JSON invalide, ligne 1, colonne 11 : texte non terminé : guillemet fermant manquant"},
+        CasLecture{"valeur_manquante", "{\"a\": }", "JSON invalide, ligne 1, colonne 7 : élément inattendu (« } »)"},
+        CasLecture{"colonne_en_caracteres", "{\"é\": \"à\",\n \"b\": vrai}",
+                   "JSON invalide, ligne 2, colonne 7 : valeur inconnue (« v »)"},
+        CasLecture{"utf8_invalide", "{\"a\": \"\xC3\x28\"}",
+                   "JSON invalide, ligne 1, colonne 9 : texte UTF-8 invalide"},
+        CasLecture{"caractere_de_controle", "{\"a\": \"x\ty\"}",
+                   "JSON invalide, ligne 1, colonne 9 : caractère de contrôle non échappé dans un texte"},
+        CasLecture{"echappement", "{\"a\": \"\\x\"}",
+                   "JSON invalide, ligne 1, colonne 9 : séquence d'échappement invalide dans un texte"},
+        CasLecture{"nombre_mal_forme", "{\"a\": -x}", "JSON invalide, ligne 1, colonne 8 : nombre mal formé (« -x »)"},
+        CasLecture{"contenu_en_trop", "{} {}",
+                   "JSON invalide, ligne 1, colonne 4 : contenu en trop après la fin de l'objet (« { »)"},
+        CasLecture{"nombre_infini", "{\"niveaux\": [{\"heures\": 1e309}]}",
+                   "JSON invalide, ligne 1, colonne 29 : nombre hors des limites (« 1e309 ») dans « niveaux » › n°1 › "
+                   "« heures »"},
+        CasLecture{
+            "entier_au_dela_de_64_bits", "{\"niveaux\": [{\"heures\": 18446744073709551615}]}",
+            "JSON invalide, ligne 1, colonne 44 : nombre entier hors des limites (« 18446744073709551615 ») dans "
+            "« niveaux » › n°1 › « heures »"},
+        CasLecture{"entier_au_dela_de_2_puissance_64", "{\"a\":\n-99999999999999999999}",
+                   "JSON invalide, ligne 2, colonne 21 : nombre entier hors des limites (« -99999999999999999999 ») "
+                   "dans « a »"},
+        CasLecture{"cle_en_double_au_sommet", "{\"matiere\": \"a\", \"matiere\": \"b\"}",
+                   "JSON invalide, ligne 1, colonne 26 : clé « matiere » en double"},
+        CasLecture{"cle_en_double_dans_un_enseignant", "{\"enseignants\": {\"A\": {\"hp\": \"18\",\n\"hp\": \"2\"}}}",
+                   "JSON invalide, ligne 2, colonne 4 : clé « hp » en double dans « enseignants » › « A »"},
+        CasLecture{
+            "imbrication_de_65_avec_la_racine", "{\"a\":" + profond(64) + "}",
+            "JSON invalide, ligne 1, colonne 69 : plus de 64 niveaux d'imbrication dans « a » › n°1 › n°1 › n°1 › …"},
+        CasLecture{
+            "imbrication_de_100000", "{\"hp\":" + profond(100000) + "}",
+            "JSON invalide, ligne 1, colonne 70 : plus de 64 niveaux d'imbrication dans « hp » › n°1 › n°1 › n°1 › …"},
+        CasLecture{"cle_longue_citee_en_partie",
+                   "{\"" + std::string(100, 'k') + "\": 1, \"" + std::string(100, 'k') + "\": 2}",
+                   "JSON invalide, ligne 1, colonne 210 : clé « " + std::string(40, 'k') + "… » en double"},
+        CasLecture{"liste_au_sommet", "[]",
+                   "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"}),
+    [](const ::testing::TestParamInfo<CasLecture>& info) { return std::string(info.param.nom); });
+
+// The limits themselves are accepted: 64 levels of nesting (the top object
+// and 63 lists), the extreme 64-bit integers, large finite decimals.
+TEST(FichierPreferences, LimitesAcceptees) {
+    const Preferences p = analyser_preferences("{\"a\":" + profond(63) +
+                                               ", \"b\": [9223372036854775807, -9223372036854775808, 1e308, 1E2, 2.5]}");
+    EXPECT_TRUE(p["a"].is_array());
+    EXPECT_EQ(p["b"][0].get<std::int64_t>(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(p["b"][1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(p["b"][2].is_number_float());
+    EXPECT_TRUE(p["b"][3].is_number_float());
+    EXPECT_EQ(texte_preferences(analyser_preferences(texte_preferences(p))), texte_preferences(p));
+}
+
+TEST(FichierPreferences, CheminsQuiNeSontPasDesFichiersOrdinaires) {
+    test::DossierTemporaire dossier;
     EXPECT_THROW(lire_preferences(dossier / "absent.json"), std::runtime_error);
     std::filesystem::create_directory(dossier / "preferences.json");
     EXPECT_THROW(lire_preferences(dossier / "preferences.json"), std::runtime_error);

@@ -84,7 +84,8 @@ TEST_F(Demarrage, CandidatInvalidePuisFichierDeLaMaison) {
     EXPECT_EQ(modele.statut, "✅ Préférences chargées : preferences.json");
     EXPECT_EQ(jeu().niveaux, std::vector<std::string>{"2nde"});
     ASSERT_EQ(statuts.size(), 2u);
-    EXPECT_TRUE(statuts[0].starts_with("⚠️ Erreur de chargement : [json.exception.parse_error")) << statuts[0];
+    EXPECT_EQ(statuts[0],
+              "⚠️ Erreur de chargement : JSON invalide, ligne 1, colonne 3 : valeur inconnue (« p »)");
 }
 
 TEST_F(Demarrage, ObjetVideCharge) {

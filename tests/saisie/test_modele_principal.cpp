@@ -217,9 +217,10 @@ TEST_F(OuvrirPreferences, EchecMontreLErreurEtNeChangeRienDAutre) {
         const char* contenu;
         const char* debut_message;
     };
-    for (const Cas& c : {Cas{"bom.json", "\xEF\xBB\xBF{}", "JSON invalide"},
-                         Cas{"casse.json", "{\"niveaux\": [", "[json.exception.parse_error"},
-                         Cas{"refuse.json", R"({"niveaux": [{"nom": "6e", "heures": 4}]})", "Niveau « 6e »"}}) {
+    for (const Cas& c :
+         {Cas{"bom.json", "\xEF\xBB\xBF{}", "JSON invalide"},
+          Cas{"casse.json", "{\"niveaux\": [", "JSON invalide, ligne 1, colonne 14 : fin de fichier inattendue"},
+          Cas{"refuse.json", R"({"niveaux": [{"nom": "6e", "heures": 4}]})", "Niveau « 6e »"}}) {
         SCOPED_TRACE(c.nom);
         test::ecrire_fichier(dossier / c.nom, c.contenu);
         dialogues.reponses_fichier.push_back(dossier / c.nom);

@@ -57,6 +57,32 @@ std::optional<std::filesystem::path> DialoguesScriptes::fichier_a_enregistrer(co
     return prendre(reponses_fichier, std::optional<std::filesystem::path>{});
 }
 
+namespace {
+std::string joindre(const std::vector<std::string>& textes) {
+    std::string texte;
+    for (std::size_t i = 0; i < textes.size(); ++i) texte += (i > 0 ? "|" : "") + textes[i];
+    return texte;
+}
+}  // namespace
+
+void DialoguesScriptes::formulaire(const Formulaire& f) {
+    std::vector<std::string> textes;
+    for (const ChampFormulaire& c : f.champs) textes.push_back(c.texte);
+    appels.push_back({"formulaire", f.titre, joindre(textes), "", "", ""});
+    while (!reponses_formulaire.empty()) {
+        Tentative tentative = std::move(reponses_formulaire.front());
+        reponses_formulaire.pop_front();
+        if (tentative.empty()) return;
+        for (std::size_t i = 0; i < f.champs.size() && i < tentative.size(); ++i) {
+            if (!tentative[i]) continue;
+            textes[i] = *tentative[i];
+            if (!f.champs[i].choix.empty() && f.sur_choix) textes = f.sur_choix(textes, i);
+        }
+        appels.push_back({"validation", f.titre, joindre(textes), "", "", ""});
+        if (f.valider(textes)) return;
+    }
+}
+
 DialoguesScriptes::Appel DialoguesScriptes::dernier() const { return appels.empty() ? Appel{} : appels.back(); }
 
 std::vector<DialoguesScriptes::Appel> DialoguesScriptes::de_genre(const std::string& genre) const {

@@ -12,7 +12,10 @@ namespace orvanel::test {
 class DialoguesScriptes : public Dialogues {
 public:
     struct Appel {
-        std::string genre;  // "information", "avertissement", "erreur", "question", "saisie", "ouvrir", "enregistrer"
+        // "information", "avertissement", "erreur", "question", "saisie", "ouvrir", "enregistrer",
+        // "formulaire" (texte: the first texts joined by "|"), "validation" (texte: the texts
+        // handed to valider, joined by "|")
+        std::string genre;
         std::string titre;
         std::string texte;  // the message, the prompt, or the filters as "nom (motif);;..."
         std::string extension_defaut;
@@ -25,6 +28,12 @@ public:
     std::deque<bool> reponses_question;
     std::deque<std::optional<std::string>> reponses_saisie;
     std::deque<std::optional<std::filesystem::path>> reponses_fichier;
+    // What the user does in forms, one confirming click per item, consumed
+    // across forms: a text per line, no value to leave the line as it shows
+    // (for a list, a name chooses it first, running sur_choix). An empty
+    // item clicks "❌ Annuler"; with none left the form is cancelled.
+    using Tentative = std::vector<std::optional<std::string>>;
+    std::deque<Tentative> reponses_formulaire;
 
     void information(const std::string& titre, const std::string& texte) override;
     void avertissement(const std::string& titre, const std::string& texte) override;
@@ -42,6 +51,7 @@ public:
                                                                const std::vector<FiltreFichier>& filtres,
                                                                const std::string& extension_defaut,
                                                                const std::string& nom_initial) override;
+    void formulaire(const Formulaire& formulaire) override;
 
     // The last call, or an empty Appel when there was none.
     Appel dernier() const;

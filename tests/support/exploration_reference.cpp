@@ -31,7 +31,7 @@ std::set<CleSolution> exploration_reference(const ContraintesUtilisateur& contra
             long double produit = 1;
             for (const std::string& niveau : autorises) {
                 auto it = d.max_par_enseignant.find(niveau);
-                std::int64_t borne = it == d.max_par_enseignant.end() ? 3 : it->second;
+                std::int64_t borne = it == d.max_par_enseignant.end() ? MAX_PAR_ENSEIGNANT_DEFAUT : it->second;
                 const ContrainteNiveau& c = contraintes_utilisateur.at(e).at(niveau);
                 if (c.max) borne = std::min(borne, *c.max);
                 produit *= static_cast<long double>(std::min(g, borne) + 1);

@@ -1,0 +1,49 @@
+#pragma once
+// Reading and writing whole files. Every system call on files lives here, so
+// another platform needs only this module; paths are std::filesystem::path
+// and contents are bytes (UTF-8 text for this program's files).
+//
+// Writes never lose the previous file: the content goes to a temporary file
+// beside the real target (symbolic links resolved), is synced, renamed over
+// the target, and the directory is synced. A failure leaves the old file as
+// it was and no temporary file behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvanel {
+
+// A failed file operation; what() is a French sentence naming the path and
+// the reason, ready to be shown after "Erreur lors de ...".
+class ErreurFichier : public std::runtime_error {
+public:
+    ErreurFichier(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    // The errno value behind the failure, 0 when it is not a system error.
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Files larger than this are not read: no preferences file comes near it.
+inline constexpr std::uintmax_t TAILLE_MAX_LECTURE = 16u * 1024u * 1024u;
+
+// The reason of a system error in French ("plus de place sur le disque").
+std::string raison_systeme(int code);
+
+// The content of a regular file of at most taille_max bytes, read once.
+// Throws ErreurFichier for a missing or unreadable path, a directory, a
+// device, a pipe or a socket, and a file above taille_max; never blocks on a
+// pipe and never reads past taille_max + 1 bytes.
+std::string lire_fichier(const std::filesystem::path& chemin, std::uintmax_t taille_max = TAILLE_MAX_LECTURE);
+
+// Replaces chemin (or the file a symbolic link chemin leads to) with contenu,
+// atomically. creer_dossiers creates the missing parent directories first.
+// The new file keeps the mode of the file it replaces. Throws ErreurFichier.
+void ecrire_fichier_atomique(const std::filesystem::path& chemin, std::string_view contenu,
+                             bool creer_dossiers = false);
+
+}  // namespace orvanel

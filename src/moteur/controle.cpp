@@ -1,0 +1,76 @@
+#include "moteur/controle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace orvanel {
+
+namespace {
+thread_local ControleRecherche* actif = nullptr;
+}  // namespace
+
+ControleRecherche::ControleRecherche(SuiviRecherche* suivi)
+    : suivi_(suivi), budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
+    verifier_annulation();
+}
+
+void ControleRecherche::verifier_annulation() const {
+    if (suivi_ && suivi_->annule()) throw RechercheAnnulee();
+}
+
+void ControleRecherche::reserver(std::size_t octets, const char* quoi) {
+    if (octets > budget_ || utilise_ > budget_ - octets) throw MemoireInsuffisante(message_memoire(quoi));
+    utilise_ += octets;
+}
+
+void ControleRecherche::avancer(double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (fraction <= progression_) return;
+    progression_ = fraction;
+    if (suivi_) suivi_->definir_progression(fraction);
+}
+
+std::string ControleRecherche::message_memoire(const char* quoi) const {
+    return "La recherche demande plus de mémoire que la limite de " + taille_lisible(budget_) + " : " + quoi +
+           " dépasse la limite. Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
+}
+
+std::string ControleRecherche::message_memoire_epuisee() const {
+    return "La recherche demande plus de mémoire que la machine n'en a de libre (limite de la recherche : " +
+           taille_lisible(budget_) +
+           "). Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
+}
+
+ControleRecherche* ControleRecherche::courant() {
+    return actif;
+}
+
+ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) {
+    actif = &controle;
+}
+ControleRecherche::Actif::~Actif() {
+    actif = precedent_;
+}
+
+std::string taille_lisible(std::size_t octets) {
+    struct Unite {
+        std::size_t taille;
+        const char* nom;
+    };
+    for (const Unite u :
+         {Unite{std::size_t{1} << 30, "Go"}, Unite{std::size_t{1} << 20, "Mo"}, Unite{std::size_t{1} << 10, "ko"}}) {
+        if (octets < u.taille) continue;
+        char texte[64];
+        if (octets % u.taille == 0)
+            std::snprintf(texte, sizeof texte, "%zu %s", octets / u.taille, u.nom);
+        else
+            std::snprintf(texte, sizeof texte, "%.1f %s", static_cast<double>(octets) / static_cast<double>(u.taille),
+                          u.nom);
+        std::string resultat = texte;
+        std::replace(resultat.begin(), resultat.end(), '.', ',');  // French decimal comma
+        return resultat;
+    }
+    return std::to_string(octets) + (octets > 1 ? " octets" : " octet");
+}
+
+}  // namespace orvanel

@@ -1,0 +1,82 @@
+#pragma once
+// The follow-up of the search running on this thread: cancellation, progress
+// and the memory its tables take. Engine-internal: rechercher_solutions makes
+// one per call and makes it current for the call, so that the loops of the
+// search, of get_nb_groupes_possibles and of generer_combinaisons_enseignant
+// all reach it without a parameter. Outside a search there is none, and those
+// functions run unchecked.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "moteur/recherche.h"
+
+namespace orvanel {
+
+class ControleRecherche {
+public:
+    // Without a suivi: never cancelled, no progress shown, the default budget.
+    explicit ControleRecherche(SuiviRecherche* suivi);
+
+    // Cheap enough for the innermost loops: the cancellation flag is read once
+    // every 1024 steps of work, well under a millisecond. A loop over the
+    // children of a state counts them all at once.
+    void point(std::size_t pas = 1) {
+        pas_ += pas;
+        if (pas_ >= 1024) {
+            pas_ = 0;
+            verifier_annulation();
+        }
+    }
+    // Throws RechercheAnnulee once the suivi is cancelled.
+    void verifier_annulation() const;
+
+    // Counts octets more as taken; throws MemoireInsuffisante, before the
+    // caller allocates them, when that would pass the budget.
+    void reserver(std::size_t octets, const char* quoi);
+    void liberer(std::size_t octets) { utilise_ -= octets < utilise_ ? octets : utilise_; }
+    std::size_t utilise() const { return utilise_; }
+
+    // Progress from 0 to 1; never goes back.
+    void avancer(double fraction);
+
+    // The message of a search stopped at the budget, and of one that the
+    // machine ran out of memory for before.
+    std::string message_memoire(const char* quoi) const;
+    std::string message_memoire_epuisee() const;
+
+    static ControleRecherche* courant();
+
+    // Makes a control current on this thread for its lifetime.
+    class Actif {
+    public:
+        explicit Actif(ControleRecherche& controle);
+        ~Actif();
+        Actif(const Actif&) = delete;
+        Actif& operator=(const Actif&) = delete;
+
+    private:
+        ControleRecherche* precedent_;
+    };
+
+private:
+    SuiviRecherche* suivi_;
+    std::size_t budget_;
+    std::size_t utilise_ = 0;
+    std::size_t pas_ = 0;
+    double progression_ = 0.0;
+};
+
+// The control point of loops that may run outside a search.
+inline void point_de_controle() {
+    if (ControleRecherche* c = ControleRecherche::courant()) c->point();
+}
+inline void reserver_memoire(std::size_t octets, const char* quoi) {
+    if (ControleRecherche* c = ControleRecherche::courant()) c->reserver(octets, quoi);
+}
+
+// "1 Go", "512 Mo", "64 ko", "900 octets": a size as the messages show it.
+std::string taille_lisible(std::size_t octets);
+
+}  // namespace orvanel
