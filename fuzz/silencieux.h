@@ -32,6 +32,7 @@ public:
                                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    void formulaire(const Formulaire&) override {}  // cancelled at once
 };
 
 class TablesEnMemoire : public VueTables {
