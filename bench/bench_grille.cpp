@@ -37,6 +37,7 @@ class DialoguesMuets : public Dialogues {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string&, const std::string&) override {}
+    void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
     void erreur(const std::string&, const std::string&) override {}
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {

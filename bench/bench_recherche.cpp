@@ -8,6 +8,10 @@
 //   NAME solutions=N comptage_ms=A premieres1000_ms=B exploration_ms=C ratio=C/A memoire_max_mo=M
 // then the CSV report of the largest department, which details 1000 solutions:
 //   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
+// then the diagnosis of a variant without solution of the largest department
+// and of the slowest to count (every teacher at most 1 group of the last
+// level with at least as many groups as teachers, the last teacher none):
+//   diagnostic/NAME niveau=L ms=T pistes=P non_essayees=U
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -27,6 +31,7 @@
 
 #include "exploration_reference.h"
 #include "export/export.h"
+#include "moteur/diagnostic.h"
 #include "moteur/recherche.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
@@ -47,6 +52,9 @@ class DialoguesMuets : public Dialogues {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
+    void avertissement_detaille(const std::string& t, const std::string& m, const std::string&) override {
+        echouer(t, m);
+    }
     void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
@@ -120,6 +128,36 @@ void BM_export_csv(benchmark::State& etat, const std::string& nom) {
     for (auto _ : etat) sauvegarder_csv(s, r.contraintes, r.souhaits, r.nb_max, chemin_export(), "Collège", "Maths");
 }
 
+// The request of the department with the variant described at the top; the
+// level's name, or no value when no level has enough groups.
+std::optional<std::string> rendre_impossible(Requete& r) {
+    const JeuDeDonnees& d = jeu();
+    for (auto it = d.niveaux.rbegin(); it != d.niveaux.rend(); ++it) {
+        const std::string& niveau = *it;
+        if (d.effectifs.at(niveau) < static_cast<std::int64_t>(d.enseignants.size())) continue;
+        for (const std::string& nom : d.enseignants)
+            r.contraintes[nom][niveau] = ContrainteNiveau{nom == d.enseignants.back() ? 0 : 1, std::nullopt};
+        return niveau;
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::string> DEPARTEMENTS_DIAGNOSTIC = {"c_college_24", "d_lycee_12"};
+std::map<std::string, Diagnostic> diagnostics;
+std::map<std::string, std::string> niveaux_diagnostic;
+
+// The diagnosis as the constraint window runs it after an empty search.
+void BM_diagnostic(benchmark::State& etat, const std::string& nom) {
+    Requete r = requetes.at(nom);
+    charger(nom);
+    niveaux_diagnostic[nom] = rendre_impossible(r).value_or("-");
+    if (!rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).vide()) {
+        etat.SkipWithError("la variante a des solutions");
+        return;
+    }
+    for (auto _ : etat) diagnostics[nom] = diagnostiquer(r.contraintes, r.souhaits, r.nb_max, jeu().enseignants);
+}
+
 // Keeps the mean real time of every run, in milliseconds, by run name.
 class Collecteur : public benchmark::ConsoleReporter {
 public:
@@ -191,6 +229,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark(("export_csv/" + DEPARTEMENT_EXPORT).c_str(), BM_export_csv, DEPARTEMENT_EXPORT)
         ->Unit(benchmark::kMillisecond);
+    for (const std::string& nom : DEPARTEMENTS_DIAGNOSTIC)
+        benchmark::RegisterBenchmark(("diagnostic/" + nom).c_str(), BM_diagnostic, nom)->Unit(benchmark::kMillisecond);
     std::map<std::string, double> memoire;
     for (const std::string& nom : DEPARTEMENTS) memoire[nom] = memoire_comptage_mo(nom);
 
@@ -218,5 +258,9 @@ int main(int argc, char** argv) {
     std::printf("export_csv/%s solutions_detaillees=%s ms=%.3f octets=%ju\n", DEPARTEMENT_EXPORT.c_str(),
                 (n < LIMITE_SOLUTIONS_CSV ? n : mpz_class(LIMITE_SOLUTIONS_CSV)).get_str().c_str(),
                 collecteur.ms["export_csv/" + DEPARTEMENT_EXPORT], static_cast<std::uintmax_t>(ec ? 0 : octets));
+    for (const std::string& nom : DEPARTEMENTS_DIAGNOSTIC)
+        std::printf("diagnostic/%s niveau=%s ms=%.1f pistes=%zu non_essayees=%zu\n", nom.c_str(),
+                    niveaux_diagnostic[nom].c_str(), collecteur.ms["diagnostic/" + nom], diagnostics[nom].pistes.size(),
+                    diagnostics[nom].non_essayees);
     benchmark::Shutdown();
 }

@@ -18,6 +18,7 @@ public:
 
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string&, const std::string&) override {}
+    void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
     void erreur(const std::string&, const std::string& texte) override { erreurs.push_back(texte); }
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
@@ -31,6 +32,7 @@ public:
                                                                const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    void formulaire(const Formulaire&) override {}  // cancelled at once
 };
 
 class TablesEnMemoire : public VueTables {

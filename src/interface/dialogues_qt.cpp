@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <variant>
 
@@ -24,9 +25,20 @@ QString q(const std::string& texte) {
     return QString::fromStdString(texte);
 }
 
-void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte) {
+void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
+             const std::string& details = "") {
     QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
     boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    if (!details.empty()) {
+        boite.setDetailedText(q(details));
+        // Qt's details area has a fixed height for a few short lines; these
+        // run to a dozen long ones.
+        if (auto* zone = boite.findChild<QTextEdit*>()) {
+            const QFontMetrics mesure = zone->fontMetrics();
+            zone->setMinimumWidth(mesure.averageCharWidth() * 90);
+            zone->setFixedHeight(mesure.lineSpacing() * 16);
+        }
+    }
     boite.exec();
 }
 
@@ -57,6 +69,11 @@ void DialoguesQt::information(const std::string& titre, const std::string& texte
 
 void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
     message(parent(), QMessageBox::Warning, titre, texte);
+}
+
+void DialoguesQt::avertissement_detaille(const std::string& titre, const std::string& texte,
+                                         const std::string& details) {
+    message(parent(), QMessageBox::Warning, titre, texte, details);
 }
 
 void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {

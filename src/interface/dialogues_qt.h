@@ -19,6 +19,8 @@ public:
 
     void information(const std::string& titre, const std::string& texte) override;
     void avertissement(const std::string& titre, const std::string& texte) override;
+    void avertissement_detaille(const std::string& titre, const std::string& texte,
+                                const std::string& details) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
     std::optional<std::string> saisir_texte(const std::string& titre, const std::string& invite,

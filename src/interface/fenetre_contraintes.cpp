@@ -842,9 +842,9 @@ void FenetreContraintes::lancer_recherche() {
     modele_->terminer_recherche(std::move(*lancement), std::move(issue));
 }
 
-// Runs the search on a worker thread and waits for it while the windows
-// repaint: a busy cursor at once, a modal progress dialog with "Annuler"
-// once DELAI_PROGRESSION_MS have passed.
+// Runs the search (and its diagnosis when it finds nothing) on a worker
+// thread and waits for it while the windows repaint: a busy cursor at once, a
+// modal progress dialog with "Annuler" once DELAI_PROGRESSION_MS have passed.
 IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& requete) {
     recherche_en_cours_ = true;
     setCursor(Qt::WaitCursor);
@@ -882,6 +882,9 @@ IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& re
     montrer.start(DELAI_PROGRESSION_MS);
     QTimer avancement;
     connect(&avancement, &QTimer::timeout, &boucle, [&] {
+        // The same dialog follows the diagnosis of a search without solution.
+        if (suivi.etape() == SuiviRecherche::Etape::diagnostic && !suivi.annule())
+            dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
         const double p = suivi.progression();
         if (p > 0.0) {
             barre->setRange(0, 1000);

@@ -4,9 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "moteur/combinaisons.h"
 #include "moteur/nombres.h"
@@ -88,15 +92,26 @@ std::string raison_enseignant(const std::string& nom, const Requete& r, const Co
                                         : "entre " + heures(hp) + " et " + heures(hp + hsa)) +
                ".";
     }
-    if (e != nullptr) {
-        double fixes = 0.0;
-        for (const std::string& niveau : jd.niveaux) {
-            auto c = r.contraintes.find(nom);
-            if (c == r.contraintes.end()) break;
+    const auto souhait = r.souhaits.find(nom);
+    if (souhait != r.souhaits.end() && souhait->second &&
+        std::find(jd.niveaux.begin(), jd.niveaux.end(), *souhait->second) == jd.niveaux.end())
+        return debut + "son niveau souhaité (" + *souhait->second + ") n'est pas un niveau du tableau.";
+    double fixes = 0.0;
+    if (auto c = r.contraintes.find(nom); c != r.contraintes.end())
+        for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
+            const std::string& niveau = jd.niveaux[l];
             auto n = c->second.find(niveau);
-            if (n != c->second.end() && n->second.exact)
-                fixes += static_cast<double>(*n->second.exact) * jd.horaire_volume.at(niveau);
+            if (n == c->second.end() || !n->second.exact) continue;
+            const std::int64_t exact = *n->second.exact;
+            const std::string fixe = "son « Fixe » en " + niveau + " (" + std::to_string(exact) + ") dépasse ";
+            if (exact > effectifs[l])
+                return debut + fixe + "les " + std::to_string(effectifs[l]) + " groupe(s) du niveau.";
+            if (exact > jd.max_par_enseignant.at(niveau))
+                return debut + fixe + "le maximum de " + std::to_string(jd.max_par_enseignant.at(niveau)) +
+                       " groupe(s) par enseignant du niveau.";
+            fixes += static_cast<double>(exact) * jd.horaire_volume.at(niveau);
         }
+    if (e != nullptr) {
         const double plafond = e->horaire.hp + e->horaire.hsa;
         if (fixes > plafond + TOLERANCE_HEURES)
             return debut + "ses « Fixe » font " + heures(fixes) + ", plus que ses " + heures(plafond) + " au plus.";
@@ -117,11 +132,11 @@ std::string raison_enseignant(const std::string& nom, const Requete& r, const Co
             return debut + "aucune combinaison ne se découpe en blocs de " + texte + ".";
         }
     }
-    if (auto s = r.souhaits.find(nom); s != r.souhaits.end() && s->second) {
+    if (souhait != r.souhaits.end() && souhait->second) {
         Requete sans = r;
         sans.souhaits[nom] = std::nullopt;
         if (!affectations(nom, sans, effectifs).empty())
-            return debut + "aucune combinaison ne contient son niveau souhaité (" + *s->second + ").";
+            return debut + "aucune combinaison ne contient son niveau souhaité (" + *souhait->second + ").";
     }
     return debut +
            "aucune combinaison ne respecte à la fois ses heures, ses maxima, ses « Fixe » et son nombre "
@@ -206,7 +221,8 @@ Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector
 }
 
 // Every constraint of the request that the user entered, teacher by
-// teacher in list order, then level by level in table order.
+// teacher in list order, then level by level in table order. A "Fixe" gives
+// two: unticked (its number stays the maximum), and the entry emptied.
 std::vector<Assouplissement> assouplissements(const std::vector<std::string>& liste, const Requete& r) {
     const JeuDeDonnees& jd = jeu();
     std::vector<Assouplissement> tous;
@@ -216,11 +232,14 @@ std::vector<Assouplissement> assouplissements(const std::vector<std::string>& li
             for (const std::string& niveau : jd.niveaux) {
                 auto n = c->second.find(niveau);
                 if (n == c->second.end() || !n->second.max) continue;
-                const std::string quoi =
-                    n->second.exact
-                        ? "le « Fixe » de " + nom + " en " + niveau + " (" + std::to_string(*n->second.exact) + ")"
-                        : "le maximum de " + nom + " en " + niveau + " (" + std::to_string(*n->second.max) + ")";
-                tous.push_back({G::maximum, nom, niveau, "levant " + quoi});
+                const std::string m = std::to_string(*n->second.max);
+                const std::string ou = nom + " en " + niveau + " (" + m + ")";
+                if (!n->second.exact) {
+                    tous.push_back({G::maximum, nom, niveau, "levant le maximum de " + ou});
+                    continue;
+                }
+                if (*n->second.max > 0) tous.push_back({G::fixe, nom, niveau, "levant le « Fixe » de " + ou});
+                tous.push_back({G::maximum, nom, niveau, "levant le « Fixe » et le maximum de " + ou});
             }
         if (auto s = r.souhaits.find(nom); s != r.souhaits.end() && s->second)
             tous.push_back({G::souhait, nom, "", "levant le niveau souhaité de " + nom + " (" + *s->second + ")"});
@@ -240,6 +259,9 @@ std::vector<Assouplissement> assouplissements(const std::vector<std::string>& li
 void appliquer(const Assouplissement& a, Requete& r, std::map<std::string, double>& hsa) {
     using G = Assouplissement::Genre;
     switch (a.genre) {
+        case G::fixe:
+            r.contraintes[a.enseignant][a.niveau].exact = std::nullopt;
+            break;
         case G::maximum:
             r.contraintes[a.enseignant][a.niveau] = ContrainteNiveau{};
             break;
@@ -255,6 +277,11 @@ void appliquer(const Assouplissement& a, Requete& r, std::map<std::string, doubl
     }
 }
 
+// Whether one relaxation already holds the other: lifting a maximum lifts its "Fixe".
+bool redondantes(const Assouplissement& a, const Assouplissement& b) {
+    return a.enseignant == b.enseignant && !a.niveau.empty() && a.niveau == b.niveau;
+}
+
 // Runs f with the raised HSA in jeu(), put back afterwards.
 template <class F>
 auto avec_hsa(const std::map<std::string, double>& hsa, F&& f) {
@@ -267,17 +294,22 @@ auto avec_hsa(const std::map<std::string, double>& hsa, F&& f) {
 }
 
 // Cancels the diagnosis's own searches at the deadline or when the caller
-// cancels, whichever comes first.
+// cancels, whichever comes first, and writes the share of the budget spent
+// as the caller's progression meanwhile.
 class Minuterie {
 public:
-    Minuterie(SuiviRecherche& local, const SuiviRecherche* parent, Horloge::time_point echeance)
-        : fil_([&local, parent, echeance, this](std::stop_token arret) {
+    Minuterie(SuiviRecherche& local, SuiviRecherche* parent, Horloge::time_point debut, Horloge::time_point echeance)
+        : fil_([&local, parent, debut, echeance, this](std::stop_token arret) {
               std::unique_lock verrou(mutex_);
+              const std::chrono::duration<double> budget = echeance - debut;
               while (!arret.stop_requested()) {
-                  if (Horloge::now() >= echeance || (parent != nullptr && parent->annule())) {
+                  const Horloge::time_point maintenant = Horloge::now();
+                  if (maintenant >= echeance || (parent != nullptr && parent->annule())) {
                       local.annuler();
                       return;
                   }
+                  if (parent != nullptr)
+                      parent->definir_progression(std::chrono::duration<double>(maintenant - debut) / budget);
                   reveil_.wait_for(verrou, arret, std::chrono::milliseconds(5), [] { return false; });
               }
           }) {}
@@ -295,113 +327,158 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
                          const std::vector<std::string>& enseignants_liste, std::chrono::milliseconds budget,
                          SuiviRecherche* suivi) {
     const JeuDeDonnees& jd = jeu();
+    const Horloge::time_point debut = Horloge::now();
+    const Horloge::time_point echeance = debut + budget;
     const Requete requete{contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max};
     Comptes effectifs;
     for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
 
-    auto bilan_de = [&](const Requete& r) {
-        std::vector<std::vector<Comptes>> siennes;
-        for (const std::string& nom : enseignants_liste) siennes.push_back(affectations(nom, r, effectifs));
-        return bilan(enseignants_liste, siennes, r, effectifs);
-    };
+    std::vector<std::vector<Comptes>> siennes;
+    for (const std::string& nom : enseignants_liste) siennes.push_back(affectations(nom, requete, effectifs));
 
     Diagnostic d;
-    d.raisons = bilan_de(requete).raisons;
+    d.raisons = bilan(enseignants_liste, siennes, requete, effectifs).raisons;
 
     SuiviRecherche local(suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT);
-    const Horloge::time_point echeance = Horloge::now() + budget;
-    const Minuterie minuterie(local, suivi, echeance);
+    const Minuterie minuterie(local, suivi, debut, echeance);
     // The timer stops a counting under way; between countings the loops look themselves.
     auto epuise = [&] { return local.annule() || Horloge::now() >= echeance; };
     auto verifier_annulation = [&] {
         if (suivi != nullptr && suivi->annule()) throw RechercheAnnulee();
     };
 
-    // The count with these changes; no value once the budget ran out.
-    auto compter = [&](const std::vector<Assouplissement>& changements) -> std::optional<mpz_class> {
+    enum class Compte { fait, epuise, trop_grand };
+    // The count with these changes.
+    auto compter = [&](const std::vector<Assouplissement>& changements, mpz_class& n) -> Compte {
         Requete r = requete;
         std::map<std::string, double> hsa;
         for (const Assouplissement& a : changements) appliquer(a, r, hsa);
         try {
-            return avec_hsa(hsa, [&] {
+            n = avec_hsa(hsa, [&] {
                 return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, enseignants_liste, &local).taille();
             });
+            return Compte::fait;
         } catch (const RechercheAnnulee&) {
             verifier_annulation();
-            return std::nullopt;
+            return Compte::epuise;
         } catch (const MemoireInsuffisante&) {
-            return std::nullopt;
+            return Compte::trop_grand;
         }
     };
 
     const std::vector<Assouplissement> simples = assouplissements(enseignants_liste, requete);
-    std::size_t essayees = 0;
-    for (; essayees < simples.size() && !epuise(); ++essayees) {
-        verifier_annulation();
-        const auto n = compter({simples[essayees]});
-        if (!n) break;
-        if (*n > 0) d.pistes.push_back({{simples[essayees]}, *n});
-    }
-    d.non_essayees = simples.size() - essayees;
+    d.nb_assouplissements = simples.size();
 
-    if (d.pistes.empty() && d.non_essayees == 0 && simples.size() > 1) {
-        // The pairs of the relaxations that bring the request closest to its
-        // structural bounds, closest first.
-        d.paires_essayees = true;
-        std::vector<std::pair<std::int64_t, std::size_t>> rangs;
-        for (std::size_t i = 0; i < simples.size() && !epuise(); ++i) {
-            verifier_annulation();
-            Requete r = requete;
-            std::map<std::string, double> hsa;
-            appliquer(simples[i], r, hsa);
-            rangs.emplace_back(avec_hsa(hsa, [&] { return bilan_de(r).ecart; }), i);
+    // How far each relaxation leaves the request from its structural bounds;
+    // only the relaxed teacher's allocations change. Those left unranked when
+    // the budget runs out come last.
+    std::vector<std::pair<std::int64_t, std::size_t>> rangs;
+    for (std::size_t i = 0; i < simples.size(); ++i) {
+        verifier_annulation();
+        if (epuise()) {
+            rangs.emplace_back(INT64_MAX, i);
+            continue;
         }
-        std::stable_sort(rangs.begin(), rangs.end());
+        const Assouplissement& a = simples[i];
+        Requete r = requete;
+        std::map<std::string, double> hsa;
+        appliquer(a, r, hsa);
+        const auto t = static_cast<std::size_t>(
+            std::find(enseignants_liste.begin(), enseignants_liste.end(), a.enseignant) - enseignants_liste.begin());
+        std::vector<Comptes> changees = avec_hsa(hsa, [&] { return affectations(a.enseignant, r, effectifs); });
+        std::swap(siennes[t], changees);
+        const std::int64_t ecart = avec_hsa(hsa, [&] { return bilan(enseignants_liste, siennes, r, effectifs).ecart; });
+        std::swap(siennes[t], changees);
+        rangs.emplace_back(ecart, i);
+    }
+    std::stable_sort(rangs.begin(), rangs.end());
+
+    // Leads with the index of their first relaxation, for the order of ties.
+    std::vector<std::pair<Piste, std::size_t>> trouvees;
+    std::size_t essayees = 0;
+    for (; essayees < rangs.size() && !epuise(); ++essayees) {
+        verifier_annulation();
+        const std::size_t i = rangs[essayees].second;
+        mpz_class n;
+        const Compte c = compter({simples[i]}, n);
+        if (c == Compte::epuise) break;
+        if (c == Compte::trop_grand) ++d.non_essayees;
+        if (c == Compte::fait && n > 0) trouvees.push_back({{{simples[i]}, n}, i});
+    }
+    d.non_essayees += rangs.size() - essayees;
+
+    if (trouvees.empty() && d.non_essayees == 0 && simples.size() > 1) {
+        // Pairs among the most promising relaxations, closest first.
+        d.paires_essayees = true;
         constexpr std::size_t PROMETTEURS = 12;
-        rangs.resize(std::min(rangs.size(), PROMETTEURS));
+        const std::size_t nb = std::min(rangs.size(), PROMETTEURS);
         std::vector<std::pair<std::size_t, std::size_t>> paires;
-        for (std::size_t i = 0; i < rangs.size(); ++i)
-            for (std::size_t j = i + 1; j < rangs.size(); ++j)
-                paires.emplace_back(std::min(rangs[i].second, rangs[j].second),
-                                    std::max(rangs[i].second, rangs[j].second));
+        for (std::size_t i = 0; i < nb; ++i)
+            for (std::size_t j = i + 1; j < nb; ++j) {
+                const std::size_t a = std::min(rangs[i].second, rangs[j].second);
+                const std::size_t b = std::max(rangs[i].second, rangs[j].second);
+                if (!redondantes(simples[a], simples[b])) paires.emplace_back(a, b);
+            }
         std::size_t faites = 0;
         for (; faites < paires.size() && !epuise(); ++faites) {
             verifier_annulation();
-            const auto n = compter({simples[paires[faites].first], simples[paires[faites].second]});
-            if (!n) break;
-            if (*n > 0) d.pistes.push_back({{simples[paires[faites].first], simples[paires[faites].second]}, *n});
+            const auto [a, b] = paires[faites];
+            mpz_class n;
+            const Compte c = compter({simples[a], simples[b]}, n);
+            if (c == Compte::epuise) break;
+            if (c == Compte::trop_grand) ++d.non_essayees;
+            if (c == Compte::fait && n > 0) trouvees.push_back({{{simples[a], simples[b]}, n}, a * simples.size() + b});
         }
         d.non_essayees += paires.size() - faites;
     }
     verifier_annulation();
 
-    std::stable_sort(d.pistes.begin(), d.pistes.end(),
-                     [](const Piste& a, const Piste& b) { return a.nb_solutions > b.nb_solutions; });
-    if (d.pistes.size() > PISTES_MAX) d.pistes.resize(PISTES_MAX);
+    // Emptying a "Fixe" entry that gives no more than unticking it says nothing more.
+    using G = Assouplissement::Genre;
+    std::vector<bool> superflue(trouvees.size(), false);
+    for (std::size_t k = 0; k < trouvees.size(); ++k)
+        for (const auto& [piste, rang] : trouvees) {
+            const std::vector<Assouplissement>& c = trouvees[k].first.changements;
+            const std::vector<Assouplissement>& o = piste.changements;
+            if (c.size() == 1 && o.size() == 1 && c[0].genre == G::maximum && o[0].genre == G::fixe &&
+                redondantes(c[0], o[0]) && piste.nb_solutions == trouvees[k].first.nb_solutions)
+                superflue[k] = true;
+        }
+    std::vector<std::pair<Piste, std::size_t>> gardees;
+    for (std::size_t k = 0; k < trouvees.size(); ++k)
+        if (!superflue[k]) gardees.push_back(std::move(trouvees[k]));
+    trouvees = std::move(gardees);
+    std::sort(trouvees.begin(), trouvees.end(), [](const auto& a, const auto& b) {
+        if (a.first.nb_solutions != b.first.nb_solutions) return a.first.nb_solutions > b.first.nb_solutions;
+        return a.second < b.second;
+    });
+    for (std::size_t k = 0; k < trouvees.size() && k < PISTES_MAX; ++k)
+        d.pistes.push_back(std::move(trouvees[k].first));
+    if (suivi != nullptr) suivi->definir_progression(1.0);
     return d;
 }
 
 std::string texte_diagnostic(const Diagnostic& d) {
     std::string texte;
     for (const std::string& raison : d.raisons) texte += raison + "\n";
+    auto paragraphe = [&](const std::string& p) { texte += (texte.empty() ? "" : "\n") + p; };
     if (!d.pistes.empty()) {
-        if (!texte.empty()) texte += "\n";
-        texte += "Pour obtenir des solutions :\n";
+        std::string lignes = "Pour obtenir des solutions :\n";
         for (const Piste& p : d.pistes) {
             std::string changements;
             for (const Assouplissement& a : p.changements)
                 changements += (changements.empty() ? "En " : " et en ") + a.description;
-            texte += changements + " : " + p.nb_solutions.get_str() + " solution(s)\n";
+            lignes += changements + " : " + p.nb_solutions.get_str() + " solution(s)\n";
         }
+        paragraphe(lignes);
     } else if (d.non_essayees == 0 && d.paires_essayees) {
-        if (!texte.empty()) texte += "\n";
-        texte += "Lever une seule contrainte, ou deux parmi les plus prometteuses, ne donne aucune solution.\n";
-    } else if (d.non_essayees == 0 && !texte.empty()) {
-        texte += "\nLever une seule contrainte ne donne aucune solution.\n";
+        paragraphe("Lever une seule contrainte, ou deux parmi les plus prometteuses, ne donne aucune solution.\n");
+    } else if (d.non_essayees == 0 && d.nb_assouplissements > 0) {
+        paragraphe("Lever une seule contrainte ne donne aucune solution.\n");
     }
     if (d.non_essayees > 0)
-        texte += (texte.empty() ? "" : "\n") + std::to_string(d.non_essayees) +
-                 " assouplissement(s) n'ont pas pu être essayés dans le temps imparti.\n";
+        paragraphe(std::to_string(d.non_essayees) +
+                   " assouplissement(s) n'ont pas pu être essayés dans le temps et la mémoire impartis.\n");
     return texte;
 }
 

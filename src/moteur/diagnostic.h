@@ -26,15 +26,16 @@ namespace orvanel {
 // One constraint that the diagnosis can lift.
 struct Assouplissement {
     enum class Genre {
-        maximum,         // a per-level maximum or "Fixe": no limit instead
+        fixe,            // a "Fixe": unticked, its number kept as the maximum
+        maximum,         // a per-level maximum, "Fixe" or not: no limit instead
         souhait,         // the wished level: none instead
         nb_niveaux_max,  // the teacher's level cap: the window's maximum instead
         hsa,             // the teacher's HSA: raised to the next half hour
     };
     Genre genre;
     std::string enseignant;
-    std::string niveau;  // for maximum
-    // "le « Fixe » de Anne en 6e", "le maximum de Anne en 6e (2)", ...
+    std::string niveau;  // for fixe and maximum
+    // "levant le « Fixe » de Anne en 6e (2)", "levant le maximum de Anne en 6e (2)", ...
     std::string description;
 };
 
@@ -48,9 +49,14 @@ struct Diagnostic {
     // Structural reasons, each a French sentence, in a fixed order: teachers
     // without any allocation, then levels, then the groups in all.
     std::vector<std::string> raisons;
-    // At most PISTES_MAX, most solutions first, then in the order tried.
+    // At most PISTES_MAX, most solutions first, then teacher by teacher in
+    // list order, level by level in table order. An emptied "Fixe" entry
+    // that gives as many solutions as unticking it is left out.
     std::vector<Piste> pistes;
-    // Relaxations (single or pairs) left untried when the budget ran out.
+    // The single relaxations the request offers.
+    std::size_t nb_assouplissements = 0;
+    // Relaxations (single or pairs) left untried when the budget ran out or
+    // whose count would pass the memory budget.
     std::size_t non_essayees = 0;
     // Whether pairs were tried (no single relaxation gave a solution).
     bool paires_essayees = false;
@@ -61,17 +67,22 @@ inline constexpr std::chrono::milliseconds BUDGET_DIAGNOSTIC{2000};
 
 // Diagnoses the request over jeu() for the teachers of enseignants_liste,
 // whose search found no solution. jeu() is changed only for the time of one
-// counting (a teacher's HSA) and put back before returning, also on failure.
-// Throws RechercheAnnulee once suivi (when given) is cancelled, and what
-// rechercher_solutions throws for a request it refuses.
+// counting (a teacher's HSA or block split) and put back before returning,
+// also on failure: like the search, it may run on a worker thread as long as
+// nothing else reads or writes jeu() meanwhile. The single relaxations are
+// tried most promising first (closest to the structural bounds), so that a
+// short budget still finds the likely ones. Throws RechercheAnnulee once suivi
+// (when given) is cancelled, and what rechercher_solutions throws for a
+// request it refuses. Writes its progression to suivi.
 Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
                          const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                          const std::vector<std::string>& enseignants_liste,
                          std::chrono::milliseconds budget = BUDGET_DIAGNOSTIC, SuiviRecherche* suivi = nullptr);
 
 // The diagnosis as lines for the user: the reasons, then "En levant ... :
-// {n} solution(s)" for each lead, then what was not tried. Empty when the
-// diagnosis found nothing to say.
+// {n} solution(s)" for each lead (or that no lead was found), then what was
+// not tried. Empty only when there is neither a reason nor any constraint to
+// lift.
 std::string texte_diagnostic(const Diagnostic& diagnostic);
 
 }  // namespace orvanel

@@ -48,6 +48,9 @@ inline constexpr std::size_t BUDGET_MEMOIRE_DEFAUT = std::size_t{1} << 30;
 // serves one search; cancelled, it cancels every later search at once.
 class SuiviRecherche {
 public:
+    // What runs: the search itself, then, when it found nothing, its diagnosis.
+    enum class Etape { recherche, diagnostic };
+
     explicit SuiviRecherche(std::size_t budget_memoire = BUDGET_MEMOIRE_DEFAUT) : budget_memoire_(budget_memoire) {}
 
     void annuler() { annule_.store(true, std::memory_order_relaxed); }
@@ -56,9 +59,12 @@ public:
     double progression() const { return progression_.load(std::memory_order_relaxed); }
     void definir_progression(double p) { progression_.store(p, std::memory_order_relaxed); }
     std::size_t budget_memoire() const { return budget_memoire_; }
+    Etape etape() const { return etape_.load(std::memory_order_relaxed); }
+    void definir_etape(Etape e) { etape_.store(e, std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> annule_{false};
+    std::atomic<Etape> etape_{Etape::recherche};
     std::atomic<double> progression_{0.0};
     std::size_t budget_memoire_;
 };

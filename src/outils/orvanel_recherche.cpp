@@ -1,8 +1,8 @@
 // orvanel-recherche: the search of a preferences file without the windows.
 // It takes the very road of the program: the main window's model loads the
 // file, the constraint window's model opens on it and runs the three steps
-// of "🔍 Lancer la recherche" (the search on this thread); the message boxes
-// become lines on standard error.
+// of "🔍 Lancer la recherche" (the search on this thread, with its diagnosis
+// when it finds nothing); the message boxes become lines on standard error.
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +43,11 @@ class DialoguesConsole : public Dialogues {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
+    // The details follow the message after an empty line.
+    void avertissement_detaille(const std::string&, const std::string& texte, const std::string& details) override {
+        std::cerr << texte << "\n\n" << details;
+        if (!details.ends_with('\n')) std::cerr << '\n';
+    }
     void erreur(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
     bool question(const std::string&, const std::string&) override { return false; }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
@@ -64,6 +69,7 @@ struct Arguments {
     std::optional<std::string> txt;
     std::optional<std::string> csv;
     std::optional<std::string> afficher;
+    bool sans_diagnostic = false;
 };
 
 // A count beyond 64 bits asks for every solution, which no list can exceed.
@@ -95,7 +101,9 @@ std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& 
 int executer(int argc, char** argv) {
     CLI::App app{
         "Cherche toutes les répartitions des groupes d'un fichier de préférences Orvanel, comme le bouton\n"
-        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n",
+        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n"
+        "Sans solution, la sortie d'erreur dit aussi quelles contraintes sont en cause et lesquelles,\n"
+        "levées, donneraient des solutions (au plus 2 s de calcul).\n",
         "orvanel-recherche"};
     // French spacing before the colons of the headings.
     const std::string options = "Options ";
@@ -123,6 +131,10 @@ int executer(int argc, char** argv) {
                    "Affiche les N premières solutions, chacune comme le texte copié\n"
                    "par « 📋 Copier », séparées par une ligne vide")
         ->type_name("N")
+        ->group(options);
+    app.add_flag("--sans-diagnostic", a.sans_diagnostic,
+                 "Sans solution, n'écrit pas les contraintes en cause ni les\n"
+                 "assouplissements qui donneraient des solutions")
         ->group(options);
 
     try {
@@ -162,7 +174,7 @@ int executer(int argc, char** argv) {
         ModeleContraintes contraintes(principal, dialogues);
         std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
         if (!lancement) return ECHEC_RECHERCHE;
-        IssueRecherche issue = executer_recherche(lancement->requete);
+        IssueRecherche issue = executer_recherche(lancement->requete, nullptr, !a.sans_diagnostic);
         const bool recherche_faite = issue.solutions.has_value();
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
         if (!recherche_faite) return ECHEC_RECHERCHE;

@@ -48,6 +48,9 @@ public:
 
     virtual void information(const std::string& titre, const std::string& texte) = 0;
     virtual void avertissement(const std::string& titre, const std::string& texte) = 0;
+    // A warning whose details (several lines) the user may unfold below the text.
+    virtual void avertissement_detaille(const std::string& titre, const std::string& texte,
+                                        const std::string& details) = 0;
     virtual void erreur(const std::string& titre, const std::string& texte) = 0;
     // Yes/no question; true for yes.
     virtual bool question(const std::string& titre, const std::string& texte) = 0;

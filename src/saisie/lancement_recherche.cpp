@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "moteur/diagnostic.h"
 #include "moteur/nombres.h"
 #include "moteur/recherche.h"
 #include "saisie/modele_contraintes.h"
@@ -30,16 +31,40 @@ JeuDeDonnees copie_profonde(const JeuDeDonnees& d) {
 
 }  // namespace
 
-IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi) {
+namespace {
+
+// The diagnosis of a search without solution, as text. A failure of the
+// diagnosis alone leaves the outcome standing and says so in the text.
+std::string diagnostic_de(const RequeteRecherche& requete, SuiviRecherche* suivi) {
+    if (suivi != nullptr) {
+        suivi->definir_progression(0.0);
+        suivi->definir_etape(SuiviRecherche::Etape::diagnostic);
+    }
+    try {
+        return texte_diagnostic(diagnostiquer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
+                                              requete.enseignants, BUDGET_DIAGNOSTIC, suivi));
+    } catch (const RechercheAnnulee&) {
+        throw;
+    } catch (const std::exception& e) {
+        return std::string("Les causes n'ont pas pu être recherchées : ") + e.what();
+    }
+}
+
+}  // namespace
+
+IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi, bool avec_diagnostic) {
     IssueRecherche issue;
     try {
         ListeSolutions solutions = rechercher_solutions(requete.contraintes, requete.niveaux_souhaites,
                                                         requete.nb_niveaux_max, requete.enseignants, suivi);
+        if (avec_diagnostic && solutions.vide() && !(suivi != nullptr && suivi->annule()))
+            issue.diagnostic = diagnostic_de(requete, suivi);
         if (suivi != nullptr && suivi->annule())
             issue.annulee = true;
         else
             issue.solutions = std::move(solutions);
     } catch (const RechercheAnnulee&) {
+        issue = IssueRecherche{};
         issue.annulee = true;
     } catch (const std::exception& e) {
         issue.erreur = e.what();
@@ -157,8 +182,10 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");
-        dialogues_.avertissement("Recherche terminée",
-                                 "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+        if (issue.diagnostic.empty())
+            dialogues_.avertissement("Recherche terminée", TEXTE_AUCUNE_SOLUTION);
+        else
+            dialogues_.avertissement_detaille("Recherche terminée", TEXTE_AUCUNE_SOLUTION, issue.diagnostic);
     }
 }
 

@@ -85,14 +85,26 @@ struct IssueRecherche {
     std::optional<ListeSolutions> solutions;
     bool annulee = false;
     std::string erreur;  // the failure's own message when neither of the above
+    // With no solution: why, and what would give some (texte_diagnostic);
+    // empty when not asked for or when there is nothing to say.
+    std::string diagnostic;
 };
 
-// Runs the request over jeu(). Safe on a worker thread as long as nothing
-// changes jeu() meanwhile. Catches every failure; a search that ends after
-// suivi was cancelled counts as cancelled, whatever it found.
-IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi = nullptr);
+// Runs the request over jeu(), then, when it finds no solution and
+// avec_diagnostic is true, diagnoses it within BUDGET_DIAGNOSTIC (suivi's
+// stage becomes Etape::diagnostic). Safe on a worker thread as long as
+// nothing else reads or writes jeu() meanwhile: the diagnosis changes a
+// teacher's record for the time of one counting. Catches every failure; a
+// run that ends after suivi was cancelled, also during the diagnosis, counts
+// as cancelled, whatever it found.
+IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi = nullptr,
+                                  bool avec_diagnostic = true);
 
 inline constexpr const char* TEXTE_STATUT_RECHERCHE = "⏳ Recherche en cours...";
+// The progress text while the diagnosis runs.
+inline constexpr const char* TEXTE_PROGRESSION_DIAGNOSTIC = "⏳ Aucune solution : recherche des contraintes en cause...";
+inline constexpr const char* TEXTE_AUCUNE_SOLUTION =
+    "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.";
 inline constexpr const char* TEXTE_STATUT_ANNULEE = "Recherche annulée";
 
 inline constexpr const char* TEXTE_AUCUN_NIVEAU = "Aucun niveau défini. Veuillez ajouter des niveaux.";

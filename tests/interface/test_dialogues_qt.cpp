@@ -94,6 +94,31 @@ private slots:
         QVERIFY(bouton_ok);
     }
 
+    // The details sit in the box's unfoldable text, the message stays its text.
+    void avertissement_detaille() {
+        QWidget fenetre;
+        DialoguesQt dialogues(&fenetre);
+        QString texte, details;
+        int icone = -1;
+        bool bouton_ok = false;
+        quand_la_boite_s_ouvre([&](QWidget* w) {
+            auto* boite = qobject_cast<QMessageBox*>(w);
+            if (boite == nullptr) return;
+            texte = boite->text();
+            details = boite->detailedText();
+            icone = int(boite->icon());
+            QAbstractButton* ok = bouton(boite, "OK");
+            bouton_ok = ok != nullptr;
+            if (ok) ok->click();
+        });
+        dialogues.avertissement_detaille("Recherche terminée", "Aucune solution trouvée.",
+                                         "Le niveau 6e a 5 groupe(s).\n\nPour obtenir des solutions :\n");
+        QCOMPARE(texte, QString("Aucune solution trouvée."));
+        QCOMPARE(details, QString("Le niveau 6e a 5 groupe(s).\n\nPour obtenir des solutions :\n"));
+        QCOMPARE(icone, int(QMessageBox::Warning));
+        QVERIFY(bouton_ok);
+    }
+
     void question_data() {
         QTest::addColumn<QString>("reponse");
         QTest::addColumn<bool>("oui");

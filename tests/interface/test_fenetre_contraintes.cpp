@@ -418,6 +418,22 @@ private slots:
         for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");  // nobody takes a 4e
         QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
         QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Recherche terminée"));
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les."));
+        // Chloé (16 h, at most two 5e) needs 4e. With hers open, Alice (two
+        // 6e fixed, two levels) takes two 5e or two 4e, and Chloé, at most
+        // three 4e, the rest: one way; the same with Bruno's open instead.
+        QCOMPARE(q(dialogues_->dernier().details),
+                 QString("Chloé ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses "
+                         "heures, ses maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des "
+                         "niveaux.\n"
+                         "\n"
+                         "Pour obtenir des solutions :\n"
+                         "En levant le maximum de Alice en 4e (0) et en levant le maximum de Chloé en 4e (0) : 1 "
+                         "solution(s)\n"
+                         "En levant le maximum de Bruno en 4e (0) et en levant le maximum de Chloé en 4e (0) : 1 "
+                         "solution(s)\n"));
         QCOMPARE(statut(), QString("❌ Aucune solution trouvée"));
         QTest::qWait(50);
         QVERIFY(!fenetre_.isNull());
@@ -490,6 +506,30 @@ private slots:
         // After the search the window takes input again.
         taper(entree("hp", 0), "21");
         QCOMPARE(fenetre_->modele().vars.trouver("Alice")->hp.valeur(), std::string("21"));
+    }
+
+    // The diagnosis runs in the same progress dialog, which says so, and
+    // "Annuler" stops it as it stops the search.
+    void diagnostic_dans_la_meme_progression() {
+        ouvrir();
+        fenetre_->definir_recherche([](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
+            suivi.definir_etape(SuiviRecherche::Etape::diagnostic);
+            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!suivi.annule()) throw std::runtime_error("jamais annulée");
+            throw RechercheAnnulee();
+        });
+        QString texte_pendant;
+        QTimer::singleShot(600, this, [&] {
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            QVERIFY(d != nullptr && d->isVisible());
+            texte_pendant = d->labelText();
+            QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_DIAGNOSTIC));
+        QCOMPARE(statut(), QString("Recherche annulée"));
+        QVERIFY(dialogues_->appels.empty());
     }
 
     void recherche_sans_memoire() {

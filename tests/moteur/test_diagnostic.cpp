@@ -105,6 +105,38 @@ INSTANTIATE_TEST_SUITE_P(
                       return r;
                   },
                   {"Anne ne peut recevoir aucune répartition : ses « Fixe » font 12.0h, plus que ses 8.0h au plus."}},
+        CasRaison{"fixe_au_dela_des_groupes_du_niveau",
+                  [] {
+                      jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 4)});
+                      ajouter_enseignant("Anne", 12.0, 0.0);
+                      test::Requete r = test::requete_libre();
+                      fixer(r, "Anne", "6e", 3);
+                      return r;
+                  },
+                  {"Anne ne peut recevoir aucune répartition : son « Fixe » en 6e (3) dépasse les 2 groupe(s) du "
+                   "niveau."}},
+        CasRaison{"fixe_au_dela_du_maximum_par_enseignant",
+                  [] {
+                      jeu().definir_niveaux({niveau("6e", 4.0, 4, 2), niveau("5e", 4.0, 4)});
+                      ajouter_enseignant("Anne", 12.0, 0.0);
+                      test::Requete r = test::requete_libre();
+                      fixer(r, "Anne", "6e", 3);
+                      return r;
+                  },
+                  {"Anne ne peut recevoir aucune répartition : son « Fixe » en 6e (3) dépasse le maximum de 2 "
+                   "groupe(s) par enseignant du niveau."}},
+        CasRaison{"niveau_souhaite_absent_du_tableau",
+                  [] {
+                      // The level was renamed after the wish was saved.
+                      jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 2)});
+                      ajouter_enseignant("Anne", 8.0, 0.0);
+                      ajouter_enseignant("Bruno", 8.0, 0.0);
+                      test::Requete r = test::requete_libre();
+                      r.souhaits["Bruno"] = "Cinquième";
+                      return r;
+                  },
+                  {"Bruno ne peut recevoir aucune répartition : son niveau souhaité (Cinquième) n'est pas un niveau "
+                   "du tableau."}},
         CasRaison{"decoupage_en_blocs",
                   [] {
                       jeu().definir_niveaux({niveau("6e", 4.0, 2)});
@@ -127,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Diagnostic, PistesClasseesEtTexte) {
     test::JeuPropre propre;
-    // Both teachers fixed at the two groups of 6e: lifting either "Fixe"
-    // sends that teacher to 5e, one way each.
+    // Both teachers fixed at the two groups of 6e: unticking either "Fixe"
+    // sends that teacher to 5e, one way each; emptying the entry gives the
+    // same and is not listed.
     jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 2)});
     ajouter_enseignant("Anne", 8.0, 0.0);
     ajouter_enseignant("Bruno", 8.0, 0.0);
@@ -148,6 +181,26 @@ TEST(Diagnostic, PistesClasseesEtTexte) {
               "En levant le « Fixe » de Bruno en 6e (2) : 1 solution(s)\n");
 }
 
+// Unticking a "Fixe" keeps its number as the maximum: here only emptying the
+// entry lets Anne take two 6e and the one 5e (Bruno, closed to 5e, takes the
+// third 6e).
+TEST(Diagnostic, FixeDecocheGardeSonMaximum) {
+    test::JeuPropre propre;
+    jeu().definir_niveaux({niveau("6e", 4.0, 3), niveau("5e", 4.0, 1)});
+    ajouter_enseignant("Anne", 12.0, 0.0);
+    ajouter_enseignant("Bruno", 4.0, 0.0);
+    test::Requete r = test::requete_libre();
+    fixer(r, "Anne", "6e", 1);
+    r.contraintes["Bruno"]["5e"] = ContrainteNiveau{0, {}};
+    ASSERT_TRUE(rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).vide());
+    EXPECT_EQ(texte_diagnostic(diagnostiquer_requete(r)),
+              "Anne ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses heures, ses "
+              "maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des niveaux.\n"
+              "\n"
+              "Pour obtenir des solutions :\n"
+              "En levant le « Fixe » et le maximum de Anne en 6e (1) : 1 solution(s)\n");
+}
+
 TEST(Diagnostic, BudgetEpuiseDitCeQuiResteEtRendLeJeu) {
     test::JeuPropre propre;
     jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 2)});
@@ -158,9 +211,9 @@ TEST(Diagnostic, BudgetEpuiseDitCeQuiResteEtRendLeJeu) {
     fixer(r, "Bruno", "6e", 2);
     const Diagnostic d = diagnostiquer_requete(r, std::chrono::milliseconds(0));
     EXPECT_TRUE(d.pistes.empty());
-    EXPECT_EQ(d.non_essayees, 6u);  // two "Fixe", two level caps, two HSA
+    EXPECT_EQ(d.non_essayees, 8u);  // two "Fixe" unticked or emptied, two level caps, two HSA
     EXPECT_EQ(texte_diagnostic(d).substr(texte_diagnostic(d).rfind("\n\n") + 2),
-              "6 assouplissement(s) n'ont pas pu être essayés dans le temps imparti.\n");
+              "8 assouplissement(s) n'ont pas pu être essayés dans le temps et la mémoire impartis.\n");
     EXPECT_EQ(jeu().enseignant("Anne")->horaire, (Horaire{8.0, 0.5}));
 }
 
@@ -185,22 +238,42 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
     auto entier = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
     const std::vector<double> heures{2.0, 3.0, 4.0, 4.5};
     int departements = 0;
-    for (int essai = 0; essai < 400 && departements < 25; ++essai) {
+    std::map<std::string, int> genres_vus;
+    for (int essai = 0; essai < 4000 && departements < 80; ++essai) {
+        // A department built around one allocation, so that it is near a
+        // solution and single changes often bring some back: each teacher's
+        // hours are those of the groups dealt out, HP sometimes a half hour
+        // or an hour below them.
         jeu() = JeuDeDonnees{};
         std::vector<Niveau> niveaux;
         for (const char* nom : {"6e", "5e", "4e"})
             if (niveaux.empty() || entier(0, 1)) niveaux.push_back(niveau(nom, heures[entier(0, 3)], entier(1, 3), 2));
+        const std::size_t nb_enseignants = static_cast<std::size_t>(entier(2, 3));
+        std::vector<double> donnees(nb_enseignants, 0.0);
+        std::vector<std::vector<int>> prises(nb_enseignants, std::vector<int>(niveaux.size(), 0));
+        bool distribuable = true;
+        for (std::size_t l = 0; l < niveaux.size(); ++l)
+            for (std::int64_t g = 0; g < niveaux[l].groupes(); ++g) {
+                std::size_t t = static_cast<std::size_t>(entier(0, static_cast<int>(nb_enseignants) - 1));
+                for (std::size_t k = 0; k < nb_enseignants && prises[t][l] == 2; ++k) t = (t + 1) % nb_enseignants;
+                if (prises[t][l] == 2) distribuable = false;
+                ++prises[t][l];
+                donnees[t] += niveaux[l].heures().valeur();
+            }
+        if (!distribuable || std::find(donnees.begin(), donnees.end(), 0.0) != donnees.end()) continue;
         jeu().definir_niveaux(niveaux);
-        for (const char* nom : {"Anne", "Bruno", "Chloé"}) {
-            if (jeu().enseignants.size() >= 2 && entier(0, 1)) continue;
-            ajouter_enseignant(nom, 2.0 * entier(2, 5), 0.5 * entier(0, 2));
+        const char* noms[] = {"Anne", "Bruno", "Chloé"};
+        for (std::size_t t = 0; t < nb_enseignants; ++t) {
+            ajouter_enseignant(noms[t], donnees[t] - 0.5 * entier(0, 2), 0.5 * entier(0, 2));
         }
         test::Requete r = test::requete_libre(entier(1, 3));
         for (const std::string& nom : jeu().enseignants) {
             for (const std::string& niv : jeu().niveaux)
                 if (entier(0, 3) == 0) {
-                    const std::int64_t m = entier(0, 2);
-                    r.contraintes[nom][niv] = entier(0, 1) ? ContrainteNiveau{m, m} : ContrainteNiveau{m, {}};
+                    // A plain maximum of 2 would bind no one: levels cap at 2.
+                    const bool fixe = entier(0, 1);
+                    const std::int64_t m = entier(0, fixe ? 2 : 1);
+                    r.contraintes[nom][niv] = fixe ? ContrainteNiveau{m, m} : ContrainteNiveau{m, {}};
                 }
             if (entier(0, 3) == 0)
                 r.souhaits[nom] = jeu().niveaux[static_cast<std::size_t>(entier(0, 1)) % jeu().niveaux.size()];
@@ -223,12 +296,19 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
             if (n > 0) attendues[cle] = n;
         };
         for (const std::string& nom : jeu().enseignants) {
-            for (const std::string& niv : jeu().niveaux)
-                if (r.contraintes[nom][niv].max) {
+            for (const std::string& niv : jeu().niveaux) {
+                const ContrainteNiveau saisie = r.contraintes[nom][niv];
+                if (saisie.exact && *saisie.exact > 0) {
+                    test::Requete c = r;
+                    c.contraintes[nom][niv] = ContrainteNiveau{saisie.max, std::nullopt};
+                    essayer("fixe:" + nom + ":" + niv, c);
+                }
+                if (saisie.max) {
                     test::Requete c = r;
                     c.contraintes[nom][niv] = {};
                     essayer("max:" + nom + ":" + niv, c);
                 }
+            }
             if (r.souhaits[nom]) {
                 test::Requete c = r;
                 c.souhaits[nom] = std::nullopt;
@@ -242,6 +322,14 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
             const Horaire h = jeu().enseignant(nom)->horaire;
             essayer("hsa:" + nom, r, Horaire{h.hp, std::floor(h.hsa * 2.0) / 2.0 + 0.5});
         }
+        // An emptied "Fixe" entry is not listed when unticking gives as much.
+        for (auto it = attendues.begin(); it != attendues.end();) {
+            const auto fixe = attendues.find("fixe:" + it->first.substr(4));
+            if (it->first.starts_with("max:") && fixe != attendues.end() && fixe->second == it->second)
+                it = attendues.erase(it);
+            else
+                ++it;
+        }
         if (d.paires_essayees) {
             EXPECT_TRUE(attendues.empty());
             continue;
@@ -251,7 +339,8 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
             ASSERT_EQ(p.changements.size(), 1u);
             const Assouplissement& a = p.changements[0];
             using G = Assouplissement::Genre;
-            const std::string cle = a.genre == G::maximum   ? "max:" + a.enseignant + ":" + a.niveau
+            const std::string cle = a.genre == G::fixe      ? "fixe:" + a.enseignant + ":" + a.niveau
+                                    : a.genre == G::maximum ? "max:" + a.enseignant + ":" + a.niveau
                                     : a.genre == G::souhait ? "souhait:" + a.enseignant
                                     : a.genre == G::hsa     ? "hsa:" + a.enseignant
                                                             : "cap:" + a.enseignant;
@@ -260,9 +349,13 @@ TEST(Diagnostic, PistesConformesALExplorationDeReference) {
         if (attendues.size() <= PISTES_MAX) {
             EXPECT_EQ(obtenues, attendues);
         }
-        for (const auto& [cle, n] : obtenues) EXPECT_EQ(attendues[cle], n) << cle;
+        for (const auto& [cle, n] : obtenues) {
+            EXPECT_EQ(attendues[cle], n) << cle;
+            ++genres_vus[cle.substr(0, cle.find(':'))];
+        }
     }
     EXPECT_GE(departements, 10);
+    for (const char* genre : {"fixe", "max", "souhait", "cap", "hsa"}) EXPECT_GT(genres_vus[genre], 0) << genre;
 }
 
 }  // namespace

@@ -90,8 +90,27 @@ TEST_F(OrvanelRecherche, SansSolutionLeCompteEstZeroEtLesRapportsSontEcrits) {
     const Execution e = lancer({donnee("sans_solution.json"), "--afficher", "3", "--txt", txt.string()});
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.sortie, "Nombre total de solutions : 0\n");
-    EXPECT_EQ(e.erreurs, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n");
+    // Alain wishes 3e, which the table lacks; without the wish, 2 solutions.
+    EXPECT_EQ(e.erreurs,
+              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n"
+              "\n"
+              "Alain ne peut recevoir aucune répartition : son niveau souhaité (3e) n'est pas un niveau du tableau.\n"
+              "\n"
+              "Pour obtenir des solutions :\n"
+              "En levant le niveau souhaité de Alain (3e) : 2 solution(s)\n");
     EXPECT_TRUE(test::lire_fichier(txt).ends_with("Nombre total de solutions : 0\n\nAUCUNE SOLUTION TROUVÉE\n"));
+}
+
+TEST_F(OrvanelRecherche, SansDiagnostic) {
+    const Execution e = lancer({donnee("sans_solution.json"), "--sans-diagnostic"});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.sortie, "Nombre total de solutions : 0\n");
+    EXPECT_EQ(e.erreurs, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n");
+    // With solutions the option changes nothing.
+    const Execution succes = lancer({donnee("succes.json"), "--sans-diagnostic"});
+    EXPECT_EQ(succes.code, 0);
+    EXPECT_EQ(succes.sortie, "Nombre total de solutions : 2\n");
+    EXPECT_EQ(succes.erreurs, "");
 }
 
 struct CasRefus {
@@ -335,7 +354,8 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
-    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "Codes de sortie"})
+    for (const char* option :
+         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);

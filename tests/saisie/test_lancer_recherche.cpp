@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -351,6 +352,83 @@ TEST(LancerRecherche, AnnuleeRemetToutCommeAvantLeLancement) {
     EXPECT_TRUE(banc.dialogues.appels.empty());
     EXPECT_EQ(vue.fermeture, 0);
     EXPECT_EQ(banc.ligne("Alice").hp.valeur(), "20") << "les saisies restent";
+}
+
+// Alice (19 h) can only take 0 or 2 groups of 6e (5.5 h): with one fixed she
+// has no allocation. Unticking the "Fixe" keeps her at most 1, which does not
+// help; emptying the entry gives back every allocation of the department.
+TEST(LancerRecherche, SansSolutionLeDiagnosticEnDetails) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    Vue vue(m);
+    banc.case_niveau("Alice", "6e").max.ecrire("1");
+    banc.case_niveau("Alice", "6e").fixe.ecrire(true);
+    m.lancer_recherche();
+    // The count of the emptied entry, by a search of its own.
+    ContraintesUtilisateur sans_fixe = banc.principal.contraintes_utilisateur;
+    ASSERT_EQ(sans_fixe.at("Alice").at("6e"), (ContrainteNiveau{1, 1}));
+    sans_fixe["Alice"]["6e"] = {};
+    const std::string toutes =
+        rechercher_solutions(sans_fixe, banc.principal.niveaux_souhaites, banc.principal.nb_niveaux_max_utilisateur)
+            .taille()
+            .get_str();
+    ASSERT_NE(toutes, "0");
+
+    EXPECT_EQ(m.statut(), "❌ Aucune solution trouvée");
+    EXPECT_FALSE(banc.principal.resultats_actifs());
+    EXPECT_EQ(vue.fermeture, 0);
+    ASSERT_EQ(banc.dialogues.appels.size(), 1u);
+    const auto& boite = banc.dialogues.dernier();
+    EXPECT_EQ(boite.genre, "avertissement");
+    EXPECT_EQ(boite.titre, "Recherche terminée");
+    EXPECT_EQ(boite.texte, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+    EXPECT_EQ(boite.details,
+              "Alice ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses heures, ses "
+              "maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des niveaux.\n"
+              "\n"
+              "Pour obtenir des solutions :\n"
+              "En levant le « Fixe » et le maximum de Alice en 6e (1) : " +
+                  toutes + " solution(s)\n");
+
+    // Without the diagnosis the box has no details.
+    std::optional<LancementRecherche> lancement = m.preparer_recherche();
+    ASSERT_TRUE(lancement.has_value());
+    IssueRecherche issue = executer_recherche(lancement->requete, nullptr, false);
+    ASSERT_TRUE(issue.solutions.has_value());
+    EXPECT_TRUE(issue.diagnostic.empty());
+    m.terminer_recherche(std::move(*lancement), std::move(issue));
+    EXPECT_EQ(banc.dialogues.dernier().texte,
+              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+    EXPECT_EQ(banc.dialogues.dernier().details, "");
+}
+
+// Cancelled while the diagnosis runs: the whole launch is cancelled.
+TEST(LancerRecherche, AnnuleePendantLeDiagnostic) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    banc.case_niveau("Alice", "6e").max.ecrire("1");
+    banc.case_niveau("Alice", "6e").fixe.ecrire(true);
+    std::optional<LancementRecherche> lancement = m.preparer_recherche();
+    ASSERT_TRUE(lancement.has_value());
+    const Enseignant alice = *jeu().enseignant("Alice");
+    SuiviRecherche suivi;
+    // The diagnosis starts with the stage set; the watcher cancels there.
+    std::jthread veilleur([&suivi](std::stop_token arret) {
+        while (!arret.stop_requested() && suivi.etape() != SuiviRecherche::Etape::diagnostic) std::this_thread::yield();
+        suivi.annuler();
+    });
+    IssueRecherche issue = executer_recherche(lancement->requete, &suivi);
+    veilleur.request_stop();
+    veilleur.join();
+    EXPECT_EQ(suivi.etape(), SuiviRecherche::Etape::diagnostic);
+    EXPECT_TRUE(issue.annulee);
+    EXPECT_FALSE(issue.solutions.has_value());
+    EXPECT_EQ(*jeu().enseignant("Alice"), alice) << "le diagnostic rend les fiches telles quelles";
+    m.terminer_recherche(std::move(*lancement), std::move(issue));
+    EXPECT_EQ(m.statut(), "Recherche annulée");
+    EXPECT_TRUE(banc.dialogues.appels.empty());
 }
 
 TEST(LancerRecherche, IssueDesTroisEtapes) {

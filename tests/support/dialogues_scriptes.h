@@ -20,6 +20,7 @@ public:
         std::string texte;  // the message, the prompt, or the filters as "nom (motif);;..."
         std::string extension_defaut;
         std::string nom_initial;
+        std::string details;  // a detailed warning's details
     };
 
     std::vector<Appel> appels;
@@ -36,6 +37,9 @@ public:
 
     void information(const std::string& titre, const std::string& texte) override;
     void avertissement(const std::string& titre, const std::string& texte) override;
+    // Recorded as an "avertissement" with its details.
+    void avertissement_detaille(const std::string& titre, const std::string& texte,
+                                const std::string& details) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
     std::optional<std::string> saisir_texte(const std::string& titre, const std::string& invite,
