@@ -232,6 +232,10 @@ struct CasEntreeManquante {
     const char* erreur;  // null: no error and no solution
 };
 
+void PrintTo(const CasEntreeManquante& c, std::ostream* os) {
+    *os << c.nom;
+}
+
 class EntreeManquante : public DeuxEnseignants, public ::testing::WithParamInterface<CasEntreeManquante> {};
 
 TEST_P(EntreeManquante, ErreurSeulementSiL_explorationLaLit) {

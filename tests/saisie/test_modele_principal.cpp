@@ -181,6 +181,7 @@ protected:
 };
 
 TEST_F(OuvrirPreferences, DialogueTitreFiltresExtension) {
+    dialogues.reponses_fichier.push_back(std::nullopt);
     modele.ouvrir_preferences(dialogues);
     ASSERT_EQ(dialogues.appels.size(), 1u);
     EXPECT_EQ(dialogues.appels[0].genre, "ouvrir");
@@ -190,6 +191,7 @@ TEST_F(OuvrirPreferences, DialogueTitreFiltresExtension) {
 }
 
 TEST_F(OuvrirPreferences, AnnulerNeChangeRien) {
+    dialogues.reponses_fichier.push_back(std::nullopt);
     modele.ouvrir_preferences(dialogues);
     EXPECT_EQ(modele.statut, "Prêt");
     EXPECT_EQ(modele.fichier_preferences, dossier / "avant.json");
