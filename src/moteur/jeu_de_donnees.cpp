@@ -158,6 +158,20 @@ void JeuDeDonnees::definir_niveaux(std::vector<Niveau> table) {
     max_par_enseignant = std::move(maxima);
 }
 
+Enseignant& JeuDeDonnees::enseignant_ou_defaut(const std::string& nom) {
+    std::shared_ptr<Enseignant>& e = data[nom];
+    if (!e) e = std::make_shared<Enseignant>(Enseignant{nom, {}, std::nullopt});
+    return *e;
+}
+
+void JeuDeDonnees::definir_enseignants(std::vector<std::string> noms) {
+    std::vector<std::shared_ptr<Enseignant>> fiches;
+    for (const std::string& nom : noms)
+        if (auto it = data.find(nom); it != data.end()) fiches.push_back(it->second);
+    enseignants = std::move(noms);
+    enseignants_data = std::move(fiches);
+}
+
 JeuDeDonnees& jeu() {
     static JeuDeDonnees instance;
     return instance;

@@ -113,10 +113,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     JeuDeDonnees& d = jeu();
     d.definir_niveaux(niveaux_data_liste);
     d.nb_niveaux_max_effectif = nb_niveaux_max_effectif;
-    d.enseignants = enseignants_liste;
-    d.enseignants_data.clear();
-    for (const std::string& nom : enseignants_liste)
-        if (auto it = d.data.find(nom); it != d.data.end()) d.enseignants_data.push_back(it->second);
+    d.definir_enseignants(enseignants_liste);
 
     definir_statut(TEXTE_STATUT_RECHERCHE);
     return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),

@@ -1,7 +1,6 @@
 // Synchronisation into the dataset, saving, opening, reset and close.
 
 #include <exception>
-#include <memory>
 
 #include "moteur/nombres.h"
 #include "preferences/fichier_preferences.h"
@@ -17,14 +16,9 @@ void ModeleContraintes::synchroniser_data_avec_interface() {
 
         auto hp = lire_decimal(s->hp.valeur());
         auto hsa = lire_decimal(s->hsa.valeur());
-        if (hp && hsa) {
-            if (Enseignant* e = d.enseignant(nom)) {
-                e->horaire = {*hp, *hsa};
-            } else {
-                // In data only: the teacher lists change only through a load or a search launch.
-                d.data[nom] = std::make_shared<Enseignant>(Enseignant{nom, {*hp, *hsa}, std::nullopt});
-            }
-        }
+        // A new record goes to data alone: the teacher lists change only
+        // through a load or a search launch.
+        if (hp && hsa) d.enseignant_ou_defaut(nom).horaire = {*hp, *hsa};
 
         // An emptied or marked block leaves the record's split as it was.
         auto bloc1 = lire_decimal(s->bloc1.valeur());

@@ -25,9 +25,9 @@ struct TablesEnregistrees : VueTables {
     void definir_info(const std::string& texte) override { info = texte; }
 };
 
-std::shared_ptr<Enseignant> enseignant(const std::string& nom, Horaire h,
-                                       std::optional<std::vector<Nombre>> blocs = std::nullopt) {
-    return std::make_shared<Enseignant>(Enseignant{nom, h, std::move(blocs)});
+// A record in jeu().data, listed once definir_enseignants names it.
+void ajouter_fiche(const std::string& nom, Horaire h, std::optional<std::vector<Nombre>> blocs = std::nullopt) {
+    jeu().enseignant_ou_defaut(nom) = Enseignant{nom, h, std::move(blocs)};
 }
 
 TEST(TexteHoraire, HsaAuDessusDeZeroSeulementEstAffichee) {
@@ -69,9 +69,9 @@ TEST(DessinerTables, EnseignantsDansLOrdreDesEnregistrementsSansLesNomsSansFiche
     test::JeuPropre propre;
     JeuDeDonnees& d = jeu();
     d.definir_niveaux({Niveau::creer("6e", Nombre::entier(5), 2, 3)});
-    d.enseignants = {"Zoé", "Ahmed", "Sans fiche"};
-    d.enseignants_data = {enseignant("Zoé", {18.0, 2.0}, std::vector{Nombre::decimal(9.0), Nombre::decimal(9.0)}),
-                          enseignant("Ahmed", {18.0, 0.0})};
+    ajouter_fiche("Zoé", {18.0, 2.0}, std::vector{Nombre::decimal(9.0), Nombre::decimal(9.0)});
+    ajouter_fiche("Ahmed", {18.0, 0.0});
+    d.definir_enseignants({"Zoé", "Ahmed", "Sans fiche"});
     TablesEnregistrees vue;
     vue.niveaux = {{"ancienne ligne"}};
     dessiner_tables(d, vue);
@@ -84,9 +84,10 @@ TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     test::JeuPropre propre;
     JeuDeDonnees& d = jeu();
     d.definir_niveaux({Niveau::creer("6e", Nombre::decimal(5.5), 8, 3)});
-    d.enseignants_data = {enseignant("Ahmed", {18.0, 0.0}),
-                          enseignant("Bleuenn", {18.0, 0.0}, std::vector{Nombre::decimal(18.0)}),
-                          enseignant("Chloé", {18.0, 0.0})};
+    ajouter_fiche("Ahmed", {18.0, 0.0});
+    ajouter_fiche("Bleuenn", {18.0, 0.0}, std::vector{Nombre::decimal(18.0)});
+    ajouter_fiche("Chloé", {18.0, 0.0});
+    d.definir_enseignants({"Ahmed", "Bleuenn", "Chloé"});
     ModelePrincipal modele;
     TablesEnregistrees vue;
     int redessins = 0;
