@@ -63,7 +63,14 @@ Preferences lire_preferences(const fs::path& chemin) {
     return analyser_preferences(contenu.str());
 }
 
-std::string texte_preferences(const Preferences& p) { return p.dump(4, ' ', false); }
+std::string texte_preferences(const Preferences& p) {
+    try {
+        return p.dump(4, ' ', false);
+    } catch (const nlohmann::json::type_error&) {
+        // The only failure of dump: a text that is not UTF-8.
+        throw std::runtime_error("Impossible d'écrire les préférences : un texte n'est pas en UTF-8 valide");
+    }
+}
 
 void ecrire_preferences(const fs::path& chemin, const Preferences& p) {
     const std::string texte = texte_preferences(p);  // fails before any file is touched

@@ -19,6 +19,7 @@ Preferences lire_preferences(const std::filesystem::path& chemin);
 
 // The file layout: 4-space indent, ": " after keys, member order kept,
 // non-ASCII written as is, integers and decimals as held, no final line end.
+// Throws std::runtime_error when a text is not valid UTF-8.
 std::string texte_preferences(const Preferences& p);
 
 // Writes through a temporary file in the target's directory renamed over the
