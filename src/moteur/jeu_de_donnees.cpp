@@ -61,7 +61,7 @@ double lire_heures(const json& entree, const char* membre, double defaut, const 
     if (it->is_number()) return it->get<double>();
     if (it->is_string()) {
         const std::string texte = it->get<std::string>();
-        if (rogner(texte).empty()) return defaut;
+        if (vue_sans_blancs(texte).empty()) return defaut;
         if (auto v = lire_decimal(texte)) return *v;
     }
     refuser("Enseignant « " + enseignant + " » : \"" + membre + "\" n'est pas un nombre d'heures valide (" +

@@ -37,10 +37,10 @@ Preferences ModeleContraintes::construire_preferences() const {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
         Preferences entree = Preferences::object();
-        entree["hp"] = rogne(s->hp.valeur());
-        entree["hsa"] = rogne(s->hsa.valeur());
-        entree["bloc1"] = rogne(s->bloc1.valeur());
-        entree["bloc2"] = rogne(s->bloc2.valeur());
+        entree["hp"] = texte_sans_blancs(s->hp.valeur());
+        entree["hsa"] = texte_sans_blancs(s->hsa.valeur());
+        entree["bloc1"] = texte_sans_blancs(s->bloc1.valeur());
+        entree["bloc2"] = texte_sans_blancs(s->bloc2.valeur());
         auto bloc1 = lire_decimal(s->bloc1.valeur());
         auto bloc2 = lire_decimal(s->bloc2.valeur());
         entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
@@ -49,13 +49,13 @@ Preferences ModeleContraintes::construire_preferences() const {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
             if (saisie == nullptr) continue;
             Preferences membre = Preferences::object();
-            membre["max"] = rogne(saisie->max.valeur());
+            membre["max"] = texte_sans_blancs(saisie->max.valeur());
             membre["fixe"] = saisie->fixe.valeur();
             niveaux[niveau] = std::move(membre);
         }
         entree["niveaux"] = std::move(niveaux);
-        entree["nb_niveaux_max"] = rogne(s->nb_niveaux_max.valeur());
-        entree["niveau_souhait"] = rogne(s->niveau_souhait.valeur());
+        entree["nb_niveaux_max"] = texte_sans_blancs(s->nb_niveaux_max.valeur());
+        entree["niveau_souhait"] = texte_sans_blancs(s->niveau_souhait.valeur());
         enseignants[nom] = std::move(entree);
     }
     p["enseignants"] = std::move(enseignants);
@@ -66,8 +66,8 @@ Preferences ModeleContraintes::construire_preferences() const {
     p["nb_niveaux_max_global"] = nb_niveaux_max_effectif;
     p["version"] = "2.0";
     p["enseignants_liste"] = enseignants_liste;
-    p["etablissement"] = rogne(var_etablissement.valeur());
-    p["matiere"] = rogne(var_matiere.valeur());
+    p["etablissement"] = texte_sans_blancs(var_etablissement.valeur());
+    p["matiere"] = texte_sans_blancs(var_matiere.valeur());
     return p;
 }
 

@@ -37,18 +37,18 @@ TEST(TexteHoraire, HsaAuDessusDeZeroSeulementEstAffichee) {
     };
     for (const Cas& c : {Cas{{18.0, 0.0}, "18.0h"}, Cas{{18.0, 2.0}, "18.0h + 2.0h"}, Cas{{18.0, -1.0}, "18.0h"},
                          Cas{{18.5, 1.5}, "18.5h + 1.5h"}, Cas{{15.0, 1e-12}, "15.0h"}})
-        EXPECT_EQ(texte_horaire(c.horaire), c.attendu) << c.horaire.hp << " / " << c.horaire.hsa;
+        EXPECT_EQ(horaire_table_enseignants(c.horaire), c.attendu) << c.horaire.hp << " / " << c.horaire.hsa;
 }
 
 TEST(TexteRepartition, DeuxPremiersBlocsSousLeurForme) {
     const auto d = Nombre::decimal;
     const auto i = Nombre::entier;
-    EXPECT_EQ(texte_repartition({"A", {}, std::nullopt}), "-");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector<Nombre>{}}), "-");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{d(9.0), d(9.0)}}), "9.0+9.0h");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{i(10), d(8.5)}}), "10+8.5h");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0h");
-    EXPECT_THROW(texte_repartition({"A", {}, std::vector{d(18.0)}}), std::runtime_error);
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::nullopt}), "-");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector<Nombre>{}}), "-");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(9.0), d(9.0)}}), "9.0+9.0h");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{i(10), d(8.5)}}), "10+8.5h");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0h");
+    EXPECT_THROW(repartition_table_enseignants({"A", {}, std::vector{d(18.0)}}), std::runtime_error);
 }
 
 TEST(DessinerTables, EnregistrementParDefaut) {
