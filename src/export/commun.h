@@ -11,12 +11,13 @@
 
 namespace orvanel::detail {
 
-// "18.0h + 2.0h supp." when HSA is above 0, else "18.0h".
-std::string texte_horaire(const Enseignant& e);
+// The teachers section of both reports (the main window's table writes its
+// own texts): "18.0h + 2.0h supp." when HSA is above 0, else "18.0h".
+std::string horaire_rapport(const Enseignant& e);
 
 // "9.0h + 9.0h" from the first two blocks; no value without a split. Throws
 // std::runtime_error naming the teacher when the split has one block only.
-std::optional<std::string> texte_repartition(const Enseignant& e);
+std::optional<std::string> repartition_rapport(const Enseignant& e);
 
 // The cell of a teacher's request for one level, read from the request as
 // both reports do: no value when the request has no entry for it.

@@ -73,13 +73,13 @@ std::string get_nom_fichier_defaut(const std::string& extension, const std::stri
 
 namespace detail {
 
-std::string texte_horaire(const Enseignant& e) {
+std::string horaire_rapport(const Enseignant& e) {
     const auto [hp, hsa] = e.horaire;
     if (!heures_au_plus(hsa, 0.0)) return forme_simple(hp) + "h + " + forme_simple(hsa) + "h supp.";
     return forme_simple(hp) + "h";
 }
 
-std::optional<std::string> texte_repartition(const Enseignant& e) {
+std::optional<std::string> repartition_rapport(const Enseignant& e) {
     if (!e.contrainte_repartition || e.contrainte_repartition->empty()) return std::nullopt;
     const std::vector<Nombre>& blocs = *e.contrainte_repartition;
     if (blocs.size() < 2)

@@ -79,7 +79,7 @@ private:
         }
         rang({"Nom", "Horaire", "Contrainte répartition"});
         for (const auto& e : d_.enseignants_data)
-            rang({e->nom, detail::texte_horaire(*e), detail::texte_repartition(*e).value_or("Aucune")});
+            rang({e->nom, detail::horaire_rapport(*e), detail::repartition_rapport(*e).value_or("Aucune")});
     }
 
     void contraintes() {

@@ -103,8 +103,8 @@ private:
         for (const auto& e : d_.enseignants_data) {
             ligne("");
             ligne(e->nom + " :");
-            ligne("  Horaire : " + detail::texte_horaire(*e));
-            if (auto repartition = detail::texte_repartition(*e)) ligne("  Contrainte répartition : " + *repartition);
+            ligne("  Horaire : " + detail::horaire_rapport(*e));
+            if (auto repartition = detail::repartition_rapport(*e)) ligne("  Contrainte répartition : " + *repartition);
         }
         ligne("");
     }

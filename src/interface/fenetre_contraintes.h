@@ -45,7 +45,6 @@ public:
 
     ModeleContraintes& modele() { return *modele_; }
     void definir_recherche(Recherche recherche) { recherche_ = std::move(recherche); }
-    bool recherche_en_cours() const { return recherche_en_cours_; }
 
     // The user's commands.
     void lancer_recherche();

@@ -79,7 +79,6 @@ void configurer_styles() {
 
 void appliquer_style_primary(QAbstractButton& bouton) {
     bouton.setFont(police(10, true));
-    bouton.setProperty("style_nomme", QStringLiteral("Primary"));
 }
 
 }  // namespace orvanel

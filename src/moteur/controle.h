@@ -36,7 +36,6 @@ public:
     // caller allocates them, when that would pass the budget.
     void reserver(std::size_t octets, const char* quoi);
     void liberer(std::size_t octets) { utilise_ -= octets < utilise_ ? octets : utilise_; }
-    std::size_t utilise() const { return utilise_; }
 
     // Progress from 0 to 1; never goes back.
     void avancer(double fraction);

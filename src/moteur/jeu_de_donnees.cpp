@@ -103,7 +103,7 @@ double lire_heures(const json& entree, const char* membre, double defaut, const 
     if (it->is_number() && est_nombre_exact(*it)) heures = it->get<double>();
     if (it->is_string()) {
         const std::string& texte = it->get_ref<const std::string&>();
-        if (rogner(texte).empty()) return defaut;
+        if (vue_sans_blancs(texte).empty()) return defaut;
         heures = lire_decimal(texte);
     }
     if (!heures)
@@ -213,6 +213,20 @@ void JeuDeDonnees::definir_niveaux(std::vector<Niveau> table) {
     effectifs = std::move(groupes);
     horaire_volume = std::move(heures);
     max_par_enseignant = std::move(maxima);
+}
+
+Enseignant& JeuDeDonnees::enseignant_ou_defaut(const std::string& nom) {
+    std::shared_ptr<Enseignant>& e = data[nom];
+    if (!e) e = std::make_shared<Enseignant>(Enseignant{nom, {}, std::nullopt});
+    return *e;
+}
+
+void JeuDeDonnees::definir_enseignants(std::vector<std::string> noms) {
+    std::vector<std::shared_ptr<Enseignant>> fiches;
+    for (const std::string& nom : noms)
+        if (auto it = data.find(nom); it != data.end()) fiches.push_back(it->second);
+    enseignants = std::move(noms);
+    enseignants_data = std::move(fiches);
 }
 
 JeuDeDonnees& jeu() {

@@ -98,8 +98,15 @@ struct JeuDeDonnees {
 
     // The record of a teacher, or null when the teacher has none.
     Enseignant* enseignant(const std::string& nom) const;
+    // The record of a teacher; a teacher without one first gets a default
+    // record (18 h, no HSA, no split) in data alone.
+    Enseignant& enseignant_ou_defaut(const std::string& nom);
     // Replaces the level table and the maps derived from it.
     void definir_niveaux(std::vector<Niveau> table);
+    // Lists the teachers: enseignants becomes noms and enseignants_data the
+    // records of data for those names, in that order (a name without a record
+    // has none there). data keeps every record.
+    void definir_enseignants(std::vector<std::string> noms);
 };
 
 // A name or value as a message may show it: its first 40 characters, then

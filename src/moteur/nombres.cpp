@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace orvanel {
@@ -53,17 +52,19 @@ bool forme_decimale_valide(std::string_view s) {
 }
 }  // namespace
 
-std::string_view rogner(std::string_view texte) {
+std::string_view vue_sans_blancs(std::string_view texte) {
     auto debut = texte.find_first_not_of(BLANCS);
     if (debut == std::string_view::npos) return {};
     auto fin = texte.find_last_not_of(BLANCS);
     return texte.substr(debut, fin - debut + 1);
 }
 
-std::string rogne(std::string_view texte) { return std::string(rogner(texte)); }
+std::string texte_sans_blancs(std::string_view texte) {
+    return std::string(vue_sans_blancs(texte));
+}
 
 std::optional<double> lire_decimal(std::string_view texte) {
-    std::string s(rogner(texte));
+    std::string s(vue_sans_blancs(texte));
     for (char& c : s)
         if (c == ',') c = '.';
     if (!forme_decimale_valide(s)) return std::nullopt;
@@ -76,7 +77,7 @@ std::optional<double> lire_decimal(std::string_view texte) {
 }
 
 std::optional<std::int64_t> lire_entier(std::string_view texte) {
-    std::string_view s = rogner(texte);
+    std::string_view s = vue_sans_blancs(texte);
     if (s.empty()) return std::nullopt;
     const char* debut = s.data();
     const char* fin_texte = s.data() + s.size();

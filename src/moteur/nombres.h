@@ -41,9 +41,10 @@ std::string forme_simple(std::int64_t entier);
 // Fixed notation with one digit after the point, rounded to the nearest.
 std::string une_decimale(double v);
 
-// Removes surrounding blanks (spaces, tabs, line breaks).
-std::string_view rogner(std::string_view texte);
-std::string rogne(std::string_view texte);
+// Removes surrounding blanks (spaces, tabs, line breaks): vue_sans_blancs
+// gives a view into texte, texte_sans_blancs a string of its own.
+std::string_view vue_sans_blancs(std::string_view texte);
+std::string texte_sans_blancs(std::string_view texte);
 
 // Entry text to decimal: trimmed, every comma read as a point, then an
 // optional sign, digits with an optional point, an optional exponent.

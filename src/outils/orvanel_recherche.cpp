@@ -75,7 +75,7 @@ struct Arguments {
 // A count beyond 64 bits asks for every solution, which no list can exceed.
 std::optional<std::uint64_t> lire_nombre_a_afficher(const std::string& texte) {
     if (auto n = lire_entier(texte)) return *n < 0 ? std::nullopt : std::optional<std::uint64_t>(*n);
-    std::string_view chiffres = rogner(texte);
+    std::string_view chiffres = vue_sans_blancs(texte);
     if (chiffres.starts_with('+')) chiffres.remove_prefix(1);
     if (chiffres.empty() || !std::all_of(chiffres.begin(), chiffres.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;

@@ -276,7 +276,8 @@ std::string texte_preferences(const Preferences& p) {
     try {
         return p.dump(4, ' ', false);
     } catch (const nlohmann::json::type_error&) {
-        throw std::runtime_error("Un texte des préférences n'est pas de l'UTF-8 valide");
+        // The only failure of dump: a text that is not UTF-8.
+        throw std::runtime_error("Impossible d'écrire les préférences : un texte n'est pas en UTF-8 valide");
     }
 }
 

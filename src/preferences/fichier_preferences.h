@@ -22,6 +22,7 @@ Preferences lire_preferences(const std::filesystem::path& chemin);
 
 // The file layout: 4-space indent, ": " after keys, member order kept,
 // non-ASCII written as is, integers and decimals as held, no final line end.
+// Throws std::runtime_error when a text is not valid UTF-8.
 std::string texte_preferences(const Preferences& p);
 
 // Writes atomically (ecrire_fichier_atomique), creating missing parent

@@ -15,7 +15,7 @@ constexpr const char* NOMBRES_INVALIDES = "Veuillez entrer des nombres valides";
 
 // A name made of blanks only is no name for the user.
 bool est_blanc(const std::string& nom) {
-    return rogner(nom).empty();
+    return vue_sans_blancs(nom).empty();
 }
 
 // The hours and groups of both level forms, checked in this order; the
@@ -31,7 +31,7 @@ std::variant<HeuresGroupes, std::string> lire_heures_groupes(const std::string& 
     if (!h || !std::isfinite(*h)) return std::string(NOMBRES_INVALIDES);
     if (!(*h > 0.0)) return std::string("Les heures doivent être > 0");
     r.heures = *h;
-    if (!rogner(groupes).empty()) {
+    if (!vue_sans_blancs(groupes).empty()) {
         auto g = lire_entier(groupes);
         if (!g) return std::string(NOMBRES_INVALIDES);
         if (*g < 0) return std::string("Le nombre de groupes doit être >= 0");
@@ -112,7 +112,7 @@ void ModeleContraintes::ajouter_niveau() {
     f.bouton = "✅ Ajouter";
     std::optional<std::string> ajoute;
     f.valider = [&](const std::vector<std::string>& textes) {
-        const std::string nom = rogne(textes.at(0));
+        const std::string nom = texte_sans_blancs(textes.at(0));
         if (nom.empty()) {
             dialogues_.erreur("Erreur", "Veuillez entrer un nom");
             return false;
@@ -175,7 +175,7 @@ void ModeleContraintes::modifier_niveau() {
     bool modifie = false;
     f.valider = [&](const std::vector<std::string>& t) {
         const std::string ancien = t.at(0);
-        const std::string nom = rogne(t.at(1));
+        const std::string nom = texte_sans_blancs(t.at(1));
         if (nom.empty()) {
             dialogues_.erreur("Erreur", "Veuillez entrer un nom");
             return false;
@@ -192,7 +192,7 @@ void ModeleContraintes::modifier_niveau() {
             return false;
         }
         std::int64_t max = MAX_PAR_ENSEIGNANT_DEFAUT;
-        if (!rogner(t.at(4)).empty()) {
+        if (!vue_sans_blancs(t.at(4)).empty()) {
             auto lu = lire_entier(t.at(4));
             if (!lu) {
                 dialogues_.erreur("Erreur", NOMBRES_INVALIDES);

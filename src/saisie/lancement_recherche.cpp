@@ -83,7 +83,7 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
         for (const std::string& niveau : niveaux_liste) {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
             ContrainteNiveau c;
-            if (saisie != nullptr && !rogner(saisie->max.valeur()).empty()) {
+            if (saisie != nullptr && !vue_sans_blancs(saisie->max.valeur()).empty()) {
                 auto max = lire_entier(saisie->max.valeur());
                 if (!max) return "Pour " + nom + " - " + niveau + " : veuillez entrer un nombre valide.";
                 if (*max < 0) return "Pour " + nom + " - " + niveau + " : max doit être >= 0";
@@ -93,7 +93,7 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
             par_niveau[niveau] = c;
         }
 
-        const std::string souhait = rogne(s->niveau_souhait.valeur());
+        const std::string souhait = texte_sans_blancs(s->niveau_souhait.valeur());
         r.niveaux_souhaites[nom] = souhait.empty() ? std::nullopt : std::optional<std::string>(souhait);
 
         // Outside 2..maximum the window's maximum applies, without a message.
@@ -108,8 +108,8 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
 std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     const std::string etablissement_avant = principal_.etablissement;
     const std::string matiere_avant = principal_.matiere;
-    const std::string etablissement = rogne(var_etablissement.valeur());
-    const std::string matiere = rogne(var_matiere.valeur());
+    const std::string etablissement = texte_sans_blancs(var_etablissement.valeur());
+    const std::string matiere = texte_sans_blancs(var_matiere.valeur());
     principal_.etablissement = etablissement;
     principal_.matiere = matiere;
     principal_.mettre_a_jour_titre();
@@ -138,10 +138,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     JeuDeDonnees& d = jeu();
     d.definir_niveaux(niveaux_data_liste);
     d.nb_niveaux_max_effectif = nb_niveaux_max_effectif;
-    d.enseignants = enseignants_liste;
-    d.enseignants_data.clear();
-    for (const std::string& nom : enseignants_liste)
-        if (auto it = d.data.find(nom); it != d.data.end()) d.enseignants_data.push_back(it->second);
+    d.definir_enseignants(enseignants_liste);
 
     definir_statut(TEXTE_STATUT_RECHERCHE);
     return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),

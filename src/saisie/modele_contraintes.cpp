@@ -28,7 +28,7 @@ double membre_numerique(const Niveau& n, const char* membre, double defaut) {
 
 // Empty text counts 0 in the totals.
 std::optional<double> heures_ou_zero(const Champ& champ) {
-    if (rogner(champ.valeur()).empty()) return 0.0;
+    if (vue_sans_blancs(champ.valeur()).empty()) return 0.0;
     return lire_decimal(champ.valeur());
 }
 

@@ -1,7 +1,6 @@
 // Synchronisation into the dataset, saving, opening, reset and close.
 
 #include <exception>
-#include <memory>
 
 #include "moteur/nombres.h"
 #include "preferences/fichier_preferences.h"
@@ -17,14 +16,9 @@ void ModeleContraintes::synchroniser_data_avec_interface() {
 
         auto hp = lire_decimal(s->hp.valeur());
         auto hsa = lire_decimal(s->hsa.valeur());
-        if (hp && hsa) {
-            if (Enseignant* e = d.enseignant(nom)) {
-                e->horaire = {*hp, *hsa};
-            } else {
-                // In data only: the teacher lists change only through a load or a search launch.
-                d.data[nom] = std::make_shared<Enseignant>(Enseignant{nom, {*hp, *hsa}, std::nullopt});
-            }
-        }
+        // A new record goes to data alone: the teacher lists change only
+        // through a load or a search launch.
+        if (hp && hsa) d.enseignant_ou_defaut(nom).horaire = {*hp, *hsa};
 
         // An emptied or marked block leaves the record's split as it was.
         auto bloc1 = lire_decimal(s->bloc1.valeur());
@@ -43,10 +37,10 @@ Preferences ModeleContraintes::construire_preferences() const {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
         Preferences entree = Preferences::object();
-        entree["hp"] = rogne(s->hp.valeur());
-        entree["hsa"] = rogne(s->hsa.valeur());
-        entree["bloc1"] = rogne(s->bloc1.valeur());
-        entree["bloc2"] = rogne(s->bloc2.valeur());
+        entree["hp"] = texte_sans_blancs(s->hp.valeur());
+        entree["hsa"] = texte_sans_blancs(s->hsa.valeur());
+        entree["bloc1"] = texte_sans_blancs(s->bloc1.valeur());
+        entree["bloc2"] = texte_sans_blancs(s->bloc2.valeur());
         auto bloc1 = lire_decimal(s->bloc1.valeur());
         auto bloc2 = lire_decimal(s->bloc2.valeur());
         entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
@@ -55,13 +49,13 @@ Preferences ModeleContraintes::construire_preferences() const {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
             if (saisie == nullptr) continue;
             Preferences membre = Preferences::object();
-            membre["max"] = rogne(saisie->max.valeur());
+            membre["max"] = texte_sans_blancs(saisie->max.valeur());
             membre["fixe"] = saisie->fixe.valeur();
             niveaux[niveau] = std::move(membre);
         }
         entree["niveaux"] = std::move(niveaux);
-        entree["nb_niveaux_max"] = rogne(s->nb_niveaux_max.valeur());
-        entree["niveau_souhait"] = rogne(s->niveau_souhait.valeur());
+        entree["nb_niveaux_max"] = texte_sans_blancs(s->nb_niveaux_max.valeur());
+        entree["niveau_souhait"] = texte_sans_blancs(s->niveau_souhait.valeur());
         enseignants[nom] = std::move(entree);
     }
     p["enseignants"] = std::move(enseignants);
@@ -72,8 +66,8 @@ Preferences ModeleContraintes::construire_preferences() const {
     p["nb_niveaux_max_global"] = nb_niveaux_max_effectif;
     p["version"] = "2.0";
     p["enseignants_liste"] = enseignants_liste;
-    p["etablissement"] = rogne(var_etablissement.valeur());
-    p["matiere"] = rogne(var_matiere.valeur());
+    p["etablissement"] = texte_sans_blancs(var_etablissement.valeur());
+    p["matiere"] = texte_sans_blancs(var_matiere.valeur());
     return p;
 }
 

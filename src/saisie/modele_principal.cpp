@@ -7,13 +7,13 @@
 
 namespace orvanel {
 
-std::string texte_horaire(const Horaire& horaire) {
+std::string horaire_table_enseignants(const Horaire& horaire) {
     const std::string hp = forme_simple(horaire.hp) + "h";
     if (heures_au_plus(horaire.hsa, 0.0)) return hp;
     return hp + " + " + forme_simple(horaire.hsa) + "h";
 }
 
-std::string texte_repartition(const Enseignant& enseignant) {
+std::string repartition_table_enseignants(const Enseignant& enseignant) {
     if (!enseignant.contrainte_repartition || enseignant.contrainte_repartition->empty()) return "-";
     const std::vector<Nombre>& blocs = *enseignant.contrainte_repartition;
     if (blocs.size() < 2)
@@ -35,7 +35,7 @@ void dessiner_tables(const JeuDeDonnees& d, VueTables& vue) {
     }
     vue.ajouter_niveau({"Total", "", forme_simple(total_groupes), ""});
     for (const auto& e : d.enseignants_data)
-        vue.ajouter_enseignant({e->nom, texte_horaire(e->horaire), texte_repartition(*e)});
+        vue.ajouter_enseignant({e->nom, horaire_table_enseignants(e->horaire), repartition_table_enseignants(*e)});
     vue.definir_info(texte_info(d.nb_total_niveaux, d.enseignants_data.size()));
 }
 

@@ -32,11 +32,12 @@ public:
     virtual void definir_info(const std::string& texte) = 0;
 };
 
-// "18.0h", or "18.0h + 2.0h" when HSA is above 0.
-std::string texte_horaire(const Horaire& horaire);
-// "9.0+9.0h" from the first two blocks, "-" without a split. Throws
-// std::runtime_error for a split of a single block.
-std::string texte_repartition(const Enseignant& enseignant);
+// The cells of the main window's teachers table (the reports write their
+// own texts). "Horaire": "18.0h", or "18.0h + 2.0h" when HSA is above 0.
+std::string horaire_table_enseignants(const Horaire& horaire);
+// "Contrainte répartition": "9.0+9.0h" from the first two blocks, "-"
+// without a split. Throws std::runtime_error for a split of a single block.
+std::string repartition_table_enseignants(const Enseignant& enseignant);
 // "Total niveaux : {n} | Enseignants : {m}".
 std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants);
 

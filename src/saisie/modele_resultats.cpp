@@ -14,7 +14,7 @@ namespace {
 
 // Sign and digits only: an integer, however large.
 bool forme_entiere(std::string_view texte) {
-    std::string_view s = rogner(texte);
+    std::string_view s = vue_sans_blancs(texte);
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -14,6 +14,10 @@ struct CasNom {
     std::string attendu;
 };
 
+void PrintTo(const CasNom& c, std::ostream* os) {
+    *os << c.nom;
+}
+
 class NomFichierDefaut : public ::testing::TestWithParam<CasNom> {};
 
 TEST_P(NomFichierDefaut, GardeLettresChiffresEspacesTirets) {

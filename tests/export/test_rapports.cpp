@@ -297,6 +297,10 @@ struct CasLimite {
     std::string fin;
 };
 
+void PrintTo(const CasLimite& c, std::ostream* os) {
+    *os << c.nom;
+}
+
 class RapportsLimites : public ::testing::TestWithParam<CasLimite> {
 protected:
     test::JeuPropre propre;

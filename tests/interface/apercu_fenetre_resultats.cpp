@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_principale.h"
@@ -14,6 +15,12 @@
 #include "saisie/modele_contraintes.h"
 
 using namespace orvanel;
+
+// The search launch asks nothing: a question here means the look is not the usual one.
+void orvanel::test::echouer_test(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

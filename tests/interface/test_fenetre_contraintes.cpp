@@ -25,7 +25,6 @@
 #include <thread>
 
 #include "dialogues_scriptes.h"
-#include "interface/credits.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "jeu_temporaire.h"
@@ -219,10 +218,14 @@ private slots:
 
         widget<QAction>("action_a_propos")->trigger();
         QCOMPARE(q(dialogues_->dernier().titre), QString("À propos"));
-        const QStringList a_propos = q(dialogues_->dernier().texte).split('\n');
-        QCOMPARE(a_propos.size(), 7);
-        QCOMPARE(a_propos[0], QString("Saisie des contraintes - v2.1"));
-        QCOMPARE(a_propos[4], QString("2026"));
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("Saisie des contraintes - v2.1\n"
+                         "\n"
+                         "Développé par L'équipe Orvanel\n"
+                         "Pour les équipes disciplinaires des collèges et lycées - France\n"
+                         "2026\n"
+                         "\n"
+                         "Écrit en C++ avec la bibliothèque graphique Qt 6"));
     }
 
     void heures_totaux_et_statut() {

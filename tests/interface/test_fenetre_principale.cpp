@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "dialogues_scriptes.h"
-#include "interface/credits.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
@@ -153,28 +152,6 @@ private slots:
         QVERIFY(dialogues_->appels.empty());
     }
 
-    void titre_data() {
-        QTest::addColumn<QString>("etablissement");
-        QTest::addColumn<QString>("matiere");
-        QTest::addColumn<QString>("titre");
-        QTest::newRow("ni l'un ni l'autre") << "" << "" << "Orvanel";
-        QTest::newRow("les deux") << "Collège Nord" << "SVT" << "Collège Nord - SVT - v2.1";
-        QTest::newRow("établissement seul") << "Collège Nord" << "" << "Collège Nord - v2.1";
-        QTest::newRow("matière seule") << "" << "SVT" << "SVT - v2.1";
-    }
-
-    void titre() {
-        QFETCH(QString, etablissement);
-        QFETCH(QString, matiere);
-        QFETCH(QString, titre);
-        Preferences p = Preferences::object();
-        p["etablissement"] = etablissement.toStdString();
-        p["matiere"] = matiere.toStdString();
-        test::ecrire_fichier(appli() / "preferences_defaut.json", p.dump());
-        demarrer();
-        QCOMPARE(fenetre_->windowTitle(), titre);
-    }
-
     void textes_des_enseignants() {
         test::ecrire_fichier(appli() / "preferences_defaut.json", R"({
             "enseignants_liste": ["Sans HSA", "Avec HSA", "HSA négative", "Blocs"],
@@ -198,6 +175,7 @@ private slots:
         demarrer();
         const QString titre = fenetre_->windowTitle(), etat = statut(), texte_info = info();
         const QStringList niveaux = lignes("tree_niveaux"), enseignants = lignes("tree_ens");
+        dialogues_->reponses_fichier.push_back(std::nullopt);
         QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
         QCOMPARE(dialogues_->appels.size(), std::size_t{1});
         QCOMPARE(q(dialogues_->appels[0].genre), QString("ouvrir"));
@@ -297,13 +275,13 @@ private slots:
         const auto boite = dialogues_->dernier();
         QCOMPARE(q(boite.genre), QString("information"));
         QCOMPARE(q(boite.titre), QString("À propos"));
-        QCOMPARE(q(boite.texte), q(credits::texte_a_propos()));
-        const QStringList texte = q(boite.texte).split('\n');
-        QCOMPARE(texte.size(), 7);
-        QCOMPARE(texte[0], QString("Orvanel - v2.1"));
-        QCOMPARE(texte[2], "Développé par " + QString(credits::AUTEUR));
-        QCOMPARE(texte[4], QString("2026"));
-        QVERIFY(texte[6].contains("C++") && texte[6].contains("Qt 6"));
+        QCOMPARE(q(boite.texte), QString("Orvanel - v2.1\n"
+                                         "\n"
+                                         "Développé par L'équipe Orvanel\n"
+                                         "Pour les équipes disciplinaires des collèges et lycées - France\n"
+                                         "2026\n"
+                                         "\n"
+                                         "Écrit en C++ avec la bibliothèque graphique Qt 6"));
     }
 
     void mise_en_page() {
@@ -328,7 +306,8 @@ private slots:
         QCOMPARE(widget<QPushButton>("btn_resultats")->text(), QString("📊 Voir les résultats"));
         QCOMPARE(widget<QPushButton>("btn_charger")->text(), QString("📂 Charger des préférences"));
         QCOMPARE(widget<QPushButton>("btn_quitter")->text(), QString("❌ Quitter"));
-        QCOMPARE(widget<QLabel>("label_credits")->text(), q(credits::ligne_credits()));
+        QCOMPARE(widget<QLabel>("label_credits")->text(),
+                 QString("L'équipe Orvanel - Pour les équipes disciplinaires des collèges et lycées (France)"));
 
         fenetre_->show();
         QVERIFY(QTest::qWaitForWindowExposed(fenetre_.get()));

@@ -297,6 +297,7 @@ private slots:
     void annuler_l_enregistrement() {
         FenetreResultats* f = ouvrir();
         const QStringList avant = lignes(f);
+        dialogues_->reponses_fichier = {std::nullopt, std::nullopt};
         for (const char* bouton : {"btn_export_txt", "btn_export_csv"}) cliquer(f, bouton);
         QCOMPARE(dialogues_->appels.size(), std::size_t{2});
         QCOMPARE(q(dialogues_->appels[0].genre), QString("enregistrer"));

@@ -32,9 +32,10 @@ inline Enseignant& ajouter_enseignant(const std::string& nom, double hp, double 
                                       std::optional<std::vector<Nombre>> repartition = std::nullopt) {
     auto e = std::make_shared<Enseignant>(Enseignant{nom, {hp, hsa}, std::move(repartition)});
     JeuDeDonnees& d = jeu();
-    d.enseignants.push_back(nom);
-    d.enseignants_data.push_back(e);
     d.data[nom] = e;
+    std::vector<std::string> noms = d.enseignants;
+    noms.push_back(nom);
+    d.definir_enseignants(std::move(noms));
     return *e;
 }
 

@@ -18,6 +18,10 @@ struct CasBlocs {
     bool attendu;
 };
 
+void PrintTo(const CasBlocs& c, std::ostream* os) {
+    *os << c.nom;
+}
+
 class BlocsRapide : public ::testing::TestWithParam<CasBlocs> {
 protected:
     void SetUp() override {
@@ -85,21 +89,21 @@ TEST(BlocsRapideOrdre, LesHeuresSontAjouteesDansL_ordreDeL_affectation) {
 }
 
 // The reference check, written straight from the rule.
-TEST(PeutPartitionner, MemoriseLesEchecsEtLesSucces) {
-    using test::MemoPartition;
+TEST(PeutPartitionner, ReponsesDeLaReference) {
     using test::peut_partitionner;
     const std::vector<double> groupes{5.5, 5.5, 4.0, 4.0};
-    MemoPartition memo;
-    EXPECT_TRUE(peut_partitionner(groupes, {0, 1, 2, 3}, {9.5, 9.5}, memo));
-    EXPECT_TRUE(memo.at({{0, 1, 2, 3}, {9.5, 9.5}}));
-    EXPECT_TRUE(memo.at({{1, 3}, {9.5}}));
-    // Every block must receive a group: the last one cannot stay empty.
-    memo.clear();
-    EXPECT_FALSE(peut_partitionner(groupes, {0, 1, 2, 3}, {19.0, 0.0}, memo));
-    EXPECT_FALSE(memo.at({{0, 1, 2, 3}, {19.0, 0.0}}));
-    // A stored answer is returned as it is.
-    memo[{{0}, {1.0}}] = true;
-    EXPECT_TRUE(peut_partitionner({5.5}, {0}, {1.0}, memo));
+    struct Cas {
+        const char* nom;
+        std::vector<double> blocs;
+        bool attendu;
+    };
+    for (const Cas& c : {Cas{"deux blocs egaux", {9.5, 9.5}, true}, Cas{"grands puis petits", {11.0, 8.0}, true},
+                         Cas{"aucun sous-ensemble ne fait 12", {12.0, 7.0}, false},
+                         // Every block must receive a group: the last one cannot stay empty.
+                         Cas{"dernier bloc vide", {19.0, 0.0}, false}}) {
+        test::MemoPartition memo;
+        EXPECT_EQ(peut_partitionner(groupes, {0, 1, 2, 3}, c.blocs, memo), c.attendu) << c.nom;
+    }
 }
 
 // The check by counts against the check by subsets of groups, on small

@@ -232,5 +232,31 @@ TEST_F(Mesures, EgaliteSansAccidentDeVirgule) {
     EXPECT_TRUE(verifier_horaire("T", {{"N", 3}}));
 }
 
+// The lists follow the names given; records stay in data, shared.
+TEST_F(ChargerDonnees, DefinirEnseignantsPrendLesFichesDeData) {
+    charger_donnees(deux_enseignants());
+    JeuDeDonnees& d = jeu();
+    d.definir_enseignants({"Alice", "Zoé", "Chloé"});
+    EXPECT_EQ(d.enseignants, (std::vector<std::string>{"Alice", "Zoé", "Chloé"}));
+    ASSERT_EQ(d.enseignants_data.size(), 1u) << "Zoé et Chloé n'ont pas d'enregistrement";
+    EXPECT_EQ(d.enseignants_data[0].get(), d.enseignant("Alice"));
+    EXPECT_NE(d.enseignant("Bruno"), nullptr) << "hors liste, son enregistrement reste dans data";
+    d.definir_enseignants(d.enseignants);
+    EXPECT_EQ(d.enseignants, (std::vector<std::string>{"Alice", "Zoé", "Chloé"}));
+}
+
+TEST_F(ChargerDonnees, EnseignantOuDefautCreeDansDataSeulement) {
+    charger_donnees(deux_enseignants());
+    JeuDeDonnees& d = jeu();
+    EXPECT_EQ(&d.enseignant_ou_defaut("Alice"), d.enseignant("Alice"));
+    EXPECT_EQ(d.enseignant_ou_defaut("Alice").horaire, (Horaire{18.5, 0.0}));
+
+    Enseignant& chloe = d.enseignant_ou_defaut("Chloé");
+    EXPECT_EQ(chloe, (Enseignant{"Chloé", {18.0, 0.0}, std::nullopt}));
+    EXPECT_EQ(d.enseignant("Chloé"), &chloe);
+    EXPECT_EQ(d.enseignants_data.size(), 2u) << "les listes ne changent pas";
+    EXPECT_EQ(d.enseignants, (std::vector<std::string>{"Bruno", "Alice", "Chloé"}));
+}
+
 }  // namespace
 }  // namespace orvanel

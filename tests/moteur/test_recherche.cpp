@@ -70,7 +70,7 @@ TEST_F(DeuxEnseignants, SouhaitsEtPlafonds) {
 
 TEST_F(DeuxEnseignants, EnseignantSansFicheSansRegardAuxHeures) {
     jeu().data.erase("B");
-    jeu().enseignants_data.pop_back();
+    jeu().definir_enseignants(jeu().enseignants);
     const ListeSolutions s = chercher(test::requete_libre());
     EXPECT_EQ(parts_de(s, "A"), (std::vector<Comptes>{{2, 0, 2}, {2, 1, 1}, {2, 2, 0}}));
     EXPECT_EQ(parts_de(s, "B"), (std::vector<Comptes>{{2, 2, 0}, {2, 1, 1}, {2, 0, 2}}));
@@ -231,6 +231,10 @@ struct CasEntreeManquante {
     std::function<void(test::Requete&)> preparer;
     const char* erreur;  // null: no error and no solution
 };
+
+void PrintTo(const CasEntreeManquante& c, std::ostream* os) {
+    *os << c.nom;
+}
 
 class EntreeManquante : public DeuxEnseignants, public ::testing::WithParamInterface<CasEntreeManquante> {};
 

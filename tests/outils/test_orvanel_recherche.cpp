@@ -120,6 +120,10 @@ struct CasRefus {
     std::string erreurs;
 };
 
+void PrintTo(const CasRefus& c, std::ostream* os) {
+    *os << c.nom;
+}
+
 class OrvanelRechercheRefus : public OrvanelRecherche, public ::testing::WithParamInterface<CasRefus> {};
 
 TEST_P(OrvanelRechercheRefus, MessageSurLaSortieDErreurEtAucunRapport) {

@@ -1,5 +1,6 @@
 #include "preferences/fichier_preferences.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -199,7 +200,8 @@ TEST(FichierPreferences, EchecDEcritureLaisseLAncienFichier) {
     const auto cible = dossier / "p.json";
     test::ecrire_fichier(cible, "ancien");
     json invalide = {{"nom", std::string("\xFF")}};  // not UTF-8: the writer refuses it
-    EXPECT_THROW(ecrire_preferences(cible, invalide), std::exception);
+    EXPECT_THAT([&] { ecrire_preferences(cible, invalide); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("pas en UTF-8 valide")));
     EXPECT_EQ(test::lire_fichier(cible), "ancien");
 
     test::ecrire_fichier(dossier / "fichier", "x");

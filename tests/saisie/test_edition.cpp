@@ -191,7 +191,8 @@ TEST(EditionNiveaux, Suppression) {
     EXPECT_EQ(banc.dialogues.dernier().texte, "Veuillez sélectionner un niveau") << "rien de choisi au départ";
 
     m.niveau_a_supprimer = "5e";
-    m.supprimer_niveau();  // unscripted question: no
+    banc.dialogues.reponses_question = {false};
+    m.supprimer_niveau();
     EXPECT_EQ(banc.dialogues.dernier().titre, "Confirmation");
     EXPECT_EQ(banc.dialogues.dernier().texte, "Supprimer le niveau '5e' ?");
     EXPECT_EQ(m.niveaux_data_liste.size(), 3u);
@@ -217,7 +218,8 @@ TEST(EditionEnseignants, AjoutEtSuppression) {
     ModeleContraintes& m = banc.ouvrir();
     banc.principal.mettre_a_jour_donnees();
 
-    m.ajouter_enseignant();  // cancelled
+    banc.dialogues.reponses_saisie = {std::nullopt};  // cancelled
+    m.ajouter_enseignant();
     banc.dialogues.reponses_saisie = {"", "   ", "Bruno", "Bruno ", "Émilie \"Mimi\", 📐\tK"};
     m.ajouter_enseignant();
     EXPECT_EQ(banc.dialogues.appels.size(), 2u) << "annulé ou vide : rien ne s'affiche";
@@ -247,7 +249,8 @@ TEST(EditionEnseignants, AjoutEtSuppression) {
     EXPECT_NE(jeu().enseignant("Bruno"), nullptr) << "l'enregistrement reste dans le jeu de données";
 
     m.enseignant_a_supprimer = "Alice";
-    m.supprimer_enseignant();  // unscripted question: no
+    banc.dialogues.reponses_question = {false};
+    m.supprimer_enseignant();
     EXPECT_EQ(m.enseignants_liste.size(), 4u);
 }
 

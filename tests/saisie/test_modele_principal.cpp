@@ -25,9 +25,9 @@ struct TablesEnregistrees : VueTables {
     void definir_info(const std::string& texte) override { info = texte; }
 };
 
-std::shared_ptr<Enseignant> enseignant(const std::string& nom, Horaire h,
-                                       std::optional<std::vector<Nombre>> blocs = std::nullopt) {
-    return std::make_shared<Enseignant>(Enseignant{nom, h, std::move(blocs)});
+// A record in jeu().data, listed once definir_enseignants names it.
+void ajouter_fiche(const std::string& nom, Horaire h, std::optional<std::vector<Nombre>> blocs = std::nullopt) {
+    jeu().enseignant_ou_defaut(nom) = Enseignant{nom, h, std::move(blocs)};
 }
 
 TEST(TexteHoraire, HsaAuDessusDeZeroSeulementEstAffichee) {
@@ -37,18 +37,18 @@ TEST(TexteHoraire, HsaAuDessusDeZeroSeulementEstAffichee) {
     };
     for (const Cas& c : {Cas{{18.0, 0.0}, "18.0h"}, Cas{{18.0, 2.0}, "18.0h + 2.0h"}, Cas{{18.0, -1.0}, "18.0h"},
                          Cas{{18.5, 1.5}, "18.5h + 1.5h"}, Cas{{15.0, 1e-12}, "15.0h"}})
-        EXPECT_EQ(texte_horaire(c.horaire), c.attendu) << c.horaire.hp << " / " << c.horaire.hsa;
+        EXPECT_EQ(horaire_table_enseignants(c.horaire), c.attendu) << c.horaire.hp << " / " << c.horaire.hsa;
 }
 
 TEST(TexteRepartition, DeuxPremiersBlocsSousLeurForme) {
     const auto d = Nombre::decimal;
     const auto i = Nombre::entier;
-    EXPECT_EQ(texte_repartition({"A", {}, std::nullopt}), "-");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector<Nombre>{}}), "-");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{d(9.0), d(9.0)}}), "9.0+9.0h");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{i(10), d(8.5)}}), "10+8.5h");
-    EXPECT_EQ(texte_repartition({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0h");
-    EXPECT_THROW(texte_repartition({"A", {}, std::vector{d(18.0)}}), std::runtime_error);
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::nullopt}), "-");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector<Nombre>{}}), "-");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(9.0), d(9.0)}}), "9.0+9.0h");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{i(10), d(8.5)}}), "10+8.5h");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0h");
+    EXPECT_THROW(repartition_table_enseignants({"A", {}, std::vector{d(18.0)}}), std::runtime_error);
 }
 
 TEST(DessinerTables, EnregistrementParDefaut) {
@@ -69,9 +69,9 @@ TEST(DessinerTables, EnseignantsDansLOrdreDesEnregistrementsSansLesNomsSansFiche
     test::JeuPropre propre;
     JeuDeDonnees& d = jeu();
     d.definir_niveaux({Niveau::creer("6e", Nombre::entier(5), 2, 3)});
-    d.enseignants = {"Zoé", "Ahmed", "Sans fiche"};
-    d.enseignants_data = {enseignant("Zoé", {18.0, 2.0}, std::vector{Nombre::decimal(9.0), Nombre::decimal(9.0)}),
-                          enseignant("Ahmed", {18.0, 0.0})};
+    ajouter_fiche("Zoé", {18.0, 2.0}, std::vector{Nombre::decimal(9.0), Nombre::decimal(9.0)});
+    ajouter_fiche("Ahmed", {18.0, 0.0});
+    d.definir_enseignants({"Zoé", "Ahmed", "Sans fiche"});
     TablesEnregistrees vue;
     vue.niveaux = {{"ancienne ligne"}};
     dessiner_tables(d, vue);
@@ -84,9 +84,10 @@ TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     test::JeuPropre propre;
     JeuDeDonnees& d = jeu();
     d.definir_niveaux({Niveau::creer("6e", Nombre::decimal(5.5), 8, 3)});
-    d.enseignants_data = {enseignant("Ahmed", {18.0, 0.0}),
-                          enseignant("Bleuenn", {18.0, 0.0}, std::vector{Nombre::decimal(18.0)}),
-                          enseignant("Chloé", {18.0, 0.0})};
+    ajouter_fiche("Ahmed", {18.0, 0.0});
+    ajouter_fiche("Bleuenn", {18.0, 0.0}, std::vector{Nombre::decimal(18.0)});
+    ajouter_fiche("Chloé", {18.0, 0.0});
+    d.definir_enseignants({"Ahmed", "Bleuenn", "Chloé"});
     ModelePrincipal modele;
     TablesEnregistrees vue;
     int redessins = 0;
@@ -181,6 +182,7 @@ protected:
 };
 
 TEST_F(OuvrirPreferences, DialogueTitreFiltresExtension) {
+    dialogues.reponses_fichier.push_back(std::nullopt);
     modele.ouvrir_preferences(dialogues);
     ASSERT_EQ(dialogues.appels.size(), 1u);
     EXPECT_EQ(dialogues.appels[0].genre, "ouvrir");
@@ -190,6 +192,7 @@ TEST_F(OuvrirPreferences, DialogueTitreFiltresExtension) {
 }
 
 TEST_F(OuvrirPreferences, AnnulerNeChangeRien) {
+    dialogues.reponses_fichier.push_back(std::nullopt);
     modele.ouvrir_preferences(dialogues);
     EXPECT_EQ(modele.statut, "Prêt");
     EXPECT_EQ(modele.fichier_preferences, dossier / "avant.json");

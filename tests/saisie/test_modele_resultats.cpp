@@ -337,6 +337,7 @@ protected:
 TEST_P(Export, AnnulerNeFaitRien) {
     const CasExport& cas = GetParam();
     ModeleResultats m = modele(n_solutions(3), "Collège Nord", "Histoire/Géo");
+    dialogues.reponses_fichier.push_back(std::nullopt);
     m.exporter(cas.format, dialogues);
     ASSERT_EQ(dialogues.appels.size(), 1u);
     const auto appel = dialogues.dernier();

@@ -176,7 +176,8 @@ TEST(Sauvegarde, SansFichierLeDialogueVientDAbord) {
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
 
-    m.sauvegarder_preferences();  // cancelled
+    banc.dialogues.reponses_fichier.push_back(std::nullopt);  // cancelled
+    m.sauvegarder_preferences();
     ASSERT_EQ(banc.dialogues.appels.size(), 1u);
     const auto dialogue = banc.dialogues.dernier();
     EXPECT_EQ(dialogue.genre, "enregistrer");
@@ -309,7 +310,8 @@ TEST(Ouvrir, EchecLaisseLaFenetreCommeAvant) {
     }
 
     banc.dialogues.appels.clear();
-    m.ouvrir_preferences();  // cancelled
+    banc.dialogues.reponses_fichier.push_back(std::nullopt);  // cancelled
+    m.ouvrir_preferences();
     EXPECT_EQ(banc.dialogues.appels.size(), 1u);
     EXPECT_EQ(banc.dialogues.dernier().genre, "ouvrir");
 }
@@ -324,7 +326,8 @@ TEST(Reinitialiser, RemetLesSaisiesSansToucherAuReste) {
     m.var_nb_max_niveaux.ecrire("2");
     m.appliquer_nb_max_niveaux();
 
-    m.reinitialiser();  // answered no
+    banc.dialogues.reponses_question.push_back(false);
+    m.reinitialiser();
     EXPECT_EQ(banc.dialogues.dernier().genre, "question");
     EXPECT_EQ(banc.dialogues.dernier().titre, "Confirmation");
     EXPECT_EQ(banc.dialogues.dernier().texte, "Voulez-vous réinitialiser toutes les saisies ?");

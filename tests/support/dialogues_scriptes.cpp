@@ -13,8 +13,11 @@ std::string decrire(const std::vector<FiltreFichier>& filtres) {
 }
 
 template <typename T>
-T prendre(std::deque<T>& file, T defaut) {
-    if (file.empty()) return defaut;
+T prendre(std::deque<T>& file, T defaut, const DialoguesScriptes::Appel& appel) {
+    if (file.empty()) {
+        echouer_test("Dialogue sans réponse prévue (" + appel.genre + ") : « " + appel.titre + " » " + appel.texte);
+        return defaut;
+    }
     T v = std::move(file.front());
     file.pop_front();
     return v;
@@ -36,25 +39,25 @@ void DialoguesScriptes::erreur(const std::string& titre, const std::string& text
 }
 bool DialoguesScriptes::question(const std::string& titre, const std::string& texte) {
     appels.push_back({"question", titre, texte, "", "", ""});
-    return prendre(reponses_question, false);
+    return prendre(reponses_question, false, appels.back());
 }
 std::optional<std::string> DialoguesScriptes::saisir_texte(const std::string& titre, const std::string& invite,
                                                            const std::string& texte_initial) {
     appels.push_back({"saisie", titre, invite, "", texte_initial, ""});
-    return prendre(reponses_saisie, std::optional<std::string>{});
+    return prendre(reponses_saisie, std::optional<std::string>{}, appels.back());
 }
 std::optional<std::filesystem::path> DialoguesScriptes::fichier_a_ouvrir(const std::string& titre,
                                                                          const std::vector<FiltreFichier>& filtres,
                                                                          const std::string& extension_defaut) {
     appels.push_back({"ouvrir", titre, decrire(filtres), extension_defaut, "", ""});
-    return prendre(reponses_fichier, std::optional<std::filesystem::path>{});
+    return prendre(reponses_fichier, std::optional<std::filesystem::path>{}, appels.back());
 }
 std::optional<std::filesystem::path> DialoguesScriptes::fichier_a_enregistrer(const std::string& titre,
                                                                               const std::vector<FiltreFichier>& filtres,
                                                                               const std::string& extension_defaut,
                                                                               const std::string& nom_initial) {
     appels.push_back({"enregistrer", titre, decrire(filtres), extension_defaut, nom_initial, ""});
-    return prendre(reponses_fichier, std::optional<std::filesystem::path>{});
+    return prendre(reponses_fichier, std::optional<std::filesystem::path>{}, appels.back());
 }
 
 namespace {
@@ -81,6 +84,7 @@ void DialoguesScriptes::formulaire(const Formulaire& f) {
         appels.push_back({"validation", f.titre, joindre(textes), "", "", ""});
         if (f.valider(textes)) return;
     }
+    echouer_test("Formulaire resté ouvert sans suite prévue : « " + f.titre + " » " + joindre(textes));
 }
 
 DialoguesScriptes::Appel DialoguesScriptes::dernier() const { return appels.empty() ? Appel{} : appels.back(); }

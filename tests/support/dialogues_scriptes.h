@@ -1,5 +1,7 @@
 #pragma once
-// A Dialogues double: records every call and pops scripted answers.
+// A Dialogues double: records every call and pops scripted answers. A
+// question, prompt, file dialog or form that nothing answers fails the test:
+// a window that asks more than the test expects is a fault, not a "no".
 
 #include <deque>
 #include <string>
@@ -8,6 +10,10 @@
 #include "saisie/dialogues.h"
 
 namespace orvanel::test {
+
+// Records a failure of the running test and lets it go on. Each test
+// framework links its own: echec_gtest.cpp or echec_qtest.cpp.
+void echouer_test(const std::string& message);
 
 class DialoguesScriptes : public Dialogues {
 public:
@@ -24,14 +30,16 @@ public:
     };
 
     std::vector<Appel> appels;
-    // Answers, consumed in order; a call with no answer left gets "no"/cancel.
+    // Answers, consumed in order; a call with no answer left fails the test,
+    // then gets "no"/cancel.
     std::deque<bool> reponses_question;
     std::deque<std::optional<std::string>> reponses_saisie;
     std::deque<std::optional<std::filesystem::path>> reponses_fichier;
     // What the user does in forms, one confirming click per item, consumed
     // across forms: a text per line, no value to leave the line as it shows
     // (for a list, a name chooses it first, running sur_choix). An empty
-    // item clicks "❌ Annuler"; with none left the form is cancelled.
+    // item clicks "❌ Annuler". A form still open with no item left fails the
+    // test, then is cancelled.
     using Tentative = std::vector<std::optional<std::string>>;
     std::deque<Tentative> reponses_formulaire;
 
