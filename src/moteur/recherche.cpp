@@ -940,6 +940,66 @@ auto cle_etat(const typename D::Etat& e) {
     return e.reste;
 }
 
+// The states of one layer with the ways to reach them: open addressing over
+// indices into flat arrays, which are then walked in order.
+template <class Cle, class Valeur>
+class TableAtteints {
+public:
+    // The entry of cle, made by creer() when it is new.
+    template <class Creer>
+    Valeur& obtenir(const Cle& cle, Creer&& creer, ControleRecherche& controle) {
+        if (2 * (valeurs_.size() + 1) > cases_.size()) agrandir(controle);
+        std::size_t i = Hachage{}(cle)&masque_;
+        for (;; i = (i + 1) & masque_) {
+            const std::uint32_t c = cases_[i];
+            if (c == 0) break;
+            if (cles_[c - 1] == cle) return valeurs_[c - 1];
+        }
+        cles_.push_back(cle);
+        valeurs_.push_back(creer());
+        cases_[i] = static_cast<std::uint32_t>(valeurs_.size());
+        return valeurs_.back();
+    }
+
+    const std::vector<Valeur>& valeurs() const { return valeurs_; }
+    bool vide() const { return valeurs_.empty(); }
+
+    void vider(ControleRecherche& controle) {
+        controle.liberer(reserve_);
+        reserve_ = 0;
+        cases_.clear();
+        cases_.shrink_to_fit();
+        cles_.clear();
+        valeurs_.clear();
+        masque_ = 0;
+    }
+
+private:
+    void agrandir(ControleRecherche& controle) {
+        const std::size_t nouvelle = std::max<std::size_t>(64, 2 * cases_.size());
+        if (nouvelle > std::size_t{1} << 32) throw std::length_error("table de la synthèse");
+        const std::size_t octets =
+            nouvelle * sizeof(std::uint32_t) + nouvelle / 2 * (sizeof(Cle) + sizeof(Valeur)) - reserve_;
+        controle.reserver(octets, "la synthèse");
+        reserve_ += octets;
+        cases_.assign(nouvelle, 0);
+        masque_ = nouvelle - 1;
+        cles_.reserve(nouvelle / 2);
+        valeurs_.reserve(nouvelle / 2);
+        for (std::size_t k = 0; k < cles_.size(); ++k) {
+            controle.point();
+            std::size_t i = Hachage{}(cles_[k]) & masque_;
+            while (cases_[i] != 0) i = (i + 1) & masque_;
+            cases_[i] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+
+    std::vector<std::uint32_t> cases_;  // index + 1 of the entry, 0 when free
+    std::vector<Cle> cles_;
+    std::vector<Valeur> valeurs_;
+    std::size_t masque_ = 0, reserve_ = 0;
+};
+
 // The solutions through each allocation of each teacher.
 template <class D>
 std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRecherche& controle) {
@@ -955,44 +1015,44 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
         controle.reserver(d.nb_choix(t) * sizeof(Poids), "la synthèse");
         par_choix[t].resize(d.nb_choix(t));
     }
-    // A node of the hash table: the key, the state, the count and links.
-    constexpr std::size_t OCTETS_PAR_ETAT = 2 * sizeof(Cle) + sizeof(Atteint) + 32;
-    std::unordered_map<Cle, Atteint, Hachage> couche, suivante;
-    std::size_t reserves = 0;
+    TableAtteints<Cle, Atteint> couche, suivante;
     if (d.total() > 0) {
         Poids un;
         un.ajouter(1);
-        couche.emplace(cle_etat<D>(d.racine()), Atteint{d.racine(), un});
-        reserves = OCTETS_PAR_ETAT;
-        controle.reserver(reserves, "la synthèse");
+        couche.obtenir(
+            cle_etat<D>(d.racine()),
+            [&] {
+                return Atteint{d.racine(), un};
+            },
+            controle);
     }
     Etat enfant{};
-    for (std::size_t t = 0; t < nb && !couche.empty(); ++t) {
+    for (std::size_t t = 0; t < nb && !couche.vide(); ++t) {
         controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
         const bool dernier = t + 1 == nb;
-        std::size_t reserves_suivante = 0;
-        for (const auto& [cle, atteint] : couche) {
-            for (std::size_t j = 0; j < d.nb_choix(t); ++j) {
+        std::vector<Poids>& siens = par_choix[t];
+        for (const Atteint& atteint : couche.valeurs()) {
+            for (std::size_t j = 0; j < siens.size(); ++j) {
                 controle.point();
                 if (!d.enfant(t, atteint.etat, j, enfant)) continue;
                 const Compte c = d.completions(t + 1, enfant);
                 if (c == 0) continue;
-                par_choix[t][j].ajouter_produit(atteint.chemins, c, d.grands());
+                siens[j].ajouter_produit(atteint.chemins, c, d.grands());
                 if (dernier) continue;
-                auto [it, nouveau] = suivante.try_emplace(cle_etat<D>(enfant), Atteint{enfant, Poids{}});
-                if (nouveau) {
-                    controle.reserver(OCTETS_PAR_ETAT, "la synthèse");
-                    reserves_suivante += OCTETS_PAR_ETAT;
-                }
-                it->second.chemins.ajouter(atteint.chemins);
+                suivante
+                    .obtenir(
+                        cle_etat<D>(enfant),
+                        [&] {
+                            return Atteint{enfant, Poids{}};
+                        },
+                        controle)
+                    .chemins.ajouter(atteint.chemins);
             }
         }
-        couche.clear();
+        couche.vider(controle);
         std::swap(couche, suivante);
-        controle.liberer(reserves);
-        reserves = reserves_suivante;
     }
-    controle.liberer(reserves);
+    couche.vider(controle);
     std::vector<std::vector<mpz_class>> resultat(nb);
     for (std::size_t t = 0; t < nb; ++t)
         for (const Poids& p : par_choix[t]) resultat[t].push_back(p.valeur());
