@@ -697,6 +697,7 @@ using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, Den
 struct ListeSolutions::Etat {
     std::vector<std::string> niveaux;
     std::vector<double> heures;  // of one group of each level, as at the search
+    Comptes effectifs;           // groups of each level, as at the search
     // In canonical order, each with its admissible allocations ascending.
     std::vector<std::string> enseignants;
     std::vector<std::vector<Comptes>> affectations;
@@ -810,6 +811,7 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
     if (std::any_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e < 0; })) return nullptr;
     std::int64_t total_groupes = 0;
     for (const std::int64_t e : effectifs) total_groupes = somme_saturee(total_groupes, e);
+    etat->effectifs = effectifs;
 
     std::vector<std::size_t> canonique(liste.size());
     for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
@@ -1171,6 +1173,74 @@ ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contrain
         cn.exact = p.groupes;
     }
     return resultat;
+}
+
+ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi) const {
+    if (vide()) return *this;
+    const Etat& e = *etat_;
+    // The teacher and level of each pin, by position in the list.
+    std::vector<std::vector<std::optional<std::int64_t>>> fixes(
+        e.enseignants.size(), std::vector<std::optional<std::int64_t>>(e.niveaux.size()));
+    for (const Epingle& p : epingles) {
+        const std::string nom = "« " + p.enseignant + " : " + p.niveau + " = " + std::to_string(p.groupes) + " »";
+        const auto t = std::find(e.enseignants.begin(), e.enseignants.end(), p.enseignant);
+        if (t == e.enseignants.end())
+            throw std::runtime_error("Épingle " + nom + " : l'enseignant « " + p.enseignant +
+                                     " » ne fait pas partie des solutions");
+        const auto l = std::find(e.niveaux.begin(), e.niveaux.end(), p.niveau);
+        if (l == e.niveaux.end())
+            throw std::runtime_error("Épingle " + nom + " : le niveau « " + p.niveau +
+                                     " » ne fait pas partie des solutions");
+        if (p.groupes < 0) throw std::runtime_error("Épingle " + nom + " : le nombre de groupes est négatif");
+        std::optional<std::int64_t>& f =
+            fixes[static_cast<std::size_t>(t - e.enseignants.begin())][static_cast<std::size_t>(l - e.niveaux.begin())];
+        if (f && *f != p.groupes)
+            throw std::runtime_error("Épingle " + nom + " : une autre épingle fixe " + std::to_string(*f) +
+                                     " groupe(s) au même enseignant pour ce niveau");
+        f = p.groupes;
+    }
+
+    ControleRecherche controle(suivi);
+    const ControleRecherche::Actif actif(controle);
+    controle.verifier_annulation();
+    try {
+        auto etat = std::make_shared<Etat>();
+        etat->niveaux = e.niveaux;
+        etat->heures = e.heures;
+        etat->effectifs = e.effectifs;
+        etat->enseignants = e.enseignants;
+        for (std::size_t t = 0; t < e.enseignants.size(); ++t) {
+            std::vector<Comptes> siennes;
+            for (const Comptes& a : e.affectations[t]) {
+                controle.point();
+                bool garde = true;
+                for (std::size_t l = 0; l < a.size() && garde; ++l) garde = !fixes[t][l] || *fixes[t][l] == a[l];
+                if (garde) siennes.push_back(a);
+            }
+            if (siennes.empty()) return ListeSolutions();
+            etat->affectations.push_back(std::move(siennes));
+        }
+        if (etat->enseignants.empty()) {
+            etat->total = e.total;
+            return ListeSolutions(std::move(etat));
+        }
+        std::int64_t total_groupes = 0;
+        for (const std::int64_t g : e.effectifs) total_groupes = somme_saturee(total_groupes, g);
+        // Counted the same way as the list it narrows.
+        const Gabarit gabarit(e.effectifs);
+        std::visit(
+            [&](const auto& d) {
+                using D = std::decay_t<decltype(d)>;
+                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, etat->affectations,
+                                           total_groupes, controle);
+            },
+            *e.denombrement);
+        etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+        controle.avancer(1.0);
+        return etat->total == 0 ? ListeSolutions() : ListeSolutions(std::move(etat));
+    } catch (const std::bad_alloc&) {
+        throw MemoireInsuffisante(controle.message_memoire_epuisee());
+    }
 }
 
 }  // namespace orvanel

@@ -82,6 +82,14 @@ public:
 // rebuild any solution, so later changes of jeu() do not reach it.
 struct Synthese;
 
+// A pin fixes one teacher's count of one level for one search.
+struct Epingle {
+    std::string enseignant;
+    std::string niveau;
+    std::int64_t groupes = 0;
+    friend bool operator==(const Epingle&, const Epingle&) = default;
+};
+
 class ListeSolutions {
 public:
     ListeSolutions();  // empty
@@ -105,6 +113,15 @@ public:
     // the count itself, never one solution at a time. With a suivi it throws
     // RechercheAnnulee and MemoireInsuffisante as the search does.
     Synthese synthese(SuiviRecherche* suivi = nullptr) const;
+
+    // The solutions of this list that give each pinned teacher the pinned
+    // count, in the same order: the list a search with appliquer_epingles
+    // would give, counted again from this list's own tables, so later
+    // changes of jeu() do not reach it either. Throws std::runtime_error
+    // (French, naming the pin) for a teacher or level the list does not
+    // have, a negative count or two pins that disagree; RechercheAnnulee and
+    // MemoireInsuffisante as the search does.
+    ListeSolutions epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi = nullptr) const;
 
     struct Etat;
 
@@ -146,14 +163,6 @@ struct Synthese {
     std::vector<MargesEnseignant> enseignants;
 
     const MargesEnseignant* enseignant(const std::string& nom) const;
-};
-
-// A pin fixes one teacher's count of one level for one search.
-struct Epingle {
-    std::string enseignant;
-    std::string niveau;
-    std::int64_t groupes = 0;
-    friend bool operator==(const Epingle&, const Epingle&) = default;
 };
 
 // The request with each pin as a "Fixe" maximum of its count, so that the

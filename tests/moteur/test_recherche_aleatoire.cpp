@@ -323,6 +323,11 @@ TEST_P(SyntheseAleatoire, MargesDuParcoursEtEpinglesCommeUnFiltre) {
                 if (compte_de(sol, epingle.enseignant, epingle.niveau) == epingle.groupes)
                     filtree.push_back(solution_to_tuple(sol, d.liste));
             }
+            // Narrowed from the list's own tables: the filtered list too.
+            const ListeSolutions n = s.epingler({epingle});
+            ASSERT_EQ(n.taille(), filtree.size());
+            for (std::size_t i = 0; i < filtree.size(); ++i)
+                ASSERT_EQ(solution_to_tuple(n[i], d.liste), filtree[i]) << "solution " << i;
             ContraintesUtilisateur epinglees_cu;
             try {
                 epinglees_cu = appliquer_epingles(r.contraintes, {epingle});
@@ -407,6 +412,32 @@ TEST(Synthese, GrandsNombres) {
         for (const MargesEnseignant& m : s.enseignants)
             EXPECT_EQ(m.par_niveau[0], (std::vector<mpz_class>{0, 0, 0, 0, total - cinq, cinq})) << m.nom;
     }
+}
+
+// Several pins at once, from the list and from the pinned request alike;
+// the narrowed list keeps its own tables when jeu() changes afterwards.
+TEST(Epingles, PlusieursEpinglesEtJeuChangeEnsuite) {
+    test::JeuPropre propre;
+    jeu().definir_niveaux({test::niveau("6e", 5.5, 6), test::niveau("5e", 4.0, 2), test::niveau("4e", 4.0, 2)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (const char* nom : {"A", "B"}) test::ajouter_enseignant(nom, 19, 0);
+    test::ajouter_enseignant("C", 11, 0);
+    const test::Requete r = test::requete_libre();
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_EQ(s.taille(), 3);
+    const std::vector<Epingle> deux{{"A", "5e", 1}, {"C", "6e", 2}};
+    const ListeSolutions e = rechercher_solutions(appliquer_epingles(r.contraintes, deux), r.souhaits, r.nb_max);
+    ASSERT_EQ(e.taille(), 1);
+    jeu() = JeuDeDonnees{};
+    const ListeSolutions n = s.epingler(deux);
+    ASSERT_EQ(n.taille(), 1);
+    EXPECT_EQ(n[0], e[0]);
+    EXPECT_EQ(groupes_de(n[0].at("B"), "4e"), 1);
+    EXPECT_TRUE(s.epingler({{"A", "5e", 3}}).vide());
+    EXPECT_EQ(n.synthese().enseignant("B")->valeur_forcee(1), 1);
+    EXPECT_THROW(s.epingler({{"Z", "5e", 1}}), std::runtime_error);
+    EXPECT_THROW(s.epingler({{"A", "2nde", 1}}), std::runtime_error);
+    EXPECT_THROW(s.epingler({{"A", "5e", 0}, {"A", "5e", 1}}), std::runtime_error);
 }
 
 TEST(Epingles, RefusesQuandElles_elargiraientOuSeContredisent) {
