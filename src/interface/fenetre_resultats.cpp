@@ -39,6 +39,19 @@ int largeur_minimale(int colonne, int nb_colonnes) {
     return 60;
 }
 
+// The range on its first line, the shares below it; a line may break only
+// between two shares, never inside "2 : 41 %".
+QString texte_cellule(const std::string& texte) {
+    QString t = q(texte);
+    const QString point = QStringLiteral(" · ");
+    const int premier = t.indexOf(point);
+    if (premier < 0) return t;
+    QString parts = t.mid(premier + point.size());
+    parts.replace(QStringLiteral(" : "), QStringLiteral("\u00a0:\u00a0"))
+        .replace(QStringLiteral(" %"), QStringLiteral("\u00a0%"));
+    return t.left(premier) + '\n' + parts;
+}
+
 }  // namespace
 
 FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
@@ -323,7 +336,7 @@ void FenetreResultats::rafraichir_synthese() {
                 cellule->setText(q(synthese_.heures(enseignants[r])));
             } else {
                 const CelluleSynthese c = synthese_.cellule(enseignants[r], l);
-                cellule->setText(q(c.texte + (c.epinglee ? " 📌" : "")));
+                cellule->setText(texte_cellule(c.texte + (c.epinglee ? " 📌" : "")));
                 if (c.forcee) cellule->setFont(police(10, true));
                 if (!c.valeurs.empty()) cellule->setToolTip(QStringLiteral("Cliquez pour fixer un nombre de groupes"));
             }

@@ -6,10 +6,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QMenu>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(table->item(0, 0)->text(), QString("2 🔒"));
         QVERIFY(table->item(0, 0)->font().bold());
         QVERIFY(!table->item(0, 1)->font().bold());
-        QVERIFY(table->item(0, 1)->text().startsWith("0–2 · 0 : 33 % · 1 : 33 % · 2 : 33 %"));
+        QCOMPARE(table->item(0, 1)->text(), QString("0–2\n0\u00a0:\u00a033\u00a0% · 1\u00a0:\u00a033\u00a0% · "
+                                                    "2\u00a0:\u00a033\u00a0%"));
         QCOMPARE(table->item(0, 3)->text(), QString("19.0h 🔒"));
         QCOMPARE(widget<QLabel>(f, "label_epingles")->text(), QString("Aucun choix fixé."));
 
@@ -168,8 +169,8 @@ private slots:
         auto* menu = widget<QMenu>(f, "menu_epingler");
         QStringList offertes;
         for (QAction* a : menu->actions()) offertes << a->text();
-        QCOMPARE(offertes, QStringList({"Fixer à 0 groupe(s) de 5e", "Fixer à 1 groupe(s) de 5e",
-                                        "Fixer à 2 groupe(s) de 5e"}));
+        QCOMPARE(offertes,
+                 QStringList({"Fixer à 0 groupe(s) de 5e", "Fixer à 1 groupe(s) de 5e", "Fixer à 2 groupe(s) de 5e"}));
         menu->findChild<QAction*>("epingler_1")->trigger();
         menu->close();
 
