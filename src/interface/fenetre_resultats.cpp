@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "interface/styles.h"
 
@@ -384,14 +386,27 @@ void FenetreResultats::proposer_epingles(int ligne, int colonne) {
 
 void FenetreResultats::epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool fait = synthese_.epingler(enseignant, niveau, k);
+    bool fait = false;
+    try {
+        fait = synthese_.epingler(enseignant, niveau, k);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
+        return;
+    }
     QApplication::restoreOverrideCursor();
     if (fait) suivre_epingles();
 }
 
 void FenetreResultats::retirer_epingle(std::size_t i) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    synthese_.retirer(i);
+    try {
+        synthese_.retirer(i);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
+        return;
+    }
     QApplication::restoreOverrideCursor();
     suivre_epingles();
 }

@@ -14,8 +14,11 @@ ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur 
 }
 
 void ModeleSynthese::recalculer() {
-    solutions_ = epingles_.empty() ? tout_ : tout_.epingler(epingles_);
-    synthese_ = solutions_.synthese();
+    // Worked out aside, so that a failure leaves the model as it was.
+    ListeSolutions solutions = epingles_.empty() ? tout_ : tout_.epingler(epingles_);
+    Synthese synthese = solutions.synthese();
+    solutions_ = std::move(solutions);
+    synthese_ = std::move(synthese);
 }
 
 ContraintesUtilisateur ModeleSynthese::contraintes() const {
@@ -58,14 +61,25 @@ bool ModeleSynthese::epingler(const std::string& enseignant, std::size_t niveau,
     const CelluleSynthese c = cellule(enseignant, niveau);
     if (std::find(c.valeurs.begin(), c.valeurs.end(), k) == c.valeurs.end()) return false;
     epingles_.push_back({enseignant, synthese_.niveaux[niveau], k});
-    recalculer();
+    try {
+        recalculer();
+    } catch (...) {
+        epingles_.pop_back();
+        throw;
+    }
     return true;
 }
 
 void ModeleSynthese::retirer(std::size_t i) {
     if (i >= epingles_.size()) return;
+    const std::vector<Epingle> avant = epingles_;
     epingles_.erase(epingles_.begin() + static_cast<std::ptrdiff_t>(i));
-    recalculer();
+    try {
+        recalculer();
+    } catch (...) {
+        epingles_ = avant;
+        throw;
+    }
 }
 
 }  // namespace orvanel

@@ -48,6 +48,8 @@ public:
     // narrowed list gives that count and the cell is not forced yet; false,
     // with nothing changed, otherwise.
     bool epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k);
+    // Both throw what the narrowing throws (MemoireInsuffisante) and then
+    // leave the model as it was.
     // Removes pin i and narrows the whole list again by the others.
     void retirer(std::size_t i);
 
