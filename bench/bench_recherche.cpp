@@ -6,6 +6,8 @@
 //
 // Output, one line per department:
 //   NAME solutions=N comptage_ms=A premieres1000_ms=B exploration_ms=C ratio=C/A memoire_max_mo=M
+//        synthese_ms=S synthese/comptage=S/A
+// (the synthesis of a list already counted: every teacher's marginals)
 // then the CSV report of the largest department, which details 1000 solutions:
 //   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
 // then the diagnosis of a variant without solution of the largest department
@@ -111,6 +113,16 @@ void BM_premieres1000(benchmark::State& etat, const std::string& nom) {
     for (auto _ : etat) {
         auto premieres = s.premieres(1000);
         benchmark::DoNotOptimize(premieres);
+    }
+}
+
+void BM_synthese(benchmark::State& etat, const std::string& nom) {
+    const Requete& r = requetes.at(nom);
+    charger(nom);
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    for (auto _ : etat) {
+        Synthese synthese = s.synthese();
+        benchmark::DoNotOptimize(synthese);
     }
 }
 
@@ -226,6 +238,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("comptage/" + nom).c_str(), BM_comptage, nom)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("premieres1000/" + nom).c_str(), BM_premieres1000, nom)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("synthese/" + nom).c_str(), BM_synthese, nom)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(("export_csv/" + DEPARTEMENT_EXPORT).c_str(), BM_export_csv, DEPARTEMENT_EXPORT)
         ->Unit(benchmark::kMillisecond);
@@ -248,7 +261,9 @@ int main(int argc, char** argv) {
             std::printf(" exploration_ms=%.1f ratio=%.0f", *exploration, *exploration / comptage);
         else
             std::printf(" exploration_ms=- ratio=-");
-        std::printf(" memoire_max_mo=%.1f\n", memoire[nom]);
+        const double synthese = collecteur.ms["synthese/" + nom];
+        std::printf(" memoire_max_mo=%.1f synthese_ms=%.3f synthese/comptage=%.2f\n", memoire[nom], synthese,
+                    synthese / comptage);
         std::fflush(stdout);
     }
     std::error_code ec;

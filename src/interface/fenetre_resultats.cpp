@@ -7,10 +7,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "interface/styles.h"
 
@@ -36,15 +41,32 @@ int largeur_minimale(int colonne, int nb_colonnes) {
     return 60;
 }
 
+// The range on its first line, the shares below it; a line may break only
+// between two shares, never inside "2 : 41 %".
+QString texte_cellule(const std::string& texte) {
+    QString t = q(texte);
+    const QString point = QStringLiteral(" · ");
+    const int premier = t.indexOf(point);
+    if (premier < 0) return t;
+    QString parts = t.mid(premier + point.size());
+    parts.replace(QStringLiteral(" : "), QStringLiteral("\u00a0:\u00a0"))
+        .replace(QStringLiteral(" %"), QStringLiteral("\u00a0%"));
+    return t.left(premier) + '\n' + parts;
+}
+
 }  // namespace
 
 FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                                    NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
                                    const std::string& etablissement, const std::string& matiere, Dialogues& dialogues)
     : QDialog(parent),
-      modele_(std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites), std::move(nb_niveaux_max),
-              etablissement, matiere),
-      dialogues_(dialogues) {
+      modele_(solutions, contraintes, niveaux_souhaites, nb_niveaux_max, etablissement, matiere),
+      synthese_(std::move(solutions), std::move(contraintes)),
+      dialogues_(dialogues),
+      niveaux_souhaites_(std::move(niveaux_souhaites)),
+      nb_niveaux_max_(std::move(nb_niveaux_max)),
+      etablissement_(etablissement),
+      matiere_(matiere) {
     setObjectName("fenetre_resultats");
     setWindowTitle(q(modele_.titre()));
     resize(1100, 650);
@@ -60,9 +82,15 @@ void FenetreResultats::creer_widgets() {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(creer_entete());
-    disposition->addWidget(creer_navigateur(), 1);
+    auto* onglets = new QTabWidget;
+    onglets->setObjectName("onglets");
+    onglets->setDocumentMode(true);
+    onglets->addTab(creer_navigateur(), QStringLiteral("Solutions"));
+    onglets->addTab(creer_synthese(), QStringLiteral("Synthèse"));
+    disposition->addWidget(onglets, 1);
     disposition->addWidget(creer_boutons());
     rafraichir();
+    rafraichir_synthese();
 }
 
 QWidget* FenetreResultats::creer_entete() {
@@ -70,16 +98,16 @@ QWidget* FenetreResultats::creer_entete() {
     auto* disposition = new QHBoxLayout(rangee);
     disposition->setContentsMargins(10, 5, 10, 5);
     disposition->setSpacing(0);
-    auto* entete = new QLabel(q(modele_.entete()));
-    entete->setObjectName("label_entete");
-    entete->setFont(police(12, true));
-    disposition->addWidget(entete);
+    label_entete_ = new QLabel(q(modele_.entete()));
+    label_entete_->setObjectName("label_entete");
+    label_entete_->setFont(police(12, true));
+    disposition->addWidget(label_entete_);
     const std::string note = modele_.note();
     if (!note.empty()) {
-        auto* label_note = new QLabel(q(note));
-        label_note->setObjectName("label_note");
-        label_note->setFont(police(10, false, true));
-        disposition->addWidget(label_note);
+        label_note_ = new QLabel(q(note));
+        label_note_->setObjectName("label_note");
+        label_note_->setFont(police(10, false, true));
+        disposition->addWidget(label_note_);
     }
     disposition->addStretch(1);
     return rangee;
@@ -112,8 +140,9 @@ QWidget* FenetreResultats::creer_navigateur() {
     entry_index_->setObjectName("entry_index");
     // Five characters wide, as wide as "00000" plus the frame.
     entry_index_->setFixedWidth(entry_index_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    auto* label_nombre = new QLabel(q(modele_.texte_nombre()));
-    label_nombre->setObjectName("label_nombre");
+    label_nombre_ = new QLabel(q(modele_.texte_nombre()));
+    label_nombre_->setObjectName("label_nombre");
+    auto* label_nombre = label_nombre_;
 
     rangee->addWidget(btn_premier_);
     rangee->addWidget(btn_precedent_);
@@ -254,6 +283,143 @@ void FenetreResultats::copier() {
         presse_papiers->clear();
         presse_papiers->setText(q(texte));
     });
+}
+
+QWidget* FenetreResultats::creer_synthese() {
+    auto* page = new QWidget;
+    page->setObjectName("page_synthese");
+    auto* disposition = new QVBoxLayout(page);
+    disposition->setContentsMargins(10, 5, 10, 5);
+    auto* aide = new QLabel(QStringLiteral(
+        "Ce que toutes les solutions ont en commun (🔒) et la part de chaque choix. "
+        "Cliquez sur une case pour fixer un nombre de groupes et ne garder que les solutions qui le donnent."));
+    aide->setWordWrap(true);
+    disposition->addWidget(aide);
+
+    const std::vector<std::string>& niveaux = modele_.niveaux();
+    table_synthese_ = new QTableWidget(0, static_cast<int>(niveaux.size()) + 1);
+    table_synthese_->setObjectName("table_synthese");
+    QStringList entetes;
+    for (const std::string& n : niveaux) entetes << q(n);
+    entetes << QStringLiteral("Heures");
+    table_synthese_->setHorizontalHeaderLabels(entetes);
+    table_synthese_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_synthese_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_synthese_->setWordWrap(true);
+    table_synthese_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_synthese_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(table_synthese_, &QTableWidget::cellClicked, this, &FenetreResultats::proposer_epingles);
+    disposition->addWidget(table_synthese_, 1);
+
+    auto* rangee = new QWidget;
+    rangee->setObjectName("rangee_epingles");
+    rangee_epingles_ = new QHBoxLayout(rangee);
+    rangee_epingles_->setContentsMargins(0, 5, 0, 0);
+    label_epingles_ = new QLabel;
+    label_epingles_->setObjectName("label_epingles");
+    rangee_epingles_->addWidget(label_epingles_);
+    rangee_epingles_->addStretch(1);
+    disposition->addWidget(rangee);
+    return page;
+}
+
+void FenetreResultats::rafraichir_synthese() {
+    const std::vector<std::string>& enseignants = modele_.enseignants();
+    const std::vector<std::string>& niveaux = modele_.niveaux();
+    table_synthese_->setRowCount(static_cast<int>(enseignants.size()));
+    QStringList noms;
+    for (const std::string& e : enseignants) noms << q(e);
+    table_synthese_->setVerticalHeaderLabels(noms);
+    for (std::size_t r = 0; r < enseignants.size(); ++r) {
+        for (std::size_t l = 0; l <= niveaux.size(); ++l) {
+            auto* cellule = new QTableWidgetItem;
+            cellule->setTextAlignment(Qt::AlignCenter);
+            if (l == niveaux.size()) {
+                cellule->setText(q(synthese_.heures(enseignants[r])));
+            } else {
+                const CelluleSynthese c = synthese_.cellule(enseignants[r], l);
+                cellule->setText(texte_cellule(c.texte + (c.epinglee ? " 📌" : "")));
+                if (c.forcee) cellule->setFont(police(10, true));
+                if (!c.valeurs.empty()) cellule->setToolTip(QStringLiteral("Cliquez pour fixer un nombre de groupes"));
+            }
+            table_synthese_->setItem(static_cast<int>(r), static_cast<int>(l), cellule);
+        }
+    }
+    // The pins, each with its button to remove it.
+    while (rangee_epingles_->count() > 2) {
+        QLayoutItem* element = rangee_epingles_->takeAt(1);
+        delete element->widget();
+        delete element;
+    }
+    const std::vector<Epingle>& epingles = synthese_.epingles();
+    label_epingles_->setText(epingles.empty() ? QStringLiteral("Aucun choix fixé.") : QStringLiteral("Choix fixés :"));
+    for (std::size_t i = 0; i < epingles.size(); ++i) {
+        QPushButton* b = bouton(("btn_retirer_epingle_" + std::to_string(i)).c_str(),
+                                q("✖ " + ModeleSynthese::texte_epingle(epingles[i])));
+        b->setToolTip(QStringLiteral("Retirer ce choix"));
+        connect(b, &QPushButton::clicked, this, [this, i] { retirer_epingle(i); });
+        rangee_epingles_->insertWidget(static_cast<int>(i) + 1, b);
+    }
+}
+
+void FenetreResultats::proposer_epingles(int ligne, int colonne) {
+    const std::vector<std::string>& enseignants = modele_.enseignants();
+    if (ligne < 0 || colonne < 0 || static_cast<std::size_t>(ligne) >= enseignants.size() ||
+        static_cast<std::size_t>(colonne) >= modele_.niveaux().size())
+        return;
+    const std::string enseignant = enseignants[static_cast<std::size_t>(ligne)];
+    const auto niveau = static_cast<std::size_t>(colonne);
+    const CelluleSynthese c = synthese_.cellule(enseignant, niveau);
+    if (c.valeurs.empty()) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName("menu_epingler");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (std::int64_t k : c.valeurs) {
+        QAction* action =
+            menu->addAction(q("Fixer à " + std::to_string(k) + " groupe(s) de " + modele_.niveaux()[niveau]));
+        action->setObjectName(q("epingler_" + std::to_string(k)));
+        connect(action, &QAction::triggered, this, [this, enseignant, niveau, k] { epingler(enseignant, niveau, k); });
+    }
+    const QRect rect = table_synthese_->visualRect(table_synthese_->model()->index(ligne, colonne));
+    menu->popup(table_synthese_->viewport()->mapToGlobal(rect.center()));
+}
+
+void FenetreResultats::epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool fait = false;
+    try {
+        fait = synthese_.epingler(enseignant, niveau, k);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (fait) suivre_epingles();
+}
+
+void FenetreResultats::retirer_epingle(std::size_t i) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        synthese_.retirer(i);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    suivre_epingles();
+}
+
+void FenetreResultats::suivre_epingles() {
+    modele_ = ModeleResultats(synthese_.solutions(), synthese_.contraintes(), niveaux_souhaites_, nb_niveaux_max_,
+                              etablissement_, matiere_);
+    label_entete_->setText(q(synthese_.entete(etablissement_, matiere_)));
+    if (label_note_ != nullptr) label_note_->setText(q(modele_.note()));
+    label_nombre_->setText(q(modele_.texte_nombre()));
+    rafraichir();
+    mettre_a_jour_navigation();
+    rafraichir_synthese();
 }
 
 }  // namespace orvanel

@@ -8,10 +8,13 @@
 
 #include "saisie/dialogues.h"
 #include "saisie/modele_resultats.h"
+#include "saisie/modele_synthese.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QTreeWidget;
 
 namespace orvanel {
@@ -25,6 +28,12 @@ public:
                      const std::string& matiere, Dialogues& dialogues);
 
     const ModeleResultats& modele() const { return modele_; }
+    const ModeleSynthese& synthese() const { return synthese_; }
+
+    // Pins k groups of the level (index in the table) to the teacher, then
+    // the browser, the header and the overview follow the narrowed list.
+    void epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k);
+    void retirer_epingle(std::size_t i);
 
     void mettre_a_jour_navigation();
     void afficher_solution(std::int64_t p);
@@ -43,11 +52,29 @@ private:
     // The navigation row and the table: the solution browser.
     QWidget* creer_navigateur();
     QWidget* creer_boutons();
+    // The "Synthèse" tab: the teachers against the levels, and the pins.
+    QWidget* creer_synthese();
+    void rafraichir_synthese();
+    // Offers the counts of a cell to pin.
+    void proposer_epingles(int ligne, int colonne);
+    // After a pin changed: the browser restarts on the narrowed list.
+    void suivre_epingles();
     // Redraws the table and the entry from the model.
     void rafraichir();
 
     ModeleResultats modele_;
+    ModeleSynthese synthese_;
     Dialogues& dialogues_;
+    NiveauxSouhaites niveaux_souhaites_;
+    NbNiveauxMax nb_niveaux_max_;
+    std::string etablissement_, matiere_;
+
+    QLabel* label_entete_ = nullptr;
+    QLabel* label_note_ = nullptr;
+    QLabel* label_nombre_ = nullptr;
+    QTableWidget* table_synthese_ = nullptr;
+    QHBoxLayout* rangee_epingles_ = nullptr;
+    QLabel* label_epingles_ = nullptr;
 
     QPushButton* btn_premier_ = nullptr;
     QPushButton* btn_precedent_ = nullptr;

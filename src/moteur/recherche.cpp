@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <type_traits>
@@ -13,6 +15,7 @@
 #include "moteur/combinaisons.h"
 #include "moteur/controle.h"
 #include "moteur/entrees_lues.h"
+#include "moteur/nombres.h"
 
 namespace orvanel {
 
@@ -689,6 +692,8 @@ using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, Den
 
 struct ListeSolutions::Etat {
     std::vector<std::string> niveaux;
+    std::vector<double> heures;  // of one group of each level, as at the search
+    Comptes effectifs;           // groups of each level, as at the search
     // In canonical order, each with its admissible allocations ascending.
     std::vector<std::string> enseignants;
     std::vector<std::vector<Comptes>> affectations;
@@ -796,11 +801,13 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
 
     auto etat = std::make_shared<ListeSolutions::Etat>();
     etat->niveaux = jd.niveaux;
+    for (const std::string& niveau : jd.niveaux) etat->heures.push_back(jd.horaire_volume.at(niveau));
     Comptes effectifs;
     for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
     if (std::any_of(effectifs.begin(), effectifs.end(), [](std::int64_t e) { return e < 0; })) return nullptr;
     std::int64_t total_groupes = 0;
     for (const std::int64_t e : effectifs) total_groupes = somme_saturee(total_groupes, e);
+    etat->effectifs = effectifs;
 
     std::vector<std::size_t> canonique(liste.size());
     for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
@@ -871,6 +878,362 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
         auto etat = chercher(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, controle);
         controle.avancer(1.0);
         return etat ? ListeSolutions(std::move(etat)) : ListeSolutions();
+    } catch (const std::bad_alloc&) {
+        throw MemoireInsuffisante(controle.message_memoire_epuisee());
+    }
+}
+
+// The synthesis: for each allocation j of teacher t, the solutions through
+// it are, summed over the states s of t reached from the root, the ways to
+// reach s times the completions of s's child by j. The ways to reach are
+// spread forward layer by layer, over the states with completions only.
+
+namespace {
+
+// A count kept in 64 bits for as long as it fits.
+class Poids {
+public:
+    bool nul() const { return !deborde_ && petit_ == 0; }
+
+    void ajouter(std::uint64_t p) {
+        if (!deborde_ && !__builtin_add_overflow(petit_, p, &petit_)) return;
+        if (!deborde_) {
+            // petit_ holds the wrapped sum: the true one is 2^64 more.
+            grand_ = static_cast<unsigned long>(petit_);
+            grand_ += mpz_class(1) << 64;
+            deborde_ = true;
+            return;
+        }
+        grand_ += static_cast<unsigned long>(p);
+    }
+    void ajouter(const Poids& p) {
+        if (!p.deborde_) return ajouter(p.petit_);
+        basculer();
+        grand_ += p.grand_;
+    }
+    // Adds p times c.
+    void ajouter_produit(const Poids& p, Compte c, const Grands& grands) {
+        std::uint64_t produit = 0;
+        if (!p.deborde_ && !(c & GRAND) && !__builtin_mul_overflow(p.petit_, c, &produit)) return ajouter(produit);
+        basculer();
+        grand_ += p.valeur() * grands.valeur(c);
+    }
+
+    mpz_class valeur() const { return deborde_ ? grand_ : mpz_class(static_cast<unsigned long>(petit_)); }
+
+private:
+    void basculer() {
+        if (deborde_) return;
+        grand_ = static_cast<unsigned long>(petit_);
+        deborde_ = true;
+    }
+
+    std::uint64_t petit_ = 0;
+    mpz_class grand_;
+    bool deborde_ = false;
+};
+
+template <class D>
+auto cle_etat(const typename D::Etat& e) {
+    return e.reste;
+}
+
+// The states of one layer with the ways to reach them: open addressing over
+// indices into flat arrays, which are then walked in order.
+template <class Cle, class Valeur>
+class TableAtteints {
+public:
+    // The entry of cle, made by creer() when it is new.
+    template <class Creer>
+    Valeur& obtenir(const Cle& cle, Creer&& creer, ControleRecherche& controle) {
+        if (2 * (valeurs_.size() + 1) > cases_.size()) agrandir(controle);
+        std::size_t i = Hachage{}(cle)&masque_;
+        for (;; i = (i + 1) & masque_) {
+            const std::uint32_t c = cases_[i];
+            if (c == 0) break;
+            if (cles_[c - 1] == cle) return valeurs_[c - 1];
+        }
+        cles_.push_back(cle);
+        valeurs_.push_back(creer());
+        cases_[i] = static_cast<std::uint32_t>(valeurs_.size());
+        return valeurs_.back();
+    }
+
+    const std::vector<Valeur>& valeurs() const { return valeurs_; }
+    bool vide() const { return valeurs_.empty(); }
+
+    void vider(ControleRecherche& controle) {
+        controle.liberer(reserve_);
+        reserve_ = 0;
+        cases_.clear();
+        cases_.shrink_to_fit();
+        cles_.clear();
+        valeurs_.clear();
+        masque_ = 0;
+    }
+
+private:
+    void agrandir(ControleRecherche& controle) {
+        const std::size_t nouvelle = std::max<std::size_t>(64, 2 * cases_.size());
+        if (nouvelle > std::size_t{1} << 32) throw std::length_error("table de la synthèse");
+        const std::size_t octets =
+            nouvelle * sizeof(std::uint32_t) + nouvelle / 2 * (sizeof(Cle) + sizeof(Valeur)) - reserve_;
+        controle.reserver(octets, "la synthèse");
+        reserve_ += octets;
+        cases_.assign(nouvelle, 0);
+        masque_ = nouvelle - 1;
+        cles_.reserve(nouvelle / 2);
+        valeurs_.reserve(nouvelle / 2);
+        for (std::size_t k = 0; k < cles_.size(); ++k) {
+            controle.point();
+            std::size_t i = Hachage{}(cles_[k]) & masque_;
+            while (cases_[i] != 0) i = (i + 1) & masque_;
+            cases_[i] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+
+    std::vector<std::uint32_t> cases_;  // index + 1 of the entry, 0 when free
+    std::vector<Cle> cles_;
+    std::vector<Valeur> valeurs_;
+    std::size_t masque_ = 0, reserve_ = 0;
+};
+
+// The solutions through each allocation of each teacher.
+template <class D>
+std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRecherche& controle) {
+    using Etat = typename D::Etat;
+    using Cle = decltype(cle_etat<D>(std::declval<const Etat&>()));
+    struct Atteint {
+        Etat etat;
+        Poids chemins;
+    };
+    const std::size_t nb = d.nb_enseignants();
+    std::vector<std::vector<Poids>> par_choix(nb);
+    for (std::size_t t = 0; t < nb; ++t) {
+        controle.reserver(d.nb_choix(t) * sizeof(Poids), "la synthèse");
+        par_choix[t].resize(d.nb_choix(t));
+    }
+    TableAtteints<Cle, Atteint> couche, suivante;
+    if (d.total() > 0) {
+        Poids un;
+        un.ajouter(1);
+        couche.obtenir(
+            cle_etat<D>(d.racine()),
+            [&] {
+                return Atteint{d.racine(), un};
+            },
+            controle);
+    }
+    Etat enfant{};
+    for (std::size_t t = 0; t < nb && !couche.vide(); ++t) {
+        controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
+        const bool dernier = t + 1 == nb;
+        std::vector<Poids>& siens = par_choix[t];
+        for (const Atteint& atteint : couche.valeurs()) {
+            for (std::size_t j = 0; j < siens.size(); ++j) {
+                controle.point();
+                if (!d.enfant(t, atteint.etat, j, enfant)) continue;
+                const Compte c = d.completions(t + 1, enfant);
+                if (c == 0) continue;
+                siens[j].ajouter_produit(atteint.chemins, c, d.grands());
+                if (dernier) continue;
+                suivante
+                    .obtenir(
+                        cle_etat<D>(enfant),
+                        [&] {
+                            return Atteint{enfant, Poids{}};
+                        },
+                        controle)
+                    .chemins.ajouter(atteint.chemins);
+            }
+        }
+        couche.vider(controle);
+        std::swap(couche, suivante);
+    }
+    couche.vider(controle);
+    std::vector<std::vector<mpz_class>> resultat(nb);
+    for (std::size_t t = 0; t < nb; ++t)
+        for (const Poids& p : par_choix[t]) resultat[t].push_back(p.valeur());
+    return resultat;
+}
+
+// Adds n to v[i], growing v as needed.
+void ajouter_a(std::vector<mpz_class>& v, std::size_t i, const mpz_class& n) {
+    if (v.size() <= i) v.resize(i + 1);
+    v[i] += n;
+}
+
+}  // namespace
+
+Synthese ListeSolutions::synthese(SuiviRecherche* suivi) const {
+    ControleRecherche controle(suivi);
+    const ControleRecherche::Actif actif(controle);
+    controle.verifier_annulation();
+    try {
+        const Etat& e = *etat_;
+        Synthese s;
+        s.total = e.total;
+        s.niveaux = e.niveaux;
+        if (e.total == 0) return s;
+        std::vector<std::vector<mpz_class>> par_choix;
+        if (e.denombrement)
+            par_choix = std::visit([&](const auto& d) { return solutions_par_choix(d, controle); }, *e.denombrement);
+        for (std::size_t t = 0; t < e.enseignants.size(); ++t) {
+            MargesEnseignant m;
+            m.nom = e.enseignants[t];
+            m.par_niveau.resize(e.niveaux.size());
+            std::vector<std::pair<double, mpz_class>> heures;
+            for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
+                controle.point();
+                const mpz_class& n = par_choix[t][j];
+                if (n == 0) continue;
+                const Comptes& a = e.affectations[t][j];
+                m.par_affectation.emplace_back(a, n);
+                double total = 0.0;
+                std::size_t utilises = 0;
+                for (std::size_t l = 0; l < a.size(); ++l) {
+                    ajouter_a(m.par_niveau[l], static_cast<std::size_t>(a[l]), n);
+                    total += e.heures[l] * static_cast<double>(a[l]);
+                    utilises += a[l] > 0;
+                }
+                ajouter_a(m.par_nb_niveaux, utilises, n);
+                heures.emplace_back(total, n);
+            }
+            std::sort(heures.begin(), heures.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& [h, n] : heures) {
+                if (!m.par_heures.empty() && heures_egales(m.par_heures.back().first, h))
+                    m.par_heures.back().second += n;
+                else
+                    m.par_heures.emplace_back(h, std::move(n));
+            }
+            s.enseignants.push_back(std::move(m));
+        }
+        controle.avancer(1.0);
+        return s;
+    } catch (const std::bad_alloc&) {
+        throw MemoireInsuffisante(controle.message_memoire_epuisee());
+    }
+}
+
+std::optional<std::int64_t> MargesEnseignant::valeur_forcee(std::size_t l) const {
+    const auto e = etendue(l);
+    if (!e || e->first != e->second) return std::nullopt;
+    return e->first;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> MargesEnseignant::etendue(std::size_t l) const {
+    if (l >= par_niveau.size()) return std::nullopt;
+    const std::vector<mpz_class>& v = par_niveau[l];
+    std::optional<std::pair<std::int64_t, std::int64_t>> e;
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (v[k] != 0) {
+            const auto kk = static_cast<std::int64_t>(k);
+            e = e ? std::pair{e->first, kk} : std::pair{kk, kk};
+        }
+    return e;
+}
+
+const MargesEnseignant* Synthese::enseignant(const std::string& nom) const {
+    for (const MargesEnseignant& m : enseignants)
+        if (m.nom == nom) return &m;
+    return nullptr;
+}
+
+ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contraintes,
+                                          const std::vector<Epingle>& epingles) {
+    ContraintesUtilisateur resultat = contraintes;
+    std::map<std::pair<std::string, std::string>, std::int64_t> vues;
+    for (const Epingle& p : epingles) {
+        const std::string nom = "« " + p.enseignant + " : " + p.niveau + " = " + std::to_string(p.groupes) + " »";
+        auto e = resultat.find(p.enseignant);
+        if (e == resultat.end())
+            throw std::runtime_error("Épingle " + nom + " : l'enseignant « " + p.enseignant +
+                                     " » ne fait pas partie de la recherche");
+        auto c = e->second.find(p.niveau);
+        if (c == e->second.end())
+            throw std::runtime_error("Épingle " + nom + " : le niveau « " + p.niveau +
+                                     " » ne fait pas partie de la recherche");
+        if (p.groupes < 0) throw std::runtime_error("Épingle " + nom + " : le nombre de groupes est négatif");
+        auto [v, nouvelle] = vues.try_emplace({p.enseignant, p.niveau}, p.groupes);
+        if (!nouvelle && v->second != p.groupes)
+            throw std::runtime_error("Épingle " + nom + " : une autre épingle fixe " + std::to_string(v->second) +
+                                     " groupe(s) au même enseignant pour ce niveau");
+        ContrainteNiveau& cn = c->second;
+        if (cn.exact && *cn.exact != p.groupes)
+            throw std::runtime_error("Épingle " + nom + " : la saisie fixe déjà " + std::to_string(*cn.exact) +
+                                     " groupe(s)");
+        if (cn.max && *cn.max < p.groupes)
+            throw std::runtime_error("Épingle " + nom + " : la saisie limite ce niveau à " + std::to_string(*cn.max) +
+                                     " groupe(s)");
+        cn.max = p.groupes;
+        cn.exact = p.groupes;
+    }
+    return resultat;
+}
+
+ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi) const {
+    if (vide()) return *this;
+    const Etat& e = *etat_;
+    // The teacher and level of each pin, by position in the list.
+    std::vector<std::vector<std::optional<std::int64_t>>> fixes(
+        e.enseignants.size(), std::vector<std::optional<std::int64_t>>(e.niveaux.size()));
+    for (const Epingle& p : epingles) {
+        const std::string nom = "« " + p.enseignant + " : " + p.niveau + " = " + std::to_string(p.groupes) + " »";
+        const auto t = std::find(e.enseignants.begin(), e.enseignants.end(), p.enseignant);
+        if (t == e.enseignants.end())
+            throw std::runtime_error("Épingle " + nom + " : l'enseignant « " + p.enseignant +
+                                     " » ne fait pas partie des solutions");
+        const auto l = std::find(e.niveaux.begin(), e.niveaux.end(), p.niveau);
+        if (l == e.niveaux.end())
+            throw std::runtime_error("Épingle " + nom + " : le niveau « " + p.niveau +
+                                     " » ne fait pas partie des solutions");
+        if (p.groupes < 0) throw std::runtime_error("Épingle " + nom + " : le nombre de groupes est négatif");
+        std::optional<std::int64_t>& f =
+            fixes[static_cast<std::size_t>(t - e.enseignants.begin())][static_cast<std::size_t>(l - e.niveaux.begin())];
+        if (f && *f != p.groupes)
+            throw std::runtime_error("Épingle " + nom + " : une autre épingle fixe " + std::to_string(*f) +
+                                     " groupe(s) au même enseignant pour ce niveau");
+        f = p.groupes;
+    }
+
+    ControleRecherche controle(suivi);
+    const ControleRecherche::Actif actif(controle);
+    controle.verifier_annulation();
+    try {
+        auto etat = std::make_shared<Etat>();
+        etat->niveaux = e.niveaux;
+        etat->heures = e.heures;
+        etat->effectifs = e.effectifs;
+        etat->enseignants = e.enseignants;
+        for (std::size_t t = 0; t < e.enseignants.size(); ++t) {
+            std::vector<Comptes> siennes;
+            for (const Comptes& a : e.affectations[t]) {
+                controle.point();
+                bool garde = true;
+                for (std::size_t l = 0; l < a.size() && garde; ++l) garde = !fixes[t][l] || *fixes[t][l] == a[l];
+                if (garde) siennes.push_back(a);
+            }
+            if (siennes.empty()) return ListeSolutions();
+            etat->affectations.push_back(std::move(siennes));
+        }
+        if (etat->enseignants.empty()) {
+            etat->total = e.total;
+            return ListeSolutions(std::move(etat));
+        }
+        std::int64_t total_groupes = 0;
+        for (const std::int64_t g : e.effectifs) total_groupes = somme_saturee(total_groupes, g);
+        // Counted the same way as the list it narrows.
+        const Gabarit gabarit(e.effectifs);
+        std::visit(
+            [&](const auto& d) {
+                using D = std::decay_t<decltype(d)>;
+                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, etat->affectations,
+                                           total_groupes, controle);
+            },
+            *e.denombrement);
+        etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+        controle.avancer(1.0);
+        return etat->total == 0 ? ListeSolutions() : ListeSolutions(std::move(etat));
     } catch (const std::bad_alloc&) {
         throw MemoireInsuffisante(controle.message_memoire_epuisee());
     }

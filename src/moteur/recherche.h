@@ -86,6 +86,16 @@ public:
 
 // An immutable, cheaply copied list of solutions. It keeps what it needs to
 // rebuild any solution, so later changes of jeu() do not reach it.
+struct Synthese;
+
+// A pin fixes one teacher's count of one level for one search.
+struct Epingle {
+    std::string enseignant;
+    std::string niveau;
+    std::int64_t groupes = 0;
+    friend bool operator==(const Epingle&, const Epingle&) = default;
+};
+
 class ListeSolutions {
 public:
     ListeSolutions();  // empty
@@ -105,6 +115,20 @@ public:
     // The first min(n, taille()) solutions, in order.
     std::vector<Solution> premieres(std::uint64_t n) const;
 
+    // What the solutions share, from the counting tables: about as long as
+    // the count itself, never one solution at a time. With a suivi it throws
+    // RechercheAnnulee and MemoireInsuffisante as the search does.
+    Synthese synthese(SuiviRecherche* suivi = nullptr) const;
+
+    // The solutions of this list that give each pinned teacher the pinned
+    // count, in the same order: the list a search with appliquer_epingles
+    // would give, counted again from this list's own tables, so later
+    // changes of jeu() do not reach it either. Throws std::runtime_error
+    // (French, naming the pin) for a teacher or level the list does not
+    // have, a negative count or two pins that disagree; RechercheAnnulee and
+    // MemoireInsuffisante as the search does.
+    ListeSolutions epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi = nullptr) const;
+
     struct Etat;
 
 private:
@@ -114,6 +138,48 @@ private:
                                                const NbNiveauxMax&, const std::optional<std::vector<std::string>>&,
                                                SuiviRecherche*);
 };
+
+// One teacher's share of the solutions of a list.
+struct MargesEnseignant {
+    std::string nom;
+    // par_niveau[l][k]: the solutions giving the teacher k groups of level l
+    // of the table, for k from 0 to the largest count any solution gives.
+    std::vector<std::vector<mpz_class>> par_niveau;
+    // The totals of hours that occur, ascending (summed as total_heures
+    // sums them), each with its solutions.
+    std::vector<std::pair<double, mpz_class>> par_heures;
+    // par_nb_niveaux[n]: the solutions giving the teacher n distinct levels.
+    std::vector<mpz_class> par_nb_niveaux;
+    // The allocations that occur, counts in table order, ascending.
+    std::vector<std::pair<std::vector<std::int64_t>, mpz_class>> par_affectation;
+
+    // The count of level l that every solution gives, when there is at
+    // least one solution and they all agree.
+    std::optional<std::int64_t> valeur_forcee(std::size_t l) const;
+    // The smallest and largest counts of level l over the solutions; no
+    // value without solutions.
+    std::optional<std::pair<std::int64_t, std::int64_t>> etendue(std::size_t l) const;
+};
+
+// What all the solutions of a list share, teacher by teacher.
+struct Synthese {
+    mpz_class total;
+    std::vector<std::string> niveaux;
+    // Every teacher of the search, ascending by name; none when the list is empty.
+    std::vector<MargesEnseignant> enseignants;
+
+    const MargesEnseignant* enseignant(const std::string& nom) const;
+};
+
+// The request with each pin as a "Fixe" maximum of its count, so that the
+// pinned search's solutions are exactly those of the request that give each
+// pinned teacher the pinned count. Throws std::runtime_error, with a French
+// message naming the pin, when a pin names a teacher or a level that the
+// request lacks, has a negative count, disagrees with another pin, or asks
+// more than the entry's maximum or other than its fixed count (the pin would
+// widen the request instead of narrowing it).
+ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contraintes,
+                                          const std::vector<Epingle>& epingles);
 
 // Searches jeu() for every solution of the request. enseignants_liste
 // defaults to jeu().enseignants. Throws std::runtime_error naming the teacher

@@ -18,10 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "orvanel_version.h"
 #include "export/export.h"
 #include "export/presse_papiers.h"
+#include "export/synthese.h"
 #include "moteur/nombres.h"
+#include "orvanel_version.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"
@@ -70,7 +71,38 @@ struct Arguments {
     std::optional<std::string> csv;
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
+    std::vector<std::string> fixer;
+    std::string synthese_csv;  // empty: the table on standard output
 };
+
+// "NOM:NIVEAU=K" as typed: the part before the last '=' and the count.
+struct EpingleLue {
+    std::string texte;
+    std::string noms;
+    std::int64_t groupes = 0;
+};
+
+std::optional<EpingleLue> lire_epingle(const std::string& texte) {
+    const std::size_t egal = texte.rfind('=');
+    if (egal == std::string::npos) return std::nullopt;
+    const std::optional<std::int64_t> k = lire_entier(texte.substr(egal + 1));
+    if (!k || *k < 0 || texte.find(':') >= egal) return std::nullopt;
+    return EpingleLue{texte, texte.substr(0, egal), *k};
+}
+
+// Names may hold ':' themselves: the first split that names a teacher of the
+// search and a level of the table wins, else the first ':' (and the pin is
+// refused with the names it gives).
+Epingle resoudre_epingle(const EpingleLue& lue, const ContraintesUtilisateur& contraintes,
+                         const std::vector<std::string>& niveaux) {
+    for (std::size_t i = lue.noms.find(':'); i != std::string::npos; i = lue.noms.find(':', i + 1)) {
+        std::string nom = lue.noms.substr(0, i), niveau = lue.noms.substr(i + 1);
+        if (contraintes.contains(nom) && std::find(niveaux.begin(), niveaux.end(), niveau) != niveaux.end())
+            return {std::move(nom), std::move(niveau), lue.groupes};
+    }
+    const std::size_t i = lue.noms.find(':');
+    return {lue.noms.substr(0, i), lue.noms.substr(i + 1), lue.groupes};
+}
 
 // A count beyond 64 bits asks for every solution, which no list can exceed.
 std::optional<std::uint64_t> lire_nombre_a_afficher(const std::string& texte) {
@@ -136,6 +168,22 @@ int executer(int argc, char** argv) {
                  "Sans solution, n'écrit pas les contraintes en cause ni les\n"
                  "assouplissements qui donneraient des solutions")
         ->group(options);
+    app.add_option("--fixer", a.fixer,
+                   "Fixe à K le nombre de groupes du NIVEAU donnés à l'enseignant NOM,\n"
+                   "comme un maximum « Fixe » ajouté à cette recherche seulement\n"
+                   "(répétable) ; le compte, l'affichage, les rapports et la synthèse\n"
+                   "portent alors sur les solutions restantes")
+        ->type_name("\"NOM:NIVEAU=K\"")
+        ->group(options);
+    CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
+                                           "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
+                                           "et chaque niveau, le nombre de groupes commun à toutes (🔒) ou\n"
+                                           "l'étendue et la part de chaque nombre, les heures et le nombre de\n"
+                                           "niveaux ; avec FICHIER.csv, l'écrit en CSV (enseignant, niveau,\n"
+                                           "groupes, solutions, part) dans ce fichier")
+                                ->expected(0, 1)
+                                ->type_name("[FICHIER.csv]")
+                                ->group(options);
 
     try {
         app.parse(argc, argv);
@@ -161,6 +209,17 @@ int executer(int argc, char** argv) {
         a_afficher = *n;
     }
 
+    std::vector<EpingleLue> epingles_lues;
+    for (const std::string& texte : a.fixer) {
+        auto lue = lire_epingle(texte);
+        if (!lue) {
+            std::cerr << "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " << texte
+                      << "\nVoir « orvanel-recherche --help ».\n";
+            return LIGNE_DE_COMMANDE;
+        }
+        epingles_lues.push_back(std::move(*lue));
+    }
+
     DialoguesConsole dialogues;
     ModelePrincipal principal;
     try {
@@ -174,6 +233,17 @@ int executer(int argc, char** argv) {
         ModeleContraintes contraintes(principal, dialogues);
         std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
         if (!lancement) return ECHEC_RECHERCHE;
+        if (!epingles_lues.empty()) {
+            std::vector<Epingle> epingles;
+            for (const EpingleLue& lue : epingles_lues)
+                epingles.push_back(resoudre_epingle(lue, lancement->requete.contraintes, jeu().niveaux));
+            try {
+                lancement->requete.contraintes = appliquer_epingles(lancement->requete.contraintes, epingles);
+            } catch (const std::exception& e) {
+                std::cerr << e.what() << '\n';
+                return ECHEC_RECHERCHE;
+            }
+        }
         IssueRecherche issue = executer_recherche(lancement->requete, nullptr, !a.sans_diagnostic);
         const bool recherche_faite = issue.solutions.has_value();
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
@@ -189,9 +259,15 @@ int executer(int argc, char** argv) {
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
     }
+    if (synthese->count() > 0 && a.synthese_csv.empty()) {
+        if (a_afficher > 0) std::cout << '\n';
+        std::cout << texte_synthese(solutions.synthese());
+    }
     std::cout.flush();
 
     try {
+        if (!a.synthese_csv.empty())
+            sauvegarder_synthese_csv(solutions.synthese(), std::filesystem::path(a.synthese_csv));
         if (a.txt)
             sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
                               principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.txt),

@@ -1,10 +1,14 @@
 // Shows the results window as a user sees it after a search on the shipped
 // department, for a look under a virtual display (not a test):
 //   apercu_fenetre_resultats [NUMERO]   NUMERO: the solution to show, from 1.
+//   apercu_fenetre_resultats synthese   the "Synthèse" tab;
+//   apercu_fenetre_resultats epingle    the same after pinning the first open cell.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <string>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +44,22 @@ int main(int argc, char* argv[]) {
     }
     fenetre.ouvrir_resultats();
     auto* resultats = fenetre.findChild<FenetreResultats*>();
-    if (argc > 1 && resultats != nullptr) {
+    const std::string choix = argc > 1 ? argv[1] : "";
+    if (resultats != nullptr && (choix == "synthese" || choix == "epingle")) {
+        resultats->findChild<QTabWidget*>("onglets")->setCurrentIndex(1);
+        if (choix == "epingle") {
+            const ModeleResultats& m = resultats->modele();
+            bool fait = false;
+            for (const std::string& e : m.enseignants())
+                for (std::size_t l = 0; l < m.niveaux().size() && !fait; ++l) {
+                    const CelluleSynthese c = resultats->synthese().cellule(e, l);
+                    if (!c.valeurs.empty()) {
+                        resultats->epingler(e, l, c.valeurs.back());
+                        fait = true;
+                    }
+                }
+        }
+    } else if (argc > 1 && resultats != nullptr) {
         resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
         resultats->aller_index();
     }

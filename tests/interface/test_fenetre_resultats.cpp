@@ -6,9 +6,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -139,6 +141,61 @@ private slots:
         dialogues_.reset();
         racine_.reset();
         propre_.reset();
+    }
+
+    // The overview: forced cells in bold, a click offers the counts to pin,
+    // the header, the browser and the pins follow; removing the pin goes back.
+    void synthese_et_epingles() {
+        FenetreResultats* f = ouvrir();
+        auto* table = widget<QTableWidget>(f, "table_synthese");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QString("2 🔒"));
+        QVERIFY(table->item(0, 0)->font().bold());
+        QVERIFY(!table->item(0, 1)->font().bold());
+        QCOMPARE(table->item(0, 1)->text(), QString("0–2\n0\u00a0:\u00a033\u00a0% · 1\u00a0:\u00a033\u00a0% · "
+                                                    "2\u00a0:\u00a033\u00a0%"));
+        QCOMPARE(table->item(0, 3)->text(), QString("19.0h 🔒"));
+        QCOMPARE(widget<QLabel>(f, "label_epingles")->text(), QString("Aucun choix fixé."));
+
+        // A forced cell offers nothing.
+        table->scrollToTop();
+        auto cliquer_case = [&](int ligne, int colonne) {
+            const QRect r = table->visualRect(table->model()->index(ligne, colonne));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        cliquer_case(0, 0);
+        QVERIFY(f->findChild<QMenu*>("menu_epingler") == nullptr);
+        cliquer_case(0, 1);
+        auto* menu = widget<QMenu>(f, "menu_epingler");
+        QStringList offertes;
+        for (QAction* a : menu->actions()) offertes << a->text();
+        QCOMPARE(offertes,
+                 QStringList({"Fixer à 0 groupe(s) de 5e", "Fixer à 1 groupe(s) de 5e", "Fixer à 2 groupe(s) de 5e"}));
+        menu->findChild<QAction*>("epingler_1")->trigger();
+        menu->close();
+
+        QCOMPARE(widget<QLabel>(f, "label_entete")->text(),
+                 QString("Collège des Tilleuls - Mathématiques - 1 solution(s) sur 3"));
+        QCOMPARE(widget<QLabel>(f, "label_nombre")->text(), QString("/ 1"));
+        QCOMPARE(boutons(f), QString("00100"));
+        QCOMPARE(f->modele().nb_solutions(), 1);
+        QVERIFY(lignes(f).at(0).startsWith("A|2|1|1|"));
+        QCOMPARE(table->item(0, 1)->text(), QString("1 🔒 📌"));
+        QVERIFY(table->item(0, 1)->font().bold());
+        QCOMPARE(widget<QLabel>(f, "label_epingles")->text(), QString("Choix fixés :"));
+        QCOMPARE(widget<QPushButton>(f, "btn_retirer_epingle_0")->text(), QString("✖ A : 5e = 1"));
+
+        // "Copier" takes the narrowed list's solution.
+        cliquer(f, "btn_copier");
+        QVERIFY(QApplication::clipboard()->text().contains("\nA\t2\t1\t1\t19.0h\t3\n"));
+
+        cliquer(f, "btn_retirer_epingle_0");
+        QCOMPARE(widget<QLabel>(f, "label_entete")->text(),
+                 QString("Collège des Tilleuls - Mathématiques - 3 solution(s) trouvée(s)"));
+        QCOMPARE(widget<QLabel>(f, "label_nombre")->text(), QString("/ 3"));
+        QCOMPARE(boutons(f), QString("00111"));
+        QVERIFY(f->findChild<QPushButton*>("btn_retirer_epingle_0") == nullptr);
+        QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
     }
 
     void ouverture() {

@@ -354,12 +354,86 @@ TEST_F(OrvanelRecherche, GrandDepartement) {
     EXPECT_TRUE(test::lire_fichier(csv).ends_with("\r\n... 641953325024894838320 autres solutions non affichées\r\n"));
 }
 
+// Alain and Bérénice-Alexandra share "5e" and "4e" in two ways; "6e" is
+// forced. The table, then the same narrowed by a pin, which the reports
+// show as a fixed entry.
+TEST_F(OrvanelRecherche, SyntheseEtEpingles) {
+    const Execution e = lancer({donnee("succes.json"), "--synthese"});
+    ASSERT_EQ(e.code, 0) << e.erreurs;
+    EXPECT_EQ(e.sortie,
+              "Nombre total de solutions : 2\n"
+              "Synthèse des 2 solution(s)\n\n"
+              "Enseignant\t6e\t5e\t4e\tHeures\tNbNiv\n"
+              "Alain\t2 🔒\t0–1 · 0 : 50 % · 1 : 50 %\t1–2 · 1 : 50 % · 2 : 50 %\t19.0h 🔒\t"
+              "2–3 · 2 : 50 % · 3 : 50 %\n"
+              "Bérénice-Alexandra\t2 🔒\t1–2 · 1 : 50 % · 2 : 50 %\t0–1 · 0 : 50 % · 1 : 50 %\t19.0h 🔒\t"
+              "2–3 · 2 : 50 % · 3 : 50 %\n");
+
+    const fs::path csv = dossier / "synthese.csv";
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path copie = dossier / "preferences.json";
+    fs::copy_file(donnee("succes.json"), copie);
+    const Execution f = lancer({copie.string(), "--fixer", "Bérénice-Alexandra:4e=1", "--afficher", "5", "--synthese",
+                                csv.string(), "--txt", txt.string()});
+    ASSERT_EQ(f.code, 0) << f.erreurs;
+    EXPECT_EQ(f.sortie,
+              "Nombre total de solutions : 1\n"
+              "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
+              "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" +
+                  std::string(60, '-') +
+                  "\n"
+                  "Alain\t2\t1\t1\t19.0h\t3\n"
+                  "Bérénice-Alexandra\t2\t1\t1\t19.0h\t3\n");
+    EXPECT_EQ(test::lire_fichier(csv),
+              "\xEF\xBB\xBF"
+              "Enseignant,Niveau,Groupes,Solutions,Part\r\n"
+              "Alain,6e,2,1,1.000000\r\n"
+              "Alain,5e,1,1,1.000000\r\n"
+              "Alain,4e,1,1,1.000000\r\n"
+              "Bérénice-Alexandra,6e,2,1,1.000000\r\n"
+              "Bérénice-Alexandra,5e,1,1,1.000000\r\n"
+              "Bérénice-Alexandra,4e,1,1,1.000000\r\n");
+    EXPECT_FALSE(fs::exists(dossier / "synthese.csv.part"));
+    // The pin is a fixed entry of the pinned request; the file is untouched.
+    const std::string rapport = test::lire_fichier(txt);
+    EXPECT_NE(rapport.find("Nombre total de solutions : 1\n"), std::string::npos);
+    const auto ligne = [](const std::string& texte, const std::string& debut) {
+        const std::size_t i = texte.find("\n" + debut);
+        return i == std::string::npos ? std::string() : texte.substr(i + 1, texte.find('\n', i + 1) - i - 1);
+    };
+    EXPECT_TRUE(ligne(rapport, "Bérénice-Alexandra  ").ends_with("=1")) << ligne(rapport, "Bérénice-Alexandra  ");
+    EXPECT_EQ(test::lire_fichier(copie), test::lire_fichier(donnee("succes.json")));
+
+    struct Refus {
+        const char* nom;
+        std::vector<std::string> epingles;
+        std::string erreurs;
+    };
+    for (const Refus& r :
+         {Refus{"enseignant_inconnu",
+                {"Zoé:5e=1"},
+                "Épingle « Zoé : 5e = 1 » : l'enseignant « Zoé » ne fait pas partie de la recherche\n"},
+          Refus{"contre_la_saisie", {"Alain:6e=1"}, "Épingle « Alain : 6e = 1 » : la saisie fixe déjà 2 groupe(s)\n"},
+          Refus{
+              "deux_valeurs",
+              {"Alain:5e=0", "Alain:5e=1"},
+              "Épingle « Alain : 5e = 1 » : une autre épingle fixe 0 groupe(s) au même enseignant pour ce niveau\n"}}) {
+        SCOPED_TRACE(r.nom);
+        std::vector<std::string> arguments{donnee("succes.json"), "--synthese"};
+        for (const std::string& p : r.epingles) arguments.insert(arguments.end(), {"--fixer", p});
+        const Execution x = lancer(arguments);
+        EXPECT_EQ(x.code, 1);
+        EXPECT_EQ(x.sortie, "");
+        EXPECT_EQ(x.erreurs, r.erreurs);
+    }
+}
+
 TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
-    for (const char* option :
-         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "Codes de sortie"})
+    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic",
+                               "--fixer \"NOM:NIVEAU=K\"", "--synthese [FICHIER.csv]", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -369,17 +443,22 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
         std::vector<std::string> arguments;
         std::string erreurs;
     };
-    for (const Cas& c : {Cas{{}, "Argument manquant : le fichier de préférences.\n"},
-                         Cas{{donnee("succes.json"), "--afficher", "-1"},
-                             "--afficher attend un nombre entier positif ou nul : -1\n"},
-                         Cas{{donnee("succes.json"), "--afficher", "deux"},
-                             "--afficher attend un nombre entier positif ou nul : deux\n"},
-                         Cas{{donnee("succes.json"), "--afficher", ""},
-                             "--afficher attend un nombre entier positif ou nul : \n"},
-                         Cas{{donnee("succes.json"), "--afficher", "1", "--afficher", "2"},
-                             "Option donnée plusieurs fois : --afficher.\n"},
-                         Cas{{donnee("succes.json"), "--csv"}, "Valeur manquante après une option.\n"},
-                         Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
+    for (const Cas& c :
+         {Cas{{}, "Argument manquant : le fichier de préférences.\n"},
+          Cas{{donnee("succes.json"), "--afficher", "-1"}, "--afficher attend un nombre entier positif ou nul : -1\n"},
+          Cas{{donnee("succes.json"), "--afficher", "deux"},
+              "--afficher attend un nombre entier positif ou nul : deux\n"},
+          Cas{{donnee("succes.json"), "--afficher", ""}, "--afficher attend un nombre entier positif ou nul : \n"},
+          Cas{{donnee("succes.json"), "--afficher", "1", "--afficher", "2"},
+              "Option donnée plusieurs fois : --afficher.\n"},
+          Cas{{donnee("succes.json"), "--csv"}, "Valeur manquante après une option.\n"},
+          Cas{{donnee("succes.json"), "--fixer", "Alain:5e"},
+              "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : Alain:5e\n"},
+          Cas{{donnee("succes.json"), "--fixer", "Alain=1"},
+              "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : Alain=1\n"},
+          Cas{{donnee("succes.json"), "--fixer", "Alain:5e=-1"},
+              "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : Alain:5e=-1\n"},
+          Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
         const Execution e = lancer(c.arguments);
         EXPECT_EQ(e.code, 64);
         EXPECT_EQ(e.sortie, "");

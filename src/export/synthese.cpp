@@ -1,0 +1,122 @@
+#include "export/synthese.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "moteur/nombres.h"
+
+namespace orvanel {
+
+namespace {
+
+// n / total rounded to the nearest multiple of 1 / echelle, in those units.
+mpz_class arrondi(const mpz_class& n, const mpz_class& total, unsigned long echelle) {
+    return (2 * n * echelle + total) / (2 * total);
+}
+
+std::string cellule_csv(const std::string& texte) {
+    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
+    std::string r = "\"";
+    for (char c : texte) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+}
+
+// The shares of the counts of v that occur, after the range.
+std::string repartition(const std::vector<mpz_class>& v, const mpz_class& total) {
+    std::int64_t premier = -1, dernier = -1;
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (v[k] != 0) {
+            if (premier < 0) premier = static_cast<std::int64_t>(k);
+            dernier = static_cast<std::int64_t>(k);
+        }
+    if (premier < 0) return "";
+    if (premier == dernier) return std::to_string(premier) + " 🔒";
+    std::string texte = std::to_string(premier) + "–" + std::to_string(dernier);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (v[k] != 0) texte += " · " + std::to_string(k) + " : " + texte_part(v[k], total);
+    return texte;
+}
+
+}  // namespace
+
+std::string texte_part(const mpz_class& n, const mpz_class& total) {
+    if (total <= 0) return "";
+    const mpz_class p = arrondi(n, total, 100);
+    if (p == 0 && n > 0) return "< 1 %";
+    if (p == 100 && n < total) return "> 99 %";
+    return p.get_str() + " %";
+}
+
+std::string texte_cellule_niveau(const MargesEnseignant& m, std::size_t niveau, const mpz_class& total) {
+    if (niveau >= m.par_niveau.size()) return "";
+    return repartition(m.par_niveau[niveau], total);
+}
+
+std::string texte_heures(const MargesEnseignant& m) {
+    if (m.par_heures.empty()) return "";
+    const std::string bas = une_decimale(m.par_heures.front().first) + "h";
+    if (m.par_heures.size() == 1) return bas + " 🔒";
+    return bas + "–" + une_decimale(m.par_heures.back().first) + "h";
+}
+
+std::string texte_nb_niveaux(const MargesEnseignant& m, const mpz_class& total) {
+    return repartition(m.par_nb_niveaux, total);
+}
+
+std::string texte_synthese(const Synthese& synthese) {
+    std::string texte = "Synthèse des " + synthese.total.get_str() + " solution(s)\n";
+    if (synthese.total == 0) return texte;
+    texte += "\nEnseignant";
+    for (const std::string& niveau : synthese.niveaux) texte += "\t" + niveau;
+    texte += "\tHeures\tNbNiv\n";
+    for (const MargesEnseignant& m : synthese.enseignants) {
+        texte += m.nom;
+        for (std::size_t l = 0; l < synthese.niveaux.size(); ++l)
+            texte += "\t" + texte_cellule_niveau(m, l, synthese.total);
+        texte += "\t" + texte_heures(m) + "\t" + texte_nb_niveaux(m, synthese.total) + "\n";
+    }
+    return texte;
+}
+
+void ecrire_synthese_csv(std::ostream& sortie, const Synthese& synthese) {
+    sortie << "\xEF\xBB\xBF"
+           << "Enseignant,Niveau,Groupes,Solutions,Part\r\n";
+    if (synthese.total == 0) return;
+    for (const MargesEnseignant& m : synthese.enseignants)
+        for (std::size_t l = 0; l < synthese.niveaux.size() && l < m.par_niveau.size(); ++l)
+            for (std::size_t k = 0; k < m.par_niveau[l].size(); ++k) {
+                const mpz_class& n = m.par_niveau[l][k];
+                if (n == 0) continue;
+                std::string part = arrondi(n, synthese.total, 1000000).get_str();
+                part.insert(0, part.size() < 7 ? 7 - part.size() : 0, '0');
+                part.insert(part.size() - 6, ".");
+                sortie << cellule_csv(m.nom) << ',' << cellule_csv(synthese.niveaux[l]) << ',' << k << ','
+                       << n.get_str() << ',' << part << "\r\n";
+            }
+}
+
+void sauvegarder_synthese_csv(const Synthese& synthese, const std::filesystem::path& chemin) {
+    std::filesystem::path provisoire = chemin;
+    provisoire += ".part";
+    {
+        std::ofstream fichier(provisoire, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!fichier) throw std::runtime_error("Impossible de créer le fichier « " + chemin.string() + " »");
+        ecrire_synthese_csv(fichier, synthese);
+        fichier.close();
+        if (!fichier) {
+            std::error_code ec;
+            std::filesystem::remove(provisoire, ec);
+            throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " »");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(provisoire, chemin, ec);
+    if (ec) {
+        std::filesystem::remove(provisoire, ec);
+        throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " »");
+    }
+}
+
+}  // namespace orvanel
