@@ -20,13 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <poll.h>
-#include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,8 +177,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                ms[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 /
-                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
+                ms[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -196,7 +196,8 @@ std::optional<double> exploration_ms(const std::string& nom, int delai_s) {
         charger(nom);
         const auto debut = std::chrono::steady_clock::now();
         const auto cles = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
-        const double duree = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+        const double duree =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
         if (write(tube[1], &duree, sizeof duree) != sizeof duree) _exit(1);
         _exit(cles.empty() ? 3 : 0);
     }

@@ -39,13 +39,15 @@ std::string garder_caracteres_nom(const std::string& texte) {
     std::string garde;
     const auto* octets = reinterpret_cast<const uint8_t*>(texte.data());
     // A subject cannot be anywhere near 2 GiB; the bound keeps the ICU index in range.
-    const auto longueur = static_cast<int32_t>(std::min<std::size_t>(texte.size(), std::numeric_limits<int32_t>::max()));
+    const auto longueur =
+        static_cast<int32_t>(std::min<std::size_t>(texte.size(), std::numeric_limits<int32_t>::max()));
     int32_t i = 0;
     while (i < longueur) {
         const int32_t debut = i;
         UChar32 c = 0;
         U8_NEXT(octets, i, longueur, c);
-        if (c >= 0 && garde_dans_nom(c)) garde.append(texte, static_cast<std::size_t>(debut), static_cast<std::size_t>(i - debut));
+        if (c >= 0 && garde_dans_nom(c))
+            garde.append(texte, static_cast<std::size_t>(debut), static_cast<std::size_t>(i - debut));
     }
     return garde;
 }

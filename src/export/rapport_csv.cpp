@@ -65,7 +65,8 @@ private:
         rang({"Niveau", "Heures", "Groupes", "Max par enseignant"});
         std::int64_t total = 0;
         for (const Niveau& n : d_.niveaux_data) {
-            rang({n.nom(), forme_simple(n.heures()), std::to_string(n.groupes()), std::to_string(n.max_par_enseignant())});
+            rang({n.nom(), forme_simple(n.heures()), std::to_string(n.groupes()),
+                  std::to_string(n.max_par_enseignant())});
             total += n.groupes();
         }
         rang({"Total", "", std::to_string(total), ""});
@@ -199,7 +200,8 @@ std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solut
                                                      const std::optional<std::filesystem::path>& chemin,
                                                      const std::string& etablissement, const std::string& matiere,
                                                      const DateHeure& date) {
-    const std::filesystem::path cible = chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
+    const std::filesystem::path cible =
+        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
     detail::ecrire_fichier(cible, [&](std::ostream& o) {
         ecrire_rapport_csv(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });

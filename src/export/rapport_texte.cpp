@@ -138,7 +138,8 @@ private:
         }
         const bool tronque = n > LIMITE_SOLUTIONS_TEXTE;
         if (tronque) {
-            ligne("Affichage des " + std::to_string(LIMITE_SOLUTIONS_TEXTE) + " premières solutions sur " + n.get_str());
+            ligne("Affichage des " + std::to_string(LIMITE_SOLUTIONS_TEXTE) + " premières solutions sur " +
+                  n.get_str());
             ligne("");
         }
         int idx = 1;
@@ -212,7 +213,8 @@ std::optional<std::filesystem::path> sauvegarder_texte(const ListeSolutions& sol
                                                        const std::optional<std::filesystem::path>& chemin,
                                                        const std::string& etablissement, const std::string& matiere,
                                                        const DateHeure& date) {
-    const std::filesystem::path cible = chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("txt", matiere, date));
+    const std::filesystem::path cible =
+        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("txt", matiere, date));
     detail::ecrire_fichier(cible, [&](std::ostream& o) {
         ecrire_rapport_texte(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });

@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cite(const fs::path& p) {
-    return "« " + p.string() + " »";
-}
+std::string cite(const fs::path& p) { return "« " + p.string() + " »"; }
 
 [[noreturn]] void echouer(const std::string& quoi, const fs::path& p, int code, const std::string& raison = "") {
     throw ErreurFichier(quoi + " " + cite(p) + " : " + (raison.empty() ? raison_systeme(code) : raison), code);

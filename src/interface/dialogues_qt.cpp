@@ -21,9 +21,7 @@ namespace orvanel {
 
 namespace {
 
-QString q(const std::string& texte) {
-    return QString::fromStdString(texte);
-}
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
              const std::string& details = "") {

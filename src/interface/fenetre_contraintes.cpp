@@ -44,9 +44,7 @@ namespace orvanel {
 
 namespace {
 
-QString q(const std::string& texte) {
-    return QString::fromStdString(texte);
-}
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 constexpr int DELAI_PROGRESSION_MS = 300;
 constexpr int LARGEUR_MAX_NOMS = 260;

@@ -199,7 +199,8 @@ QWidget* FenetrePrincipale::creer_boutons() {
         bouton("btn_contraintes", QStringLiteral("📝 Saisir les contraintes"), &FenetrePrincipale::ouvrir_contraintes);
     appliquer_style_primary(*contraintes);
     disposition->addWidget(contraintes);
-    btn_resultats_ = bouton("btn_resultats", QStringLiteral("📊 Voir les résultats"), &FenetrePrincipale::ouvrir_resultats);
+    btn_resultats_ =
+        bouton("btn_resultats", QStringLiteral("📊 Voir les résultats"), &FenetrePrincipale::ouvrir_resultats);
     btn_resultats_->setEnabled(false);
     disposition->addWidget(btn_resultats_);
     disposition->addWidget(
@@ -243,9 +244,9 @@ void FenetrePrincipale::ouvrir_contraintes() {
 // changes under it.
 void FenetrePrincipale::ouvrir_resultats() {
     if (!modele_.verifier_resultats(*dialogues_)) return;
-    auto* fenetre = new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur,
-                                         modele_.niveaux_souhaites, modele_.nb_niveaux_max_utilisateur,
-                                         modele_.etablissement, modele_.matiere, *dialogues_);
+    auto* fenetre =
+        new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur, modele_.niveaux_souhaites,
+                             modele_.nb_niveaux_max_utilisateur, modele_.etablissement, modele_.matiere, *dialogues_);
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
     fenetre->show();
 }

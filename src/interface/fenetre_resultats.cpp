@@ -23,9 +23,7 @@ namespace orvanel {
 
 namespace {
 
-QString q(const std::string& texte) {
-    return QString::fromStdString(texte);
-}
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 QPushButton* bouton(const char* nom, const QString& texte) {
     auto* b = new QPushButton(texte);
@@ -251,18 +249,10 @@ void FenetreResultats::afficher_solution(std::int64_t p) {
     mettre_a_jour_navigation();
 }
 
-void FenetreResultats::aller_premier() {
-    afficher_solution(0);
-}
-void FenetreResultats::aller_dernier() {
-    afficher_solution(modele_.solutions_affichees() - 1);
-}
-void FenetreResultats::aller_suivant() {
-    afficher_solution(modele_.index_actuel() + 1);
-}
-void FenetreResultats::aller_precedent() {
-    afficher_solution(modele_.index_actuel() - 1);
-}
+void FenetreResultats::aller_premier() { afficher_solution(0); }
+void FenetreResultats::aller_dernier() { afficher_solution(modele_.solutions_affichees() - 1); }
+void FenetreResultats::aller_suivant() { afficher_solution(modele_.index_actuel() + 1); }
+void FenetreResultats::aller_precedent() { afficher_solution(modele_.index_actuel() - 1); }
 
 void FenetreResultats::aller_index() {
     if (modele_.aller_index(entry_index_->text().toStdString(), dialogues_) != IssueAller::affichee) return;
@@ -270,12 +260,8 @@ void FenetreResultats::aller_index() {
     mettre_a_jour_navigation();
 }
 
-void FenetreResultats::exporter_txt() {
-    modele_.exporter_txt(dialogues_);
-}
-void FenetreResultats::exporter_csv() {
-    modele_.exporter_csv(dialogues_);
-}
+void FenetreResultats::exporter_txt() { modele_.exporter_txt(dialogues_); }
+void FenetreResultats::exporter_csv() { modele_.exporter_csv(dialogues_); }
 
 void FenetreResultats::copier() {
     modele_.copier(dialogues_, [](const std::string& texte) {

@@ -77,8 +77,6 @@ void configurer_styles() {
         QApplication::setFont(police(10), classe);
 }
 
-void appliquer_style_primary(QAbstractButton& bouton) {
-    bouton.setFont(police(10, true));
-}
+void appliquer_style_primary(QAbstractButton& bouton) { bouton.setFont(police(10, true)); }
 
 }  // namespace orvanel

@@ -41,16 +41,10 @@ std::string ControleRecherche::message_memoire_epuisee() const {
            "). Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
 }
 
-ControleRecherche* ControleRecherche::courant() {
-    return actif;
-}
+ControleRecherche* ControleRecherche::courant() { return actif; }
 
-ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) {
-    actif = &controle;
-}
-ControleRecherche::Actif::~Actif() {
-    actif = precedent_;
-}
+ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) { actif = &controle; }
+ControleRecherche::Actif::~Actif() { actif = precedent_; }
 
 std::string taille_lisible(std::size_t octets) {
     struct Unite {

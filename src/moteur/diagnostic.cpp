@@ -49,9 +49,7 @@ private:
 };
 
 // The HSA a relaxation gives: the next half hour above the current value.
-double hsa_relevee(double hsa) {
-    return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5;
-}
+double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
 
 // The teacher's admissible allocations that fit the level counts, as the
 // search lists them.
@@ -75,9 +73,7 @@ std::vector<Comptes> affectations(const std::string& nom, const Requete& r, cons
     return resultat;
 }
 
-std::string heures(double h) {
-    return une_decimale(h) + "h";
-}
+std::string heures(double h) { return une_decimale(h) + "h"; }
 
 // Why a teacher has no admissible allocation: the nearest cause found by
 // lifting one rule of the teacher at a time.

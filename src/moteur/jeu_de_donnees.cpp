@@ -29,9 +29,7 @@ Nombre nombre_json(const json& v) {
     return v.is_number_float() ? Nombre::decimal(v.get<double>()) : Nombre::entier(v.get<std::int64_t>());
 }
 
-json json_nombre(Nombre n) {
-    return n.est_entier() ? json(n.valeur_entiere()) : json(n.valeur());
-}
+json json_nombre(Nombre n) { return n.est_entier() ? json(n.valeur_entiere()) : json(n.valeur()); }
 
 // What a refused value is, without ever writing a whole value.
 std::string apercu(const json& v) {
@@ -62,9 +60,7 @@ std::string designation_niveau(const json& objet, std::size_t position) {
     return "Niveau n°" + std::to_string(position + 1);
 }
 
-std::string designation_enseignant(const std::string& nom) {
-    return "Enseignant « " + extrait_cite(nom) + " »";
-}
+std::string designation_enseignant(const std::string& nom) { return "Enseignant « " + extrait_cite(nom) + " »"; }
 
 std::vector<Niveau> lire_niveaux(const json& valeur) {
     if (!valeur.is_array()) refuser("\"niveaux\" doit être une liste de niveaux");
@@ -279,7 +275,8 @@ void charger_donnees(const Preferences& p) {
 double total_heures(const Affectation& grp) {
     const JeuDeDonnees& d = jeu();
     double total = 0.0;
-    for (const std::string& niveau : d.niveaux) total += d.horaire_volume.at(niveau) * static_cast<double>(groupes_de(grp, niveau));
+    for (const std::string& niveau : d.niveaux)
+        total += d.horaire_volume.at(niveau) * static_cast<double>(groupes_de(grp, niveau));
     return total;
 }
 

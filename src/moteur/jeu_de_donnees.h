@@ -28,11 +28,9 @@ struct Niveau {
     nlohmann::ordered_json objet = nlohmann::ordered_json::object();
 
     // A new level with the four members in their usual order.
-    static Niveau creer(const std::string& nom, Nombre heures, std::int64_t groupes,
-                        std::int64_t max_par_enseignant);
+    static Niveau creer(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
     // Replaces the four members, keeping their place and any other member.
-    void modifier(const std::string& nom, Nombre heures, std::int64_t groupes,
-                  std::int64_t max_par_enseignant);
+    void modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
 
     std::string nom() const;
     Nombre heures() const;

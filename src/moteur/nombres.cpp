@@ -59,9 +59,7 @@ std::string_view vue_sans_blancs(std::string_view texte) {
     return texte.substr(debut, fin - debut + 1);
 }
 
-std::string texte_sans_blancs(std::string_view texte) {
-    return std::string(vue_sans_blancs(texte));
-}
+std::string texte_sans_blancs(std::string_view texte) { return std::string(vue_sans_blancs(texte)); }
 
 std::optional<double> lire_decimal(std::string_view texte) {
     std::string s(vue_sans_blancs(texte));

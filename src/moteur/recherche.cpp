@@ -35,9 +35,7 @@ constexpr Compte GRAND = Compte{1} << 63;
 // A solution hands out every group of every level. States carry the groups
 // still to hand out, each level's within its bounds (never below 0), so the
 // rule reads on their total.
-constexpr bool tous_les_groupes_distribues(std::int64_t groupes_restants) {
-    return groupes_restants == 0;
-}
+constexpr bool tous_les_groupes_distribues(std::int64_t groupes_restants) { return groupes_restants == 0; }
 
 // The share of the progress that listing the teachers' allocations stands
 // for; counting takes the rest.
@@ -723,12 +721,8 @@ const std::shared_ptr<const ListeSolutions::Etat>& etat_vide() {
 ListeSolutions::ListeSolutions() : etat_(etat_vide()) {}
 ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
 
-const mpz_class& ListeSolutions::taille() const {
-    return etat_->total;
-}
-bool ListeSolutions::vide() const {
-    return etat_->total == 0;
-}
+const mpz_class& ListeSolutions::taille() const { return etat_->total; }
+bool ListeSolutions::vide() const { return etat_->total == 0; }
 
 std::optional<std::uint64_t> ListeSolutions::taille_64() const {
     if (!mpz_fits_ulong_p(etat_->total.get_mpz_t())) return std::nullopt;
@@ -864,9 +858,7 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
 
 }  // namespace
 
-void forcer_facon_de_compter(FaconDeCompter facon) {
-    facon_forcee.store(facon);
-}
+void forcer_facon_de_compter(FaconDeCompter facon) { facon_forcee.store(facon); }
 
 ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,

@@ -268,9 +268,7 @@ Preferences analyser_preferences(const std::string& texte) {
     return std::move(constructeur.racine);
 }
 
-Preferences lire_preferences(const fs::path& chemin) {
-    return analyser_preferences(lire_fichier(chemin));
-}
+Preferences lire_preferences(const fs::path& chemin) { return analyser_preferences(lire_fichier(chemin)); }
 
 std::string texte_preferences(const Preferences& p) {
     try {
@@ -290,8 +288,9 @@ Preferences preferences_par_defaut() {
     Preferences p = Preferences::object();
     p["enseignants"] = Preferences::object();
     Preferences niveaux = Preferences::array();
-    for (const Niveau& n : {Niveau::creer("6e", Nombre::decimal(5.5), 8, 3), Niveau::creer("5e", Nombre::decimal(4.0), 8, 3),
-                            Niveau::creer("4e", Nombre::decimal(4.0), 7, 3), Niveau::creer("3e", Nombre::decimal(4.0), 7, 2)})
+    for (const Niveau& n :
+         {Niveau::creer("6e", Nombre::decimal(5.5), 8, 3), Niveau::creer("5e", Nombre::decimal(4.0), 8, 3),
+          Niveau::creer("4e", Nombre::decimal(4.0), 7, 3), Niveau::creer("3e", Nombre::decimal(4.0), 7, 2)})
         niveaux.push_back(n.objet);
     p["niveaux"] = std::move(niveaux);
     p["nb_niveaux_max_global"] = 3;

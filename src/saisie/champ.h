@@ -88,9 +88,7 @@ public:
         Entree* e = chercher(nom);
         return e ? e->second.get() : nullptr;
     }
-    const V* trouver(const std::string& nom) const {
-        return const_cast<CarteOrdonnee*>(this)->trouver(nom);
-    }
+    const V* trouver(const std::string& nom) const { return const_cast<CarteOrdonnee*>(this)->trouver(nom); }
     bool contient(const std::string& nom) const { return trouver(nom) != nullptr; }
 
     std::size_t size() const { return entrees_.size(); }

@@ -14,9 +14,7 @@ namespace {
 constexpr const char* NOMBRES_INVALIDES = "Veuillez entrer des nombres valides";
 
 // A name made of blanks only is no name for the user.
-bool est_blanc(const std::string& nom) {
-    return vue_sans_blancs(nom).empty();
-}
+bool est_blanc(const std::string& nom) { return vue_sans_blancs(nom).empty(); }
 
 // The hours and groups of both level forms, checked in this order; the
 // error text of the first that fails.

@@ -84,8 +84,8 @@ void ModeleContraintes::reconstruire_niveaux_dict() {
 }
 
 void ModeleContraintes::mettre_a_jour_label_fichier() {
-    texte_fichier_ = fichier_preferences ? "📁 " + fichier_preferences->filename().string()
-                                         : std::string("(aucun fichier chargé)");
+    texte_fichier_ =
+        fichier_preferences ? "📁 " + fichier_preferences->filename().string() : std::string("(aucun fichier chargé)");
     notifier_etat();
 }
 

@@ -34,7 +34,7 @@ namespace orvanel {
 
 // One teacher's entries for one level.
 struct SaisieNiveau {
-    Champ max;        // largest number of groups; empty for no limit
+    Champ max;         // largest number of groups; empty for no limit
     CaseACocher fixe;  // "Fixe": the number is exact
 };
 

@@ -99,8 +99,8 @@ void ModeleContraintes::sauvegarder_preferences() {
 }
 
 void ModeleContraintes::sauvegarder_sous() {
-    auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(),
-                                                   ".json", "");
+    auto chemin =
+        dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(), ".json", "");
     if (!chemin) return;
     fichier_preferences = *chemin;
     principal_.fichier_preferences = *chemin;

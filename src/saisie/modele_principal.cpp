@@ -29,8 +29,8 @@ void dessiner_tables(const JeuDeDonnees& d, VueTables& vue) {
     vue.vider();
     std::int64_t total_groupes = 0;
     for (const Niveau& n : d.niveaux_data) {
-        vue.ajouter_niveau({n.nom(), forme_simple(n.heures()), forme_simple(n.groupes()),
-                            forme_simple(n.max_par_enseignant())});
+        vue.ajouter_niveau(
+            {n.nom(), forme_simple(n.heures()), forme_simple(n.groupes()), forme_simple(n.max_par_enseignant())});
         total_groupes += n.groupes();
     }
     vue.ajouter_niveau({"Total", "", forme_simple(total_groupes), ""});
@@ -39,9 +39,7 @@ void dessiner_tables(const JeuDeDonnees& d, VueTables& vue) {
     vue.definir_info(texte_info(d.nb_total_niveaux, d.enseignants_data.size()));
 }
 
-std::vector<FiltreFichier> filtres_preferences() {
-    return {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}};
-}
+std::vector<FiltreFichier> filtres_preferences() { return {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}}; }
 
 void ModelePrincipal::mettre_a_jour_donnees() {
     const JeuDeDonnees& d = jeu();

@@ -78,21 +78,13 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
     afficher_solution(0);
 }
 
-std::string ModeleResultats::titre() const {
-    return titre_resultats(etablissement_, matiere_);
-}
+std::string ModeleResultats::titre() const { return titre_resultats(etablissement_, matiere_); }
 
-std::string ModeleResultats::entete() const {
-    return texte_entete_resultats(etablissement_, matiere_, nb_solutions());
-}
+std::string ModeleResultats::entete() const { return texte_entete_resultats(etablissement_, matiere_, nb_solutions()); }
 
-std::string ModeleResultats::note() const {
-    return texte_note_resultats(nb_solutions());
-}
+std::string ModeleResultats::note() const { return texte_note_resultats(nb_solutions()); }
 
-std::string ModeleResultats::texte_nombre() const {
-    return "/ " + std::to_string(solutions_affichees_);
-}
+std::string ModeleResultats::texte_nombre() const { return "/ " + std::to_string(solutions_affichees_); }
 
 std::vector<std::string> ModeleResultats::colonnes() const {
     std::vector<std::string> colonnes{"Enseignant"};
@@ -131,18 +123,10 @@ bool ModeleResultats::afficher_solution(std::int64_t p) {
     return true;
 }
 
-void ModeleResultats::aller_premier() {
-    afficher_solution(0);
-}
-void ModeleResultats::aller_dernier() {
-    afficher_solution(solutions_affichees_ - 1);
-}
-void ModeleResultats::aller_suivant() {
-    afficher_solution(index_actuel_ + 1);
-}
-void ModeleResultats::aller_precedent() {
-    afficher_solution(index_actuel_ - 1);
-}
+void ModeleResultats::aller_premier() { afficher_solution(0); }
+void ModeleResultats::aller_dernier() { afficher_solution(solutions_affichees_ - 1); }
+void ModeleResultats::aller_suivant() { afficher_solution(index_actuel_ + 1); }
+void ModeleResultats::aller_precedent() { afficher_solution(index_actuel_ - 1); }
 
 IssueAller ModeleResultats::aller_index(std::string_view texte, Dialogues& dialogues) {
     texte_index_ = std::string(texte);

@@ -21,9 +21,7 @@ void ModeleSynthese::recalculer() {
     synthese_ = std::move(synthese);
 }
 
-ContraintesUtilisateur ModeleSynthese::contraintes() const {
-    return appliquer_epingles(contraintes_, epingles_);
-}
+ContraintesUtilisateur ModeleSynthese::contraintes() const { return appliquer_epingles(contraintes_, epingles_); }
 
 std::string ModeleSynthese::entete(const std::string& etablissement, const std::string& matiere) const {
     if (epingles_.empty()) return texte_entete_resultats(etablissement, matiere, tout_.taille());

@@ -14,9 +14,7 @@ struct CasNom {
     std::string attendu;
 };
 
-void PrintTo(const CasNom& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasNom& c, std::ostream* os) { *os << c.nom; }
 
 class NomFichierDefaut : public ::testing::TestWithParam<CasNom> {};
 

@@ -22,9 +22,7 @@ protected:
 };
 
 TEST_F(PressePapiers, EnTeteColonnesEtUneLigneParEnseignant) {
-    const Solution s{{"A", {{"6e", 2}, {"5e", 1}, {"Quart", 0}}},
-                     {"B", {{"Quart", 5}}},
-                     {"Hors liste", {{"6e", 2}}}};
+    const Solution s{{"A", {{"6e", 2}, {"5e", 1}, {"Quart", 0}}}, {"B", {{"Quart", 5}}}, {"Hors liste", {{"6e", 2}}}};
     // B's 1.25 h is a binary tie: one decimal rounds it to the even digit.
     EXPECT_EQ(texte_presse_papiers(s, {"A", "B", "C"}, {"6e", "5e", "Quart"}, "E", "M"),
               "E - M - Solution\n"

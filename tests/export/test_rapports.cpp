@@ -60,25 +60,60 @@ protected:
 };
 
 TEST_F(Rapports, JeuVideEtAucuneSolution) {
-    EXPECT_EQ(rapport_texte(ListeSolutions{}),
-              texte({EGAUX, "ORVANEL", EGAUX, "Date : 05/03/2026 04:07:09", "",
-                     TIRETS, "CONSTANTES GLOBALES", TIRETS,
-                     "  Nombre max de niveaux par enseignant (structure) : 3",
-                     "  Nombre total de niveaux définis : 0", "  Nombre max effectif : 3", "",
-                     TIRETS, "NIVEAUX", TIRETS, "Aucun niveau défini", "",
-                     TIRETS, "ENSEIGNANTS ET LEURS CONTRAINTES", TIRETS, "Aucun enseignant défini", "",
-                     TIRETS, "CONTRAINTES SAISIES PAR NIVEAU", TIRETS, "Aucune contrainte saisie", "",
-                     TIRETS, "RÉSULTATS", TIRETS, "Nombre total de solutions : 0", "",
-                     "AUCUNE SOLUTION TROUVÉE"}));
-    EXPECT_EQ(rapport_csv(ListeSolutions{}),
-              csv({"ORVANEL - EXPORT CSV", "Date,05/03/2026 04:07:09", "",
-                   "CONSTANTES GLOBALES", "Nombre max de niveaux par enseignant (structure),3",
-                   "Nombre total de niveaux définis,0", "Nombre max effectif,3", "",
-                   "NIVEAUX", "Aucun niveau défini", "",
-                   "ENSEIGNANTS ET CONTRAINTES", "Aucun enseignant défini", "",
-                   "CONTRAINTES SAISIES PAR NIVEAU", "Aucune contrainte saisie", "",
-                   "RÉSULTATS", "Nombre total de solutions,0", "",
-                   "AUCUNE SOLUTION TROUVÉE"}));
+    EXPECT_EQ(rapport_texte(ListeSolutions{}), texte({EGAUX,
+                                                      "ORVANEL",
+                                                      EGAUX,
+                                                      "Date : 05/03/2026 04:07:09",
+                                                      "",
+                                                      TIRETS,
+                                                      "CONSTANTES GLOBALES",
+                                                      TIRETS,
+                                                      "  Nombre max de niveaux par enseignant (structure) : 3",
+                                                      "  Nombre total de niveaux définis : 0",
+                                                      "  Nombre max effectif : 3",
+                                                      "",
+                                                      TIRETS,
+                                                      "NIVEAUX",
+                                                      TIRETS,
+                                                      "Aucun niveau défini",
+                                                      "",
+                                                      TIRETS,
+                                                      "ENSEIGNANTS ET LEURS CONTRAINTES",
+                                                      TIRETS,
+                                                      "Aucun enseignant défini",
+                                                      "",
+                                                      TIRETS,
+                                                      "CONTRAINTES SAISIES PAR NIVEAU",
+                                                      TIRETS,
+                                                      "Aucune contrainte saisie",
+                                                      "",
+                                                      TIRETS,
+                                                      "RÉSULTATS",
+                                                      TIRETS,
+                                                      "Nombre total de solutions : 0",
+                                                      "",
+                                                      "AUCUNE SOLUTION TROUVÉE"}));
+    EXPECT_EQ(rapport_csv(ListeSolutions{}), csv({"ORVANEL - EXPORT CSV",
+                                                  "Date,05/03/2026 04:07:09",
+                                                  "",
+                                                  "CONSTANTES GLOBALES",
+                                                  "Nombre max de niveaux par enseignant (structure),3",
+                                                  "Nombre total de niveaux définis,0",
+                                                  "Nombre max effectif,3",
+                                                  "",
+                                                  "NIVEAUX",
+                                                  "Aucun niveau défini",
+                                                  "",
+                                                  "ENSEIGNANTS ET CONTRAINTES",
+                                                  "Aucun enseignant défini",
+                                                  "",
+                                                  "CONTRAINTES SAISIES PAR NIVEAU",
+                                                  "Aucune contrainte saisie",
+                                                  "",
+                                                  "RÉSULTATS",
+                                                  "Nombre total de solutions,0",
+                                                  "",
+                                                  "AUCUNE SOLUTION TROUVÉE"}));
 }
 
 // Two levels of 4.0 h (one written as the integer 4) and one of 5.5 h; two
@@ -113,20 +148,32 @@ TEST_F(RapportsTroisSolutions, RapportTexteComplet) {
     ASSERT_EQ(solutions.taille(), 3);
     const std::string tirets_solution(44, '-');
     EXPECT_EQ(rapport_texte(solutions, contraintes, "Collège Jean Moulin", "Histoire/Géo"),
-              texte({EGAUX, "ORVANEL", EGAUX,
-                     "Établissement : Collège Jean Moulin", "Matière : Histoire/Géo",
-                     "Date : 05/03/2026 04:07:09", "",
-                     TIRETS, "CONSTANTES GLOBALES", TIRETS,
+              texte({EGAUX,
+                     "ORVANEL",
+                     EGAUX,
+                     "Établissement : Collège Jean Moulin",
+                     "Matière : Histoire/Géo",
+                     "Date : 05/03/2026 04:07:09",
+                     "",
+                     TIRETS,
+                     "CONSTANTES GLOBALES",
+                     TIRETS,
                      "  Nombre max de niveaux par enseignant (structure) : 3",
-                     "  Nombre total de niveaux définis : 3", "  Nombre max effectif : 3", "",
-                     TIRETS, "NIVEAUX", TIRETS,
+                     "  Nombre total de niveaux définis : 3",
+                     "  Nombre max effectif : 3",
+                     "",
+                     TIRETS,
+                     "NIVEAUX",
+                     TIRETS,
                      "Niveau   Heures   Groupes    Max/enseignant ",
                      "6e       5.5      4          3              ",
                      "5e       4.0      2          3              ",
                      "4e       4        2          3              ",
                      "Total             8         ",
                      "",
-                     TIRETS, "ENSEIGNANTS ET LEURS CONTRAINTES", TIRETS,
+                     TIRETS,
+                     "ENSEIGNANTS ET LEURS CONTRAINTES",
+                     TIRETS,
                      "",
                      "Alain :",
                      "  Horaire : 19.0h",
@@ -135,14 +182,19 @@ TEST_F(RapportsTroisSolutions, RapportTexteComplet) {
                      "Bérénice-Alexandra :",
                      "  Horaire : 18.0h + 1.0h supp.",
                      "",
-                     TIRETS, "CONTRAINTES SAISIES PAR NIVEAU", TIRETS,
+                     TIRETS,
+                     "CONTRAINTES SAISIES PAR NIVEAU",
+                     TIRETS,
                      "Enseignant      6e    5e    4e",
                      "Alain           =2   <=1      ",
                      "Bérénice-Alexandra                  ",
                      "Chloé                         ",
                      "",
-                     TIRETS, "RÉSULTATS", TIRETS,
-                     "Nombre total de solutions : 3", "",
+                     TIRETS,
+                     "RÉSULTATS",
+                     TIRETS,
+                     "Nombre total de solutions : 3",
+                     "",
                      "--- Solution 1 ---",
                      "Enseignant      6e    5e    4e   Total  NbNiv",
                      tirets_solution,
@@ -177,26 +229,60 @@ TEST_F(RapportsTroisSolutions, RapportTexteComplet) {
 
 TEST_F(RapportsTroisSolutions, RapportCsvComplet) {
     EXPECT_EQ(rapport_csv(solutions, contraintes, "Collège Jean Moulin", "Histoire/Géo"),
-              csv({"ORVANEL - EXPORT CSV", "Établissement,Collège Jean Moulin", "Matière,Histoire/Géo",
-                   "Date,05/03/2026 04:07:09", "",
-                   "CONSTANTES GLOBALES", "Nombre max de niveaux par enseignant (structure),3",
-                   "Nombre total de niveaux définis,3", "Nombre max effectif,3", "",
-                   "NIVEAUX", "Niveau,Heures,Groupes,Max par enseignant",
-                   "6e,5.5,4,3", "5e,4.0,2,3", "4e,4,2,3", "Total,,8,", "",
-                   "ENSEIGNANTS ET CONTRAINTES", "Nom,Horaire,Contrainte répartition",
-                   "Alain,19.0h,9.5h + 9.5h", "Bérénice-Alexandra,18.0h + 1.0h supp.,Aucune", "",
-                   "CONTRAINTES SAISIES PAR NIVEAU", "Enseignant,6e,5e,4e,Observations",
-                   "Alain,exact=2,max=1,,6e=2", "Bérénice-Alexandra,,,,", "Chloé,,,,", "",
-                   "RÉSULTATS", "Nombre total de solutions,3", "",
-                   "SOLUTION 1", ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
-                   ",Alain,2,0,2,19.0,2", ",Bérénice-Alexandra,2,2,0,19.0,2", ",Chloé,0,0,0,0.0,0",
-                   ",TOTAUX,4,2,2,,", ",ATTENDUS,4,2,2,,", "",
-                   "SOLUTION 2", ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
-                   ",Alain,2,1,1,19.0,3", ",Bérénice-Alexandra,2,1,1,19.0,3", ",Chloé,0,0,0,0.0,0",
-                   ",TOTAUX,4,2,2,,", ",ATTENDUS,4,2,2,,", "",
-                   "SOLUTION 3", ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
-                   ",Alain,2,2,0,19.0,2", ",Bérénice-Alexandra,2,0,2,19.0,2", ",Chloé,0,0,0,0.0,0",
-                   ",TOTAUX,4,2,2,,", ",ATTENDUS,4,2,2,,"}));
+              csv({"ORVANEL - EXPORT CSV",
+                   "Établissement,Collège Jean Moulin",
+                   "Matière,Histoire/Géo",
+                   "Date,05/03/2026 04:07:09",
+                   "",
+                   "CONSTANTES GLOBALES",
+                   "Nombre max de niveaux par enseignant (structure),3",
+                   "Nombre total de niveaux définis,3",
+                   "Nombre max effectif,3",
+                   "",
+                   "NIVEAUX",
+                   "Niveau,Heures,Groupes,Max par enseignant",
+                   "6e,5.5,4,3",
+                   "5e,4.0,2,3",
+                   "4e,4,2,3",
+                   "Total,,8,",
+                   "",
+                   "ENSEIGNANTS ET CONTRAINTES",
+                   "Nom,Horaire,Contrainte répartition",
+                   "Alain,19.0h,9.5h + 9.5h",
+                   "Bérénice-Alexandra,18.0h + 1.0h supp.,Aucune",
+                   "",
+                   "CONTRAINTES SAISIES PAR NIVEAU",
+                   "Enseignant,6e,5e,4e,Observations",
+                   "Alain,exact=2,max=1,,6e=2",
+                   "Bérénice-Alexandra,,,,",
+                   "Chloé,,,,",
+                   "",
+                   "RÉSULTATS",
+                   "Nombre total de solutions,3",
+                   "",
+                   "SOLUTION 1",
+                   ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
+                   ",Alain,2,0,2,19.0,2",
+                   ",Bérénice-Alexandra,2,2,0,19.0,2",
+                   ",Chloé,0,0,0,0.0,0",
+                   ",TOTAUX,4,2,2,,",
+                   ",ATTENDUS,4,2,2,,",
+                   "",
+                   "SOLUTION 2",
+                   ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
+                   ",Alain,2,1,1,19.0,3",
+                   ",Bérénice-Alexandra,2,1,1,19.0,3",
+                   ",Chloé,0,0,0,0.0,0",
+                   ",TOTAUX,4,2,2,,",
+                   ",ATTENDUS,4,2,2,,",
+                   "",
+                   "SOLUTION 3",
+                   ",Enseignant,6e,5e,4e,Total heures,Nb niveaux",
+                   ",Alain,2,2,0,19.0,2",
+                   ",Bérénice-Alexandra,2,0,2,19.0,2",
+                   ",Chloé,0,0,0,0.0,0",
+                   ",TOTAUX,4,2,2,,",
+                   ",ATTENDUS,4,2,2,,"}));
 }
 
 TEST_F(RapportsTroisSolutions, EnseignantHorsListeNiCompteNiEcrit) {
@@ -245,7 +331,8 @@ TEST_F(RapportsTroisSolutions, UnSeulBlocDeRepartitionEstUneErreur) {
 
 // Levels but no teacher: one solution, empty, with nothing to show.
 TEST_F(Rapports, DonneesManquantesPourLesSolutions) {
-    charger_donnees(json::parse(R"({"niveaux": [{"nom": "6e", "heures": 5.5, "groupes": 0, "max_par_enseignant": 3}]})"));
+    charger_donnees(
+        json::parse(R"({"niveaux": [{"nom": "6e", "heures": 5.5, "groupes": 0, "max_par_enseignant": 3}]})"));
     const ListeSolutions une = chercher({});
     ASSERT_EQ(une.taille(), 1);
     const std::string t = rapport_texte(une);
@@ -255,10 +342,11 @@ TEST_F(Rapports, DonneesManquantesPourLesSolutions) {
                                    "--- Solution 1 ---", "  Données manquantes pour afficher la solution", ""})))
         << t;
     const std::string c = rapport_csv(une);
-    EXPECT_TRUE(c.ends_with("\r\nENSEIGNANTS ET CONTRAINTES\r\nAucun enseignant défini\r\n\r\n"
-                            "CONTRAINTES SAISIES PAR NIVEAU\r\nAucune contrainte saisie\r\n\r\n"
-                            "RÉSULTATS\r\nNombre total de solutions,1\r\n\r\n"
-                            "SOLUTION 1\r\nDonnées manquantes pour afficher la solution\r\n"))
+    EXPECT_TRUE(
+        c.ends_with("\r\nENSEIGNANTS ET CONTRAINTES\r\nAucun enseignant défini\r\n\r\n"
+                    "CONTRAINTES SAISIES PAR NIVEAU\r\nAucune contrainte saisie\r\n\r\n"
+                    "RÉSULTATS\r\nNombre total de solutions,1\r\n\r\n"
+                    "SOLUTION 1\r\nDonnées manquantes pour afficher la solution\r\n"))
         << c;
 }
 
@@ -274,8 +362,9 @@ TEST_F(Rapports, CsvGuillemetsSeulementQuandIlLeFaut) {
     const ContraintesUtilisateur c{{"Martin, \"Jo\"", {{"6e", {2, 2}}, {"5e", {1, 1}}}},
                                    {"Lé\"a", {{"6e", {0, std::nullopt}}}}};
     const std::string r = rapport_csv(ListeSolutions{}, c, "Lycée A, B", "Maths \"renforcées\"");
-    EXPECT_TRUE(r.starts_with("\xEF\xBB\xBFORVANEL - EXPORT CSV\r\nÉtablissement,\"Lycée A, B\"\r\n"
-                              "Matière,\"Maths \"\"renforcées\"\"\"\r\n"))
+    EXPECT_TRUE(
+        r.starts_with("\xEF\xBB\xBFORVANEL - EXPORT CSV\r\nÉtablissement,\"Lycée A, B\"\r\n"
+                      "Matière,\"Maths \"\"renforcées\"\"\"\r\n"))
         << r;
     EXPECT_NE(r.find("\r\n\"Martin, \"\"Jo\"\"\",18.0h + 2.0h supp.,9h + 9h\r\n\"Lé\"\"a\",18.0h,Aucune\r\n"),
               std::string::npos)
@@ -297,9 +386,7 @@ struct CasLimite {
     std::string fin;
 };
 
-void PrintTo(const CasLimite& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasLimite& c, std::ostream* os) { *os << c.nom; }
 
 class RapportsLimites : public ::testing::TestWithParam<CasLimite> {
 protected:
@@ -308,10 +395,11 @@ protected:
 
 TEST_P(RapportsLimites, BlocsEtLignesDeLimite) {
     const CasLimite& c = GetParam();
-    charger_donnees(json{{"niveaux", json::array({json{{"nom", "N"}, {"heures", 1.0}, {"groupes", c.groupes},
-                                                       {"max_par_enseignant", 1000}}})},
-                         {"enseignants_liste", json::array({"A", "B"})},
-                         {"enseignants", {{"A", {{"hp", 0}, {"hsa", 1000}}}, {"B", {{"hp", 0}, {"hsa", 1000}}}}}});
+    charger_donnees(
+        json{{"niveaux",
+              json::array({json{{"nom", "N"}, {"heures", 1.0}, {"groupes", c.groupes}, {"max_par_enseignant", 1000}}})},
+             {"enseignants_liste", json::array({"A", "B"})},
+             {"enseignants", {{"A", {{"hp", 0}, {"hsa", 1000}}}, {"B", {{"hp", 0}, {"hsa", 1000}}}}}});
     const ListeSolutions l = chercher({"A", "B"});
     ASSERT_EQ(l.taille(), c.groupes + 1);
     const std::string r = c.en_csv ? rapport_csv(l) : rapport_texte(l);
@@ -326,27 +414,36 @@ TEST_P(RapportsLimites, BlocsEtLignesDeLimite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, RapportsLimites,
-    ::testing::Values(
-        CasLimite{"texte50", 49, false, "\n\n--- Solution 1 ---\n",
-                  "--- Solution 50 ---\n"
-                  "Enseignant       N   Total  NbNiv\n" + std::string(32, '-') + "\n"
-                  "A               49    49.0       1\n"
-                  "B                0     0.0       0\n" + std::string(32, '-') + "\n"
-                  "Effectifs       49\nAttendu         49\n\n"},
-        CasLimite{"texte51", 50, false, "\n\nAffichage des 50 premières solutions sur 51\n\n--- Solution 1 ---\n",
-                  "--- Solution 50 ---\n"
-                  "Enseignant       N   Total  NbNiv\n" + std::string(32, '-') + "\n"
-                  "A               49    49.0       1\n"
-                  "B                1     1.0       1\n" + std::string(32, '-') + "\n"
-                  "Effectifs       50\nAttendu         50\n\n"
-                  "... 1 autres solutions non affichées\n"},
-        CasLimite{"csv1000", 999, true, "\r\n\r\nSOLUTION 1\r\n",
-                  "\r\n\r\nSOLUTION 1000\r\n,Enseignant,N,Total heures,Nb niveaux\r\n"
-                  ",A,999,999.0,1\r\n,B,0,0.0,0\r\n,TOTAUX,999,,\r\n,ATTENDUS,999,,\r\n"},
-        CasLimite{"csv1001", 1000, true, "\r\n\r\nAffichage des 1000 premières solutions sur 1001\r\n\r\nSOLUTION 1\r\n",
-                  "\r\n\r\nSOLUTION 1000\r\n,Enseignant,N,Total heures,Nb niveaux\r\n"
-                  ",A,999,999.0,1\r\n,B,1,1.0,1\r\n,TOTAUX,1000,,\r\n,ATTENDUS,1000,,\r\n"
-                  "\r\n... 1 autres solutions non affichées\r\n"}),
+    ::testing::Values(CasLimite{"texte50", 49, false, "\n\n--- Solution 1 ---\n",
+                                "--- Solution 50 ---\n"
+                                "Enseignant       N   Total  NbNiv\n" +
+                                    std::string(32, '-') +
+                                    "\n"
+                                    "A               49    49.0       1\n"
+                                    "B                0     0.0       0\n" +
+                                    std::string(32, '-') +
+                                    "\n"
+                                    "Effectifs       49\nAttendu         49\n\n"},
+                      CasLimite{"texte51", 50, false,
+                                "\n\nAffichage des 50 premières solutions sur 51\n\n--- Solution 1 ---\n",
+                                "--- Solution 50 ---\n"
+                                "Enseignant       N   Total  NbNiv\n" +
+                                    std::string(32, '-') +
+                                    "\n"
+                                    "A               49    49.0       1\n"
+                                    "B                1     1.0       1\n" +
+                                    std::string(32, '-') +
+                                    "\n"
+                                    "Effectifs       50\nAttendu         50\n\n"
+                                    "... 1 autres solutions non affichées\n"},
+                      CasLimite{"csv1000", 999, true, "\r\n\r\nSOLUTION 1\r\n",
+                                "\r\n\r\nSOLUTION 1000\r\n,Enseignant,N,Total heures,Nb niveaux\r\n"
+                                ",A,999,999.0,1\r\n,B,0,0.0,0\r\n,TOTAUX,999,,\r\n,ATTENDUS,999,,\r\n"},
+                      CasLimite{"csv1001", 1000, true,
+                                "\r\n\r\nAffichage des 1000 premières solutions sur 1001\r\n\r\nSOLUTION 1\r\n",
+                                "\r\n\r\nSOLUTION 1000\r\n,Enseignant,N,Total heures,Nb niveaux\r\n"
+                                ",A,999,999.0,1\r\n,B,1,1.0,1\r\n,TOTAUX,1000,,\r\n,ATTENDUS,1000,,\r\n"
+                                "\r\n... 1 autres solutions non affichées\r\n"}),
     [](const ::testing::TestParamInfo<CasLimite>& info) { return std::string(info.param.nom); });
 
 // 25 teachers sharing 60 groups of one level: C(84, 24) solutions, far beyond
@@ -359,10 +456,10 @@ TEST_F(Rapports, NombreDeSolutionsAuDelaDe64Bits) {
         liste.push_back(nom);
         enseignants[nom] = {{"hp", 0}, {"hsa", 60}};
     }
-    charger_donnees(json{{"niveaux", json::array({json{{"nom", "N"}, {"heures", 1.0}, {"groupes", 60},
-                                                       {"max_par_enseignant", 60}}})},
-                         {"enseignants_liste", liste},
-                         {"enseignants", enseignants}});
+    charger_donnees(json{
+        {"niveaux", json::array({json{{"nom", "N"}, {"heures", 1.0}, {"groupes", 60}, {"max_par_enseignant", 60}}})},
+        {"enseignants_liste", liste},
+        {"enseignants", enseignants}});
     const ListeSolutions l = chercher(liste);
     ASSERT_EQ(l.taille(), mpz_class("641953325024894839320"));
     const std::string t = rapport_texte(l);
@@ -440,8 +537,8 @@ TEST_F(SauvegarderRapports, FichierImpossibleACreer) {
         std::filesystem::path chemin;
         std::string message;
     };
-    for (const Cas& c : {Cas{dossier / "absent" / "r.txt", "le dossier n'existe pas"},
-                         Cas{dossier.chemin(), "c'est un dossier"}}) {
+    for (const Cas& c :
+         {Cas{dossier / "absent" / "r.txt", "le dossier n'existe pas"}, Cas{dossier.chemin(), "c'est un dossier"}}) {
         for (bool en_csv : {false, true}) {
             try {
                 if (en_csv)

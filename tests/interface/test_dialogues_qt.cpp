@@ -152,7 +152,8 @@ private slots:
             d->setTextValue("Mme Kerbrat");
             d->accept();
         });
-        QCOMPARE(dialogues.saisir_texte("Ajouter", "Nom de l'enseignant :", "Nouveau"), std::optional<std::string>("Mme Kerbrat"));
+        QCOMPARE(dialogues.saisir_texte("Ajouter", "Nom de l'enseignant :", "Nouveau"),
+                 std::optional<std::string>("Mme Kerbrat"));
         QCOMPARE(invite, QString("Nom de l'enseignant :"));
         QCOMPARE(initial, QString("Nouveau"));
 
@@ -206,8 +207,8 @@ private slots:
             taper_nom(d, QString::fromStdString((dossier / "rapport").string()));
             QMetaObject::invokeMethod(d, "accept");
         });
-        const auto choisi = dialogues.fichier_a_enregistrer("Exporter", {{"Fichiers texte", "*.txt"}}, ".txt",
-                                                            "repartition_2026.txt");
+        const auto choisi =
+            dialogues.fichier_a_enregistrer("Exporter", {{"Fichiers texte", "*.txt"}}, ".txt", "repartition_2026.txt");
         QCOMPARE(nom_propose, QString("repartition_2026.txt"));
         QVERIFY(choisi.has_value());
         QCOMPARE(QString::fromStdString(choisi->string()), QString::fromStdString((dossier / "rapport.txt").string()));

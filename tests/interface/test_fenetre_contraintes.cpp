@@ -73,9 +73,7 @@ std::string grand_departement(int nb_enseignants, int nb_niveaux) {
     return p.dump();
 }
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

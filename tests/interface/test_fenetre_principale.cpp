@@ -33,7 +33,8 @@ const char* const DEUX_ENSEIGNANTS = R"({
     "matiere": "Mathématiques"
 })";
 
-const char* const NIVEAU_2NDE = R"({"niveaux": [{"nom": "2nde", "heures": 4.0, "groupes": 5, "max_par_enseignant": 3}]})";
+const char* const NIVEAU_2NDE =
+    R"({"niveaux": [{"nom": "2nde", "heures": 4.0, "groupes": 5, "max_par_enseignant": 3}]})";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -53,7 +54,8 @@ private:
     fs::path maison() const { return racine_->chemin() / "maison"; }
 
     FenetrePrincipale& demarrer() {
-        fenetre_ = std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), courant(), maison()});
+        fenetre_ =
+            std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), courant(), maison()});
         return *fenetre_;
     }
 
@@ -109,8 +111,8 @@ private slots:
 
     void aucun_fichier_donne_les_donnees_par_defaut() {
         demarrer();
-        QCOMPARE(lignes("tree_niveaux"), QStringList({"6e|5.5|8|3", "5e|4.0|8|3", "4e|4.0|7|3", "3e|4.0|7|2",
-                                                      "Total||30|"}));
+        QCOMPARE(lignes("tree_niveaux"),
+                 QStringList({"6e|5.5|8|3", "5e|4.0|8|3", "4e|4.0|7|3", "3e|4.0|7|2", "Total||30|"}));
         QVERIFY(lignes("tree_ens").isEmpty());
         QCOMPARE(info(), QString("Total niveaux : 4 | Enseignants : 0"));
         QCOMPARE(fenetre_->windowTitle(), QString("Orvanel"));
@@ -327,7 +329,8 @@ private slots:
             QCOMPARE(entetes, t.colonnes);
             QVERIFY((table->header()->defaultAlignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
         }
-        QVERIFY((widget<QTreeWidget>("tree_niveaux")->topLevelItem(4)->textAlignment(2) & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter);
+        QVERIFY((widget<QTreeWidget>("tree_niveaux")->topLevelItem(4)->textAlignment(2) & Qt::AlignHorizontal_Mask) ==
+                Qt::AlignHCenter);
         // All five rows of the default levels, "Total" included, are in sight without scrolling.
         const QTreeWidget* niveaux = widget<QTreeWidget>("tree_niveaux");
         QCOMPARE(niveaux->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -44,9 +44,7 @@ const char* const DEPARTEMENT = R"({
     "matiere": "Mathématiques"
 })";
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The report's date and time of writing, which the expected files hold masked.
 QString masquer_date(QString texte) {

@@ -40,9 +40,7 @@ inline Enseignant& ajouter_enseignant(const std::string& nom, double hp, double 
 }
 
 // A teacher listed without a record.
-inline void ajouter_sans_fiche(const std::string& nom) {
-    jeu().enseignants.push_back(nom);
-}
+inline void ajouter_sans_fiche(const std::string& nom) { jeu().enseignants.push_back(nom); }
 
 struct Requete {
     ContraintesUtilisateur contraintes;

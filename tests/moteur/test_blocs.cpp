@@ -18,9 +18,7 @@ struct CasBlocs {
     bool attendu;
 };
 
-void PrintTo(const CasBlocs& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasBlocs& c, std::ostream* os) { *os << c.nom; }
 
 class BlocsRapide : public ::testing::TestWithParam<CasBlocs> {
 protected:

@@ -33,9 +33,7 @@ struct CasRaison {
     std::vector<std::string> raisons;
 };
 
-void PrintTo(const CasRaison& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasRaison& c, std::ostream* os) { *os << c.nom; }
 
 class RaisonsStructurelles : public ::testing::TestWithParam<CasRaison> {
 protected:

@@ -15,7 +15,6 @@ protected:
     test::JeuPropre propre;
 };
 
-
 json deux_enseignants() {
     return json::parse(R"({
         "enseignants": {
@@ -65,11 +64,14 @@ TEST_F(ChargerDonnees, ClesAbsentesGardentLeurGroupe) {
     charger_donnees(deux_enseignants());
     EXPECT_EQ(jeu().niveaux.size(), 4u);  // no "niveaux": table kept
     jeu().nb_niveaux_max_effectif = 2;
-    charger_donnees(json{{"niveaux", json::array({json{{"nom", "2nde"}, {"heures", 3}, {"groupes", 5}, {"max_par_enseignant", 2}, {"salle", "B"}}})}});
+    charger_donnees(json{
+        {"niveaux", json::array({json{
+                        {"nom", "2nde"}, {"heures", 3}, {"groupes", 5}, {"max_par_enseignant", 2}, {"salle", "B"}}})}});
     EXPECT_EQ(jeu().niveaux, std::vector<std::string>{"2nde"});
     EXPECT_EQ(jeu().nb_niveaux_max_effectif, 2);  // not reset to 3
     EXPECT_EQ(jeu().enseignants.size(), 3u);
-    EXPECT_EQ(jeu().niveaux_data[0].objet.dump(), R"({"nom":"2nde","heures":3,"groupes":5,"max_par_enseignant":2,"salle":"B"})");
+    EXPECT_EQ(jeu().niveaux_data[0].objet.dump(),
+              R"({"nom":"2nde","heures":3,"groupes":5,"max_par_enseignant":2,"salle":"B"})");
     EXPECT_EQ(forme_simple(jeu().niveaux_data[0].heures()), "3");
 }
 
@@ -219,13 +221,15 @@ TEST_F(Mesures, VerifierHoraire) {
     for (const auto& c : cas) {
         avec_service(18, 0);
         jeu().data.at("T")->horaire = {c.hp, c.hsa};
-        EXPECT_EQ(verifier_horaire("T", c.grp), c.attendu) << c.hp << " + " << c.hsa << ", " << total_heures(c.grp) << " h";
+        EXPECT_EQ(verifier_horaire("T", c.grp), c.attendu)
+            << c.hp << " + " << c.hsa << ", " << total_heures(c.grp) << " h";
     }
 }
 
 TEST_F(Mesures, EgaliteSansAccidentDeVirgule) {
     // 3 x 4.1 is not 12.3 in binary floating point; the teacher still fits.
-    charger_donnees(json{{"niveaux", json::array({{{"nom", "N"}, {"heures", 4.1}, {"groupes", 3}, {"max_par_enseignant", 3}}})}});
+    charger_donnees(
+        json{{"niveaux", json::array({{{"nom", "N"}, {"heures", 4.1}, {"groupes", 3}, {"max_par_enseignant", 3}}})}});
     avec_service(12.3, 0);
     EXPECT_TRUE(verifier_horaire("T", {{"N", 3}}));
     avec_service(12.3, 1);

@@ -11,9 +11,10 @@ TEST(FormeSimple, GardeLeGenreDuNombre) {
         const char* attendu;
     };
     const Cas cas[] = {
-        {Nombre::entier(4), "4"},          {Nombre::decimal(4.0), "4.0"},   {Nombre::decimal(5.5), "5.5"},
-        {Nombre::decimal(0.1 + 0.2), "0.30000000000000004"},               {Nombre::decimal(-1.0), "-1.0"},
-        {Nombre::entier(-3), "-3"},        {Nombre::decimal(1e20), "1e+20"}, {Nombre::decimal(18.5), "18.5"},
+        {Nombre::entier(4), "4"},         {Nombre::decimal(4.0), "4.0"},
+        {Nombre::decimal(5.5), "5.5"},    {Nombre::decimal(0.1 + 0.2), "0.30000000000000004"},
+        {Nombre::decimal(-1.0), "-1.0"},  {Nombre::entier(-3), "-3"},
+        {Nombre::decimal(1e20), "1e+20"}, {Nombre::decimal(18.5), "18.5"},
     };
     for (const auto& c : cas) EXPECT_EQ(forme_simple(c.n), c.attendu);
 }
@@ -31,10 +32,24 @@ TEST(LireDecimal, RegleDeSaisie) {
         std::optional<double> attendu;
     };
     const Cas cas[] = {
-        {"18", 18.0},    {" 18,5 ", 18.5}, {"+2", 2.0},      {"-1.5", -1.5},      {".5", 0.5},
-        {"5.", 5.0},     {"1e2", 100.0},   {"1,5e1", 15.0},  {"", std::nullopt},  {"abc", std::nullopt},
-        {"1.2.3", std::nullopt},           {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
-        {"1e", std::nullopt}, {"1e400", std::nullopt}, {"1 2", std::nullopt}, {"8.8 ⚠️", std::nullopt},
+        {"18", 18.0},
+        {" 18,5 ", 18.5},
+        {"+2", 2.0},
+        {"-1.5", -1.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e2", 100.0},
+        {"1,5e1", 15.0},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e400", std::nullopt},
+        {"1 2", std::nullopt},
+        {"8.8 ⚠️", std::nullopt},
     };
     for (const auto& c : cas) EXPECT_EQ(lire_decimal(c.texte), c.attendu) << "texte « " << c.texte << " »";
 }
@@ -45,9 +60,17 @@ TEST(LireEntier, ChiffresSeulement) {
         std::optional<std::int64_t> attendu;
     };
     const Cas cas[] = {
-        {"3", 3},   {" 2 ", 2}, {"-1", -1}, {"+4", 4}, {"0", 0},
-        {"2.0", std::nullopt},  {"2,0", std::nullopt}, {"", std::nullopt}, {"+-1", std::nullopt},
-        {"a", std::nullopt},    {"99999999999999999999", std::nullopt},
+        {"3", 3},
+        {" 2 ", 2},
+        {"-1", -1},
+        {"+4", 4},
+        {"0", 0},
+        {"2.0", std::nullopt},
+        {"2,0", std::nullopt},
+        {"", std::nullopt},
+        {"+-1", std::nullopt},
+        {"a", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const auto& c : cas) EXPECT_EQ(lire_entier(c.texte), c.attendu) << "texte « " << c.texte << " »";
 }

@@ -232,9 +232,7 @@ struct CasEntreeManquante {
     const char* erreur;  // null: no error and no solution
 };
 
-void PrintTo(const CasEntreeManquante& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasEntreeManquante& c, std::ostream* os) { *os << c.nom; }
 
 class EntreeManquante : public DeuxEnseignants, public ::testing::WithParamInterface<CasEntreeManquante> {};
 
@@ -256,13 +254,9 @@ TEST_P(EntreeManquante, ErreurSeulementSiL_explorationLaLit) {
     }
 }
 
-void sans_service(const char* nom) {
-    jeu().data.at(nom)->horaire = {18, 0};
-}
+void sans_service(const char* nom) { jeu().data.at(nom)->horaire = {18, 0}; }
 // A smaller estimate than B's, so A is placed first.
-void a_d_abord(test::Requete& r) {
-    r.contraintes["A"]["5e"].max = 2;
-}
+void a_d_abord(test::Requete& r) { r.contraintes["A"]["5e"].max = 2; }
 
 INSTANTIATE_TEST_SUITE_P(
     Paresse, EntreeManquante,

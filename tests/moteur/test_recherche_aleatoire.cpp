@@ -163,9 +163,7 @@ struct Facon {
     FaconDeCompter facon;
 };
 
-void PrintTo(const Facon& f, std::ostream* os) {
-    *os << f.nom;
-}
+void PrintTo(const Facon& f, std::ostream* os) { *os << f.nom; }
 
 const auto toutes_les_facons = ::testing::Values(
     Facon{"selon_la_taille", FaconDeCompter::selon_la_taille}, Facon{"couches_denses", FaconDeCompter::couches_denses},
@@ -491,9 +489,7 @@ struct CasFormeClose {
     std::function<FormeConnue()> preparer;
 };
 
-void PrintTo(const CasFormeClose& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasFormeClose& c, std::ostream* os) { *os << c.nom; }
 
 // Ten pairs of teachers, each pair alone on its two levels of one group; a
 // teacher takes 0 or 1 group, so each pair shares its groups in 2 ways:

@@ -14,9 +14,7 @@
 namespace orvanel {
 namespace {
 
-mpz_class compter(const test::Requete& r) {
-    return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
-}
+mpz_class compter(const test::Requete& r) { return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille(); }
 
 mpz_class compter_par_reference(const test::Requete& r) {
     return static_cast<unsigned long>(test::exploration_reference(r.contraintes, r.souhaits, r.nb_max).size());
@@ -28,9 +26,7 @@ struct CasLimite {
     std::function<mpz_class()> preparer;
 };
 
-void PrintTo(const CasLimite& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasLimite& c, std::ostream* os) { *os << c.nom; }
 
 class RechercheAuxLimites : public ::testing::TestWithParam<CasLimite> {
 protected:
@@ -57,9 +53,7 @@ mpz_class bornes_immenses(std::int64_t max) {
 
 // Nine levels with groups among nb_niveaux (those of index 36 to 44 among
 // eighty), each of its own hours; the teachers can only take those.
-bool avec_groupes(int i, int nb_niveaux) {
-    return nb_niveaux == 9 || i / 9 == 4;
-}
+bool avec_groupes(int i, int nb_niveaux) { return nb_niveaux == 9 || i / 9 == 4; }
 
 std::vector<Niveau> neuf_niveaux_parmi(int nb_niveaux) {
     const std::vector<double> heures{5.5, 4.0, 4.5, 3.0, 3.5, 2.0, 2.5, 1.5, 5.0};

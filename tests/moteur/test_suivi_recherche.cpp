@@ -59,9 +59,7 @@ struct CasLong {
     double seuil;
 };
 
-void PrintTo(const CasLong& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasLong& c, std::ostream* os) { *os << c.nom; }
 
 class AnnulationDepuisUnAutreThread : public ::testing::TestWithParam<CasLong> {
 protected:

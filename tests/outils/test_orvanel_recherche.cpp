@@ -66,21 +66,26 @@ TEST_F(OrvanelRecherche, RechercheAvecAffichageEtRapports) {
     const fs::path txt = dossier / "rapport.txt";
     const fs::path csv = dossier / "rapport.csv";
     // Asking for more than there are, even beyond 64 bits, shows them all.
-    const Execution e = lancer({donnee("succes.json"), "--afficher", "99999999999999999999", "--txt", txt.string(),
-                                "--csv", csv.string()});
+    const Execution e = lancer(
+        {donnee("succes.json"), "--afficher", "99999999999999999999", "--txt", txt.string(), "--csv", csv.string()});
     EXPECT_EQ(e.code, 0) << e.erreurs;
     EXPECT_EQ(e.erreurs, "");
     const std::string tirets(60, '-');
-    EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n"
-                        "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
-                        "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" + tirets + "\n"
-                        "Alain\t2\t0\t2\t19.0h\t2\n"
-                        "Bérénice-Alexandra\t2\t2\t0\t19.0h\t2\n"
-                        "\n"
-                        "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
-                        "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" + tirets + "\n"
-                        "Alain\t2\t1\t1\t19.0h\t3\n"
-                        "Bérénice-Alexandra\t2\t1\t1\t19.0h\t3\n");
+    EXPECT_EQ(e.sortie,
+              "Nombre total de solutions : 2\n"
+              "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
+              "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" +
+                  tirets +
+                  "\n"
+                  "Alain\t2\t0\t2\t19.0h\t2\n"
+                  "Bérénice-Alexandra\t2\t2\t0\t19.0h\t2\n"
+                  "\n"
+                  "Collège Jean Moulin - Histoire/Géo - Solution\n\n"
+                  "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n" +
+                  tirets +
+                  "\n"
+                  "Alain\t2\t1\t1\t19.0h\t3\n"
+                  "Bérénice-Alexandra\t2\t1\t1\t19.0h\t3\n");
     EXPECT_EQ(date_masquee(test::lire_fichier(txt)), test::lire_fichier(ATTENDU / "succes.txt"));
     EXPECT_EQ(date_masquee(test::lire_fichier(csv)), test::lire_fichier(ATTENDU / "succes.csv"));
 }
@@ -120,9 +125,7 @@ struct CasRefus {
     std::string erreurs;
 };
 
-void PrintTo(const CasRefus& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
 
 class OrvanelRechercheRefus : public OrvanelRecherche, public ::testing::WithParamInterface<CasRefus> {};
 
@@ -160,9 +163,7 @@ struct CasHostile {
     std::string message;
 };
 
-void PrintTo(const CasHostile& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasHostile& c, std::ostream* os) { *os << c.nom; }
 
 std::function<fs::path(const fs::path&)> contenu(std::string texte) {
     return [texte = std::move(texte)](const fs::path& dossier) {
@@ -186,9 +187,7 @@ std::string niveau_avec(const std::string& membre, const std::string& valeur) {
     return departement(n.replace(debut, fin - debut, valeur), ENSEIGNANT);
 }
 
-std::string profond(int n) {
-    return std::string(n, '[') + std::string(n, ']');
-}
+std::string profond(int n) { return std::string(n, '[') + std::string(n, ']'); }
 
 class OrvanelRechercheHostile : public OrvanelRecherche, public ::testing::WithParamInterface<CasHostile> {};
 
@@ -329,8 +328,8 @@ TEST_F(OrvanelRecherche, ExportImpossibleApresLeCompte) {
         const Execution e = lancer({donnee("succes.json"), "--txt", txt});
         EXPECT_EQ(e.code, 1) << txt;
         EXPECT_EQ(e.sortie, "Nombre total de solutions : 2\n");
-        EXPECT_EQ(e.erreurs,
-                  "Erreur lors de l'export : Impossible de créer le fichier « " + txt + " » : le dossier n'existe pas\n");
+        EXPECT_EQ(e.erreurs, "Erreur lors de l'export : Impossible de créer le fichier « " + txt +
+                                 " » : le dossier n'existe pas\n");
     }
 }
 
@@ -342,9 +341,10 @@ TEST_F(OrvanelRecherche, GrandDepartement) {
         lancer({donnee("grand_departement.json"), "--afficher", "1", "--txt", txt.string(), "--csv", csv.string()});
     ASSERT_EQ(e.code, 0) << e.erreurs;
     // The first solution in canonical order gives everything to the last teacher.
-    std::string attendu = "Nombre total de solutions : 641953325024894839320\n"
-                          "Cité scolaire - Maths - Solution\n\nEnseignant\tN\tTotal\tNbNiv\n" +
-                          std::string(60, '-') + "\n";
+    std::string attendu =
+        "Nombre total de solutions : 641953325024894839320\n"
+        "Cité scolaire - Maths - Solution\n\nEnseignant\tN\tTotal\tNbNiv\n" +
+        std::string(60, '-') + "\n";
     for (int i = 1; i <= 24; ++i) attendu += (i < 10 ? "E0" : "E") + std::to_string(i) + "\t0\t0.0h\t0\n";
     attendu += "E25\t60\t60.0h\t1\n";
     EXPECT_EQ(e.sortie, attendu);

@@ -79,9 +79,10 @@ TEST(FichierPreferences, RelitEtReecritOctetPourOctet) {
 }
 
 TEST(FichierPreferences, EnregistrementParDefaut) {
-    EXPECT_TRUE(texte_preferences(preferences_par_defaut()).starts_with(
-              "{\n    \"enseignants\": {},\n    \"niveaux\": [\n        {\n            \"nom\": \"6e\",\n"
-              "            \"heures\": 5.5,\n            \"groupes\": 8,\n  "));
+    EXPECT_TRUE(
+        texte_preferences(preferences_par_defaut())
+            .starts_with("{\n    \"enseignants\": {},\n    \"niveaux\": [\n        {\n            \"nom\": \"6e\",\n"
+                         "            \"heures\": 5.5,\n            \"groupes\": 8,\n  "));
     const std::string texte = texte_preferences(preferences_par_defaut());
     EXPECT_NE(texte.find("\"heures\": 4.0,"), std::string::npos);
     EXPECT_NE(texte.find("\"enseignants_liste\": [],\n    \"etablissement\": \"\",\n    \"matiere\": \"\"\n}"),
@@ -95,9 +96,7 @@ struct CasLecture {
     std::string message;
 };
 
-void PrintTo(const CasLecture& c, std::ostream* os) {
-    *os << c.nom;
-}
+void PrintTo(const CasLecture& c, std::ostream* os) { *os << c.nom; }
 
 class LectureRefusee : public ::testing::TestWithParam<CasLecture> {};
 
@@ -114,9 +113,7 @@ TEST_P(LectureRefusee, MessageFrancaisAvecLaPosition) {
     }
 }
 
-std::string profond(int n) {
-    return std::string(n, '[') + std::string(n, ']');
-}
+std::string profond(int n) { return std::string(n, '[') + std::string(n, ']'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, LectureRefusee,
@@ -169,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The limits themselves are accepted: 64 levels of nesting (the top object
 // and 63 lists), the extreme 64-bit integers, large finite decimals.
 TEST(FichierPreferences, LimitesAcceptees) {
-    const Preferences p = analyser_preferences("{\"a\":" + profond(63) +
-                                               ", \"b\": [9223372036854775807, -9223372036854775808, 1e308, 1E2, 2.5]}");
+    const Preferences p = analyser_preferences(
+        "{\"a\":" + profond(63) + ", \"b\": [9223372036854775807, -9223372036854775808, 1e308, 1E2, 2.5]}");
     EXPECT_TRUE(p["a"].is_array());
     EXPECT_EQ(p["b"][0].get<std::int64_t>(), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(p["b"][1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());

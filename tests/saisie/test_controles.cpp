@@ -45,26 +45,47 @@ TEST_P(Totaux, LibelleCouleurEtBoutonSauvegarder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Totaux,
-    ::testing::Values(
-        CasTotaux{"egal_a_HP", {{"19", "0"}, {"19", "0"}, {"16", "0"}},
-                  "✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)", CouleurTotal::vert, true},
-        CasTotaux{"egal_au_max", {{"18", "1"}, {"18", "1"}, {"16", "0"}},
-                  "✅ Total heures : 54.0h (HP: 52.0h, max: 54.0h)", CouleurTotal::vert, true},
-        CasTotaux{"virgule_decimale", {{"18,5", "0,5"}, {" 19 ", "0"}, {"16", ""}},
-                  "✅ Total heures : 54.0h (HP: 53.5h, max: 54.0h)", CouleurTotal::vert, true},
-        CasTotaux{"HSA_illisible_HP_compte", {{"20", "abc"}, {"19", "2"}, {"16", "0"}},
-                  "⚠️ Total heures : 54.0h (HP: 55.0h, max: 57.0h) → Manque 1.0h", CouleurTotal::orange, false},
-        CasTotaux{"HP_illisible_rien_ne_compte", {{"abc", "2"}, {"19", "0"}, {"16", "0"}},
-                  "❌ Total heures : 54.0h (HP: 35.0h, max: 35.0h) → Dépassement de 19.0h", CouleurTotal::rouge,
-                  false},
-        CasTotaux{"HP_vide_compte_zero", {{"", "0"}, {"19", "0"}, {"16", "0"}},
-                  "❌ Total heures : 54.0h (HP: 35.0h, max: 35.0h) → Dépassement de 19.0h", CouleurTotal::rouge,
-                  false},
-        CasTotaux{"manque_de_0_04_affiche_0_0", {{"19.04", "0"}, {"19", "0"}, {"16", "0"}},
-                  "⚠️ Total heures : 54.0h (HP: 54.0h, max: 54.0h) → Manque 0.0h", CouleurTotal::orange, false},
-        // 15.3 + 19.1 + 19.6 is 54.00000000000001 in floating point: equal within 1e-9.
-        CasTotaux{"erreur_de_representation_ignoree", {{"15.3", "0"}, {"19.1", "0"}, {"19.6", "0"}},
-                  "✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)", CouleurTotal::vert, true}),
+    ::testing::Values(CasTotaux{"egal_a_HP",
+                                {{"19", "0"}, {"19", "0"}, {"16", "0"}},
+                                "✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)",
+                                CouleurTotal::vert,
+                                true},
+                      CasTotaux{"egal_au_max",
+                                {{"18", "1"}, {"18", "1"}, {"16", "0"}},
+                                "✅ Total heures : 54.0h (HP: 52.0h, max: 54.0h)",
+                                CouleurTotal::vert,
+                                true},
+                      CasTotaux{"virgule_decimale",
+                                {{"18,5", "0,5"}, {" 19 ", "0"}, {"16", ""}},
+                                "✅ Total heures : 54.0h (HP: 53.5h, max: 54.0h)",
+                                CouleurTotal::vert,
+                                true},
+                      CasTotaux{"HSA_illisible_HP_compte",
+                                {{"20", "abc"}, {"19", "2"}, {"16", "0"}},
+                                "⚠️ Total heures : 54.0h (HP: 55.0h, max: 57.0h) → Manque 1.0h",
+                                CouleurTotal::orange,
+                                false},
+                      CasTotaux{"HP_illisible_rien_ne_compte",
+                                {{"abc", "2"}, {"19", "0"}, {"16", "0"}},
+                                "❌ Total heures : 54.0h (HP: 35.0h, max: 35.0h) → Dépassement de 19.0h",
+                                CouleurTotal::rouge,
+                                false},
+                      CasTotaux{"HP_vide_compte_zero",
+                                {{"", "0"}, {"19", "0"}, {"16", "0"}},
+                                "❌ Total heures : 54.0h (HP: 35.0h, max: 35.0h) → Dépassement de 19.0h",
+                                CouleurTotal::rouge,
+                                false},
+                      CasTotaux{"manque_de_0_04_affiche_0_0",
+                                {{"19.04", "0"}, {"19", "0"}, {"16", "0"}},
+                                "⚠️ Total heures : 54.0h (HP: 54.0h, max: 54.0h) → Manque 0.0h",
+                                CouleurTotal::orange,
+                                false},
+                      // 15.3 + 19.1 + 19.6 is 54.00000000000001 in floating point: equal within 1e-9.
+                      CasTotaux{"erreur_de_representation_ignoree",
+                                {{"15.3", "0"}, {"19.1", "0"}, {"19.6", "0"}},
+                                "✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)",
+                                CouleurTotal::vert,
+                                true}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(TotalEnAttente, GardeLaCouleurEtRefuseLaSauvegarde) {
@@ -89,9 +110,9 @@ TEST(TotalEnAttente, GardeLaCouleurEtRefuseLaSauvegarde) {
 
 struct CasStatut {
     const char* nom;
-    std::string hp, hsa;                     // Alice
-    std::vector<std::string> maxima_alice;   // 6e (5.5 h), 5e, 4e (4.0 h)
-    std::vector<std::string> maxima_chloe;   // Chloé: HP 16, HSA 0
+    std::string hp, hsa;                    // Alice
+    std::vector<std::string> maxima_alice;  // 6e (5.5 h), 5e, 4e (4.0 h)
+    std::vector<std::string> maxima_chloe;  // Chloé: HP 16, HSA 0
     std::string statut;
 };
 
@@ -115,19 +136,23 @@ TEST_P(StatutParEnseignant, LigneDEtat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, StatutParEnseignant,
-    ::testing::Values(
-        CasStatut{"rien_saisi", "18", "2", {}, {}, "Prêt"},
-        CasStatut{"depassement", "18", "2", {"3", "1", ""}, {}, "Alice: ❌ 20.5/20.0h (Dépassement de 0.5h)"},
-        CasStatut{"juste_au_max", "18", "2", {"0", "3", "2"}, {}, "Alice: ✅ 20.0/20.0h"},
-        CasStatut{"sous_HP_compatible", "18", "2", {"1", "", ""}, {}, "Alice: ✅ 5.5/20.0h"},
-        CasStatut{"decimal_et_signe_seul_ignores", "18", "2", {"2.0", "-", "2,5"}, {}, "Prêt"},
-        CasStatut{"moins_un_retranche", "18", "2", {"3", "-1", ""}, {}, "Alice: ✅ 12.5/20.0h"},
-        CasStatut{"total_negatif_rien", "18", "2", {"", "-1", ""}, {}, "Prêt"},
-        CasStatut{"espaces_autour_du_max", "18", "2", {" 2 ", "", ""}, {}, "Alice: ✅ 11.0/20.0h"},
-        CasStatut{"HP_illisible_rien", "x", "2", {"3", "", ""}, {}, "Prêt"},
-        CasStatut{"HSA_vide_rien", "18", "", {"3", "", ""}, {}, "Prêt"},
-        CasStatut{"deux_enseignants", "18", "2", {"3", "", ""}, {"", "3", "2"},
-                  "Alice: ✅ 16.5/20.0h | Chloé: ❌ 20.0/16.0h (Dépassement de 4.0h)"}),
+    ::testing::Values(CasStatut{"rien_saisi", "18", "2", {}, {}, "Prêt"},
+                      CasStatut{
+                          "depassement", "18", "2", {"3", "1", ""}, {}, "Alice: ❌ 20.5/20.0h (Dépassement de 0.5h)"},
+                      CasStatut{"juste_au_max", "18", "2", {"0", "3", "2"}, {}, "Alice: ✅ 20.0/20.0h"},
+                      CasStatut{"sous_HP_compatible", "18", "2", {"1", "", ""}, {}, "Alice: ✅ 5.5/20.0h"},
+                      CasStatut{"decimal_et_signe_seul_ignores", "18", "2", {"2.0", "-", "2,5"}, {}, "Prêt"},
+                      CasStatut{"moins_un_retranche", "18", "2", {"3", "-1", ""}, {}, "Alice: ✅ 12.5/20.0h"},
+                      CasStatut{"total_negatif_rien", "18", "2", {"", "-1", ""}, {}, "Prêt"},
+                      CasStatut{"espaces_autour_du_max", "18", "2", {" 2 ", "", ""}, {}, "Alice: ✅ 11.0/20.0h"},
+                      CasStatut{"HP_illisible_rien", "x", "2", {"3", "", ""}, {}, "Prêt"},
+                      CasStatut{"HSA_vide_rien", "18", "", {"3", "", ""}, {}, "Prêt"},
+                      CasStatut{"deux_enseignants",
+                                "18",
+                                "2",
+                                {"3", "", ""},
+                                {"", "3", "2"},
+                                "Alice: ✅ 16.5/20.0h | Chloé: ❌ 20.0/16.0h (Dépassement de 4.0h)"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(StatutParEnseignant, ResultatsDuControle) {
@@ -201,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasBlocs{"HP_vide", {{Ecriture::hp, ""}, {Ecriture::bloc1, "10"}}, "10", ""},
         CasBlocs{"HP_illisible", {{Ecriture::hp, "x"}, {Ecriture::bloc1, "10"}}, "10", ""},
         CasBlocs{"marque_remplacee_par_nouveau_calcul",
-                 {{Ecriture::bloc1, "10"}, {Ecriture::bloc2, "7"}, {Ecriture::bloc1, "11"}}, "11", "7.0"}),
+                 {{Ecriture::bloc1, "10"}, {Ecriture::bloc2, "7"}, {Ecriture::bloc1, "11"}},
+                 "11",
+                 "7.0"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(Blocs, LesBlocsNeComptentPasDansLesControles) {

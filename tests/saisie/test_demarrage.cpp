@@ -10,7 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const NIVEAU_2NDE = R"({"niveaux": [{"nom": "2nde", "heures": 4.0, "groupes": 5, "max_par_enseignant": 3}]})";
+const char* const NIVEAU_2NDE =
+    R"({"niveaux": [{"nom": "2nde", "heures": 4.0, "groupes": 5, "max_par_enseignant": 3}]})";
 
 // Three empty directories for the application, the working directory and
 // the home directory, and a model that records every status text.
@@ -59,7 +60,8 @@ TEST_F(Demarrage, AucunFichierDonneLEnregistrementParDefaut) {
     EXPECT_EQ(jeu().niveaux, (std::vector<std::string>{"6e", "5e", "4e", "3e"}));
     EXPECT_EQ(modele.niveaux_liste, jeu().niveaux);
     EXPECT_TRUE(jeu().enseignants.empty());
-    EXPECT_EQ(statuts, std::vector<std::string>{"⚠️ Aucun fichier de préférences - Données par défaut chargées"});
+    EXPECT_EQ(statuts,
+              std::vector<std::string>{"⚠️ Aucun fichier de préférences - Données par défaut chargées"});
 }
 
 TEST_F(Demarrage, ChaqueCandidatALaPlaceDesSuivants) {

@@ -52,9 +52,11 @@ TEST_F(FichierLivre, UnDepartementCredible) {
         avec_blocs += e->contrainte_repartition.has_value();
         const Preferences& entree = preferences["enseignants"][e->nom];
         souhaits += !entree["niveau_souhait"].get<std::string>().empty();
-        for (const auto& [niveau, saisie] : entree["niveaux"].items()) maxima += !saisie["max"].get<std::string>().empty();
+        for (const auto& [niveau, saisie] : entree["niveaux"].items())
+            maxima += !saisie["max"].get<std::string>().empty();
     }
-    for (const std::string& n : d.niveaux) heures_niveaux += d.horaire_volume.at(n) * static_cast<double>(d.effectifs.at(n));
+    for (const std::string& n : d.niveaux)
+        heures_niveaux += d.horaire_volume.at(n) * static_cast<double>(d.effectifs.at(n));
     EXPECT_GE(au_service_de_18, 6);
     EXPECT_GE(avec_hsa, 3);
     EXPECT_EQ(avec_blocs, 1);

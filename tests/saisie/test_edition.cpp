@@ -29,9 +29,7 @@ struct CasAjout {
     std::string erreur;  // empty: accepted
 };
 
-void PrintTo(const CasAjout& cas, std::ostream* os) {
-    *os << cas.nom;
-}
+void PrintTo(const CasAjout& cas, std::ostream* os) { *os << cas.nom; }
 
 class AjoutNiveau : public ::testing::TestWithParam<CasAjout> {};
 
@@ -109,9 +107,7 @@ struct CasModification {
     std::string erreur;
 };
 
-void PrintTo(const CasModification& cas, std::ostream* os) {
-    *os << cas.nom;
-}
+void PrintTo(const CasModification& cas, std::ostream* os) { *os << cas.nom; }
 
 class ModificationNiveau : public ::testing::TestWithParam<CasModification> {};
 

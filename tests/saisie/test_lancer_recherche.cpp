@@ -93,9 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasMax{"un_et_demi", {{"Chloé/4e", "1.5"}}, "Pour Chloé - 4e : veuillez entrer un nombre valide."},
         CasMax{"lettres", {{"Alice/5e", "deux"}}, "Pour Alice - 5e : veuillez entrer un nombre valide."},
         CasMax{"negatif", {{"Alice/6e", "-1"}}, "Pour Alice - 6e : max doit être >= 0"},
-        CasMax{"premier_dans_l_ordre_des_enseignants", {{"Bruno/6e", "x"}, {"Alice/4e", "-1"}},
+        CasMax{"premier_dans_l_ordre_des_enseignants",
+               {{"Bruno/6e", "x"}, {"Alice/4e", "-1"}},
                "Pour Alice - 4e : max doit être >= 0"},
-        CasMax{"premier_dans_l_ordre_des_niveaux", {{"Alice/4e", "-3"}, {"Alice/5e", "abc"}},
+        CasMax{"premier_dans_l_ordre_des_niveaux",
+               {{"Alice/4e", "-3"}, {"Alice/5e", "abc"}},
                "Pour Alice - 5e : veuillez entrer un nombre valide."}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -131,7 +133,8 @@ TEST(LancerRecherche, RequeteTransmiseALaFenetrePrincipale) {
     ASSERT_EQ(banc.dialogues.appels.size(), 1u);
     EXPECT_EQ(banc.dialogues.dernier().genre, "avertissement");
     EXPECT_EQ(banc.dialogues.dernier().titre, "Recherche terminée");
-    EXPECT_EQ(banc.dialogues.dernier().texte, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+    EXPECT_EQ(banc.dialogues.dernier().texte,
+              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
     EXPECT_EQ(vue.debut, 1);
     EXPECT_EQ(vue.fin, 1);
     EXPECT_EQ(vue.fermeture, 0) << "la fenêtre reste ouverte";
@@ -169,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, PlafondDeNiveaux,
                                            CasPlafond{"espaces", "3", " 2 ", 2}, CasPlafond{"un", "3", "1", 3},
                                            CasPlafond{"zero", "3", "0", 3}, CasPlafond{"negatif", "3", "-2", 3},
                                            CasPlafond{"au_dela", "3", "5", 3}, CasPlafond{"vide", "3", "", 3},
-                                           CasPlafond{"lettres", "3", "deux", 3},
-                                           CasPlafond{"decimal", "3", "2.0", 3},
+                                           CasPlafond{"lettres", "3", "deux", 3}, CasPlafond{"decimal", "3", "2.0", 3},
                                            CasPlafond{"maximum_un", "1", "2", 1},
                                            CasPlafond{"maximum_quatre", "4", "4", 4}),
                          [](const auto& info) { return std::string(info.param.nom); });

@@ -97,7 +97,8 @@ TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     EXPECT_EQ(vue.niveaux.size(), 2u);
     EXPECT_EQ(vue.enseignants, (Lignes{{"Ahmed", "18.0h", "-"}}));
     EXPECT_EQ(vue.info, "Chargement des données...");
-    EXPECT_EQ(modele.statut, "⚠️ Erreur d'affichage : Enseignant « Bleuenn » : la répartition n'a qu'un seul bloc");
+    EXPECT_EQ(modele.statut,
+              "⚠️ Erreur d'affichage : Enseignant « Bleuenn » : la répartition n'a qu'un seul bloc");
     EXPECT_EQ(redessins, 1);
 }
 

@@ -116,9 +116,7 @@ struct CasParcours {
     std::string note;
 };
 
-void PrintTo(const CasParcours& cas, std::ostream* os) {
-    *os << cas.nom;
-}
+void PrintTo(const CasParcours& cas, std::ostream* os) { *os << cas.nom; }
 
 class Parcours : public ::testing::TestWithParam<CasParcours> {
 protected:
@@ -182,9 +180,7 @@ struct CasAller {
     std::string avertissement;
 };
 
-void PrintTo(const CasAller& cas, std::ostream* os) {
-    *os << cas.nom;
-}
+void PrintTo(const CasAller& cas, std::ostream* os) { *os << cas.nom; }
 
 class Aller : public ::testing::TestWithParam<CasAller> {
 protected:
@@ -323,9 +319,7 @@ struct CasExport {
     std::string titre, filtres, extension, fichier, total;
 };
 
-void PrintTo(const CasExport& cas, std::ostream* os) {
-    *os << cas.nom;
-}
+void PrintTo(const CasExport& cas, std::ostream* os) { *os << cas.nom; }
 
 class Export : public ::testing::TestWithParam<CasExport> {
 protected:

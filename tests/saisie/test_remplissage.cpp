@@ -95,12 +95,18 @@ TEST(Remplissage, DepuisLeJeuDeDonneesEtLeFichier) {
     for (const Attendu& a : attendus) {
         SCOPED_TRACE(a.enseignant + " " + a.quoi);
         SaisieEnseignant& s = banc.ligne(a.enseignant);
-        if (a.quoi == "hp") EXPECT_EQ(s.hp.valeur(), a.texte);
-        else if (a.quoi == "hsa") EXPECT_EQ(s.hsa.valeur(), a.texte);
-        else if (a.quoi == "bloc1") EXPECT_EQ(s.bloc1.valeur(), a.texte);
-        else if (a.quoi == "bloc2") EXPECT_EQ(s.bloc2.valeur(), a.texte);
-        else if (a.quoi == "nb") EXPECT_EQ(s.nb_niveaux_max.valeur(), a.texte);
-        else if (a.quoi == "souhait") EXPECT_EQ(s.niveau_souhait.valeur(), a.texte);
+        if (a.quoi == "hp")
+            EXPECT_EQ(s.hp.valeur(), a.texte);
+        else if (a.quoi == "hsa")
+            EXPECT_EQ(s.hsa.valeur(), a.texte);
+        else if (a.quoi == "bloc1")
+            EXPECT_EQ(s.bloc1.valeur(), a.texte);
+        else if (a.quoi == "bloc2")
+            EXPECT_EQ(s.bloc2.valeur(), a.texte);
+        else if (a.quoi == "nb")
+            EXPECT_EQ(s.nb_niveaux_max.valeur(), a.texte);
+        else if (a.quoi == "souhait")
+            EXPECT_EQ(s.niveau_souhait.valeur(), a.texte);
         else {
             EXPECT_EQ(banc.case_niveau(a.enseignant, a.quoi).max.valeur(), a.texte);
             EXPECT_EQ(banc.case_niveau(a.enseignant, a.quoi).fixe.valeur(), a.fixe);

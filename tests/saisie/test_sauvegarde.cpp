@@ -55,15 +55,19 @@ const Blocs ANCIENS = std::vector<Nombre>{Nombre::decimal(9.5), Nombre::decimal(
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Synchronisation,
-    ::testing::Values(
-        CasSynchro{"tout_ecrit", "18,5", " 1 ", "9", "9,5", {18.5, 1.0},
-                   std::vector<Nombre>{Nombre::decimal(9.0), Nombre::decimal(9.5)}},
-        CasSynchro{"HP_vide", "", "1", "9.5", "9.5", {19.0, 0.0}, ANCIENS},
-        CasSynchro{"HSA_illisible", "18", "x", "9.5", "9.5", {19.0, 0.0}, ANCIENS},
-        CasSynchro{"blocs_vides", "19", "0", "", "", {19.0, 0.0}, ANCIENS},
-        CasSynchro{"second_bloc_vide", "19", "0", "9", "", {19.0, 0.0}, ANCIENS},
-        // 9 + 7 is not 19: the second block is marked "7.0 ⚠️" and no longer reads.
-        CasSynchro{"second_bloc_marque", "19", "0", "9", "7", {19.0, 0.0}, ANCIENS}),
+    ::testing::Values(CasSynchro{"tout_ecrit",
+                                 "18,5",
+                                 " 1 ",
+                                 "9",
+                                 "9,5",
+                                 {18.5, 1.0},
+                                 std::vector<Nombre>{Nombre::decimal(9.0), Nombre::decimal(9.5)}},
+                      CasSynchro{"HP_vide", "", "1", "9.5", "9.5", {19.0, 0.0}, ANCIENS},
+                      CasSynchro{"HSA_illisible", "18", "x", "9.5", "9.5", {19.0, 0.0}, ANCIENS},
+                      CasSynchro{"blocs_vides", "19", "0", "", "", {19.0, 0.0}, ANCIENS},
+                      CasSynchro{"second_bloc_vide", "19", "0", "9", "", {19.0, 0.0}, ANCIENS},
+                      // 9 + 7 is not 19: the second block is marked "7.0 ⚠️" and no longer reads.
+                      CasSynchro{"second_bloc_marque", "19", "0", "9", "7", {19.0, 0.0}, ANCIENS}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(Synchronisation, EnseignantSansEnregistrementAjouteDansDataSeulement) {
@@ -101,7 +105,7 @@ void saisir_pour_sauvegarde(BancContraintes& banc) {
     m.appliquer_nb_max_niveaux();
     banc.ligne("Chloé").nb_niveaux_max.ecrire(" 3");
     banc.ligne("Chloé").bloc1.ecrire("8,5");  // -> "7.5"
-    m.var_nb_max_niveaux.ecrire("5");  // typed, not applied
+    m.var_nb_max_niveaux.ecrire("5");         // typed, not applied
     m.var_etablissement.ecrire("  Lycée Pasteur ");
     m.var_matiere.ecrire("");
 }
@@ -288,8 +292,7 @@ TEST(Ouvrir, EchecLaisseLaFenetreCommeAvant) {
     banc.case_niveau("Alice", "6e").max.ecrire("1");
     const std::string texte_niveaux = m.texte_niveaux();
 
-    for (const std::string& contenu : {std::string("{ pas du JSON"),
-                                      std::string(R"({"niveaux": [{"nom": "6e"}]})")}) {
+    for (const std::string& contenu : {std::string("{ pas du JSON"), std::string(R"({"niveaux": [{"nom": "6e"}]})")}) {
         SCOPED_TRACE(contenu);
         banc.dialogues.appels.clear();
         const auto chemin = banc.dossier / "casse.json";

@@ -6,8 +6,6 @@
 
 namespace orvanel::test {
 
-void echouer_test(const std::string& message) {
-    ADD_FAILURE() << message;
-}
+void echouer_test(const std::string& message) { ADD_FAILURE() << message; }
 
 }  // namespace orvanel::test

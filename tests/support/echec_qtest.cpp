@@ -6,8 +6,6 @@
 
 namespace orvanel::test {
 
-void echouer_test(const std::string& message) {
-    QTest::qFail(message.c_str(), __FILE__, __LINE__);
-}
+void echouer_test(const std::string& message) { QTest::qFail(message.c_str(), __FILE__, __LINE__); }
 
 }  // namespace orvanel::test

@@ -1,9 +1,9 @@
 #include "jeu_temporaire.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <cstdlib>
 
 namespace orvanel::test {
 
