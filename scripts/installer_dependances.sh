@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, testing and running Orvanel need.
 set -euo pipefail
 paquets=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev libgl-dev
     nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orvanel and runs every test twice: in a
+# Installs what is missing, checks the format, builds Orvanel and runs every test twice: in a
 # release build, then in a build with AddressSanitizer and UndefinedBehaviorSanitizer;
 # then runs each fuzz target for 60 seconds (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$racine"
 bash scripts/installer_dependances.sh
+
+# The sources follow .clang-format.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release
