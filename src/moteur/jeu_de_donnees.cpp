@@ -137,7 +137,7 @@ std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, 
         if (!entree->is_object()) refuser(designation_enseignant(nom) + " : l'entrée doit être un objet");
         auto e = std::make_shared<Enseignant>();
         e->nom = nom;
-        e->horaire.hp = lire_heures(*entree, "hp", 18.0, nom);
+        e->horaire.hp = lire_heures(*entree, "hp", HP_DEFAUT, nom);
         e->horaire.hsa = lire_heures(*entree, "hsa", 0.0, nom);
         e->contrainte_repartition = lire_repartition(*entree, nom);
         records.push_back(std::move(e));

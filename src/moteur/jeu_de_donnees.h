@@ -41,8 +41,11 @@ struct Niveau {
     friend bool operator==(const Niveau&, const Niveau&) = default;
 };
 
+// The weekly service of a teacher whose record or entry gives none.
+inline constexpr double HP_DEFAUT = 18.0;
+
 struct Horaire {
-    double hp = 18.0;
+    double hp = HP_DEFAUT;
     double hsa = 0.0;
     friend bool operator==(const Horaire&, const Horaire&) = default;
 };

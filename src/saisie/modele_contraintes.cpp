@@ -127,7 +127,7 @@ void ModeleContraintes::creer_tableau() {
     for (const std::string& nom : enseignants_liste) {
         SaisieEnseignant& s = vars.ajouter(nom);
         const Enseignant* e = d.enseignant(nom);
-        s.hp.ecrire(e ? forme_simple(e->horaire.hp) : "18");
+        s.hp.ecrire(e ? forme_simple(e->horaire.hp) : forme_simple(static_cast<std::int64_t>(HP_DEFAUT)));
         s.hsa.ecrire(e ? forme_simple(e->horaire.hsa) : "0");
         if (e && e->contrainte_repartition) {
             const std::vector<Nombre>& blocs = *e->contrainte_repartition;

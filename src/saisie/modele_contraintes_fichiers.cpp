@@ -142,7 +142,7 @@ void ModeleContraintes::reinitialiser() {
     for (const std::string& nom : enseignants_liste) {
         SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
-        s->hp.ecrire("18");
+        s->hp.ecrire(forme_simple(static_cast<std::int64_t>(HP_DEFAUT)));
         s->hsa.ecrire("0");
         s->bloc1.ecrire("");
         s->bloc2.ecrire("");
