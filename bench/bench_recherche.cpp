@@ -50,7 +50,7 @@ struct Requete {
 };
 
 // A launch never shows anything here; a message means the fixture is broken.
-class DialoguesMuets : public Dialogues {
+class DialoguesMuets : public DialoguesSansReponse {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
@@ -58,19 +58,6 @@ public:
         echouer(t, m);
     }
     void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
-    bool question(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
-                                                               const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void formulaire(const Formulaire&) override {}
 
 private:
     [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {

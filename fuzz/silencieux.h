@@ -12,7 +12,7 @@
 
 namespace orvanel::fuzz {
 
-class DialoguesSilencieux : public Dialogues {
+class DialoguesSilencieux : public DialoguesSansReponse {
 public:
     std::vector<std::string> erreurs;
 
@@ -20,19 +20,6 @@ public:
     void avertissement(const std::string&, const std::string&) override {}
     void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
     void erreur(const std::string&, const std::string& texte) override { erreurs.push_back(texte); }
-    bool question(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
-                                                               const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void formulaire(const Formulaire&) override {}  // cancelled at once
 };
 
 class TablesEnMemoire : public VueTables {

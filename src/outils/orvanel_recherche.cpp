@@ -40,7 +40,7 @@ enum CodeSortie : int {
 // Error and warning boxes go to standard error; information boxes are the
 // GUI's acknowledgements, which the count line on standard output replaces.
 // The road asks no question and opens no dialog.
-class DialoguesConsole : public Dialogues {
+class DialoguesConsole : public DialoguesSansReponse {
 public:
     void information(const std::string&, const std::string&) override {}
     void avertissement(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
@@ -50,19 +50,6 @@ public:
         if (!details.ends_with('\n')) std::cerr << '\n';
     }
     void erreur(const std::string&, const std::string& texte) override { std::cerr << texte << '\n'; }
-    bool question(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
-                                                               const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void formulaire(const Formulaire&) override {}
 };
 
 struct Arguments {

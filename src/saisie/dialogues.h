@@ -69,4 +69,25 @@ public:
     virtual void formulaire(const Formulaire& formulaire) = 0;
 };
 
+// A dialog service with nobody to answer: every question is answered no,
+// every prompt, file dialog and form cancelled. Windowless runs (the
+// command-line tool, the fuzz targets, the benchmark) say what they do with
+// the messages.
+class DialoguesSansReponse : public Dialogues {
+public:
+    bool question(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string&, const std::vector<FiltreFichier>&,
+                                                          const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> fichier_a_enregistrer(const std::string&, const std::vector<FiltreFichier>&,
+                                                               const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void formulaire(const Formulaire&) override {}
+};
+
 }  // namespace orvanel
