@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,19 +24,15 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <exception>
-#include <limits>
-#include <thread>
 
 #include "interface/credits.h"
 #include "interface/fenetre_principale.h"
 #include "interface/styles.h"
+#include "interface/travail_en_fond.h"
 
 namespace orvanel {
 
@@ -46,7 +40,6 @@ namespace {
 
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
-constexpr int DELAI_PROGRESSION_MS = 300;
 constexpr int LARGEUR_MAX_NOMS = 260;
 
 // An entry about n characters wide.
@@ -234,52 +227,6 @@ private:
     mutable QString texte_mesure_;
     mutable QString police_mesuree_;
     mutable std::vector<Morceau> morceaux_;
-};
-
-// While a search runs, user input reaches the progress dialog alone, and no
-// window closes: the search reads jeu(), which the windows' commands change.
-class BlocageSaisie : public QObject {
-public:
-    explicit BlocageSaisie(QWidget* dialogue) : dialogue_(dialogue) { qApp->installEventFilter(this); }
-    ~BlocageSaisie() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override {
-        switch (evenement->type()) {
-            case QEvent::Close:
-                if (auto* w = qobject_cast<QWidget*>(objet); w != nullptr && w->isWindow() && w != dialogue_) {
-                    evenement->ignore();
-                    return true;
-                }
-                return false;
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Shortcut:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::InputMethod:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::Drop:
-                return !vers_le_dialogue(objet);
-            default:
-                return false;
-        }
-    }
-
-private:
-    bool vers_le_dialogue(QObject* objet) const {
-        if (dialogue_ == nullptr) return false;
-        if (auto* w = qobject_cast<QWidget*>(objet)) return w->window() == dialogue_;
-        if (auto* fenetre = qobject_cast<QWindow*>(objet)) return fenetre == dialogue_->windowHandle();
-        return false;
-    }
-    QPointer<QWidget> dialogue_;
 };
 
 }  // namespace
@@ -840,84 +787,31 @@ void FenetreContraintes::lancer_recherche() {
     modele_->terminer_recherche(std::move(*lancement), std::move(issue));
 }
 
-// Runs the search (and its diagnosis when it finds nothing) on a worker
-// thread and waits for it while the windows repaint: a busy cursor at once, a
-// modal progress dialog with "Annuler" once DELAI_PROGRESSION_MS have passed.
+// Runs the search, and its diagnosis when it finds nothing, on a worker thread.
 IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& requete) {
     recherche_en_cours_ = true;
-    setCursor(Qt::WaitCursor);
-
-    SuiviRecherche suivi;
     IssueRecherche issue;
-    std::atomic<bool> fini{false};
-    QEventLoop boucle;
-
-    QProgressDialog dialogue(this);
-    dialogue.setObjectName("dialogue_progression");
-    dialogue.setWindowTitle(QStringLiteral("Recherche"));
-    dialogue.setLabelText(q(TEXTE_STATUT_RECHERCHE));
-    dialogue.setCancelButtonText(QStringLiteral("Annuler"));
-    dialogue.setWindowModality(Qt::ApplicationModal);
-    dialogue.setAutoClose(false);
-    dialogue.setAutoReset(false);
-    // Shown by the timer below, not by the dialog's own estimate.
-    dialogue.setMinimumDuration(std::numeric_limits<int>::max());
-    auto* barre = new QProgressBar;
-    barre->setRange(0, 0);
-    dialogue.setBar(barre);
-    dialogue.hide();
-    connect(&dialogue, &QProgressDialog::canceled, &boucle, [&] {
-        suivi.annuler();
-        dialogue.setLabelText(QStringLiteral("Annulation..."));
-    });
-    BlocageSaisie blocage(&dialogue);
-
-    QTimer montrer;
-    montrer.setSingleShot(true);
-    connect(&montrer, &QTimer::timeout, &boucle, [&] {
-        if (!suivi.annule()) dialogue.show();
-    });
-    montrer.start(DELAI_PROGRESSION_MS);
-    QTimer avancement;
-    connect(&avancement, &QTimer::timeout, &boucle, [&] {
-        // The same dialog follows the diagnosis of a search without solution.
-        if (suivi.etape() == SuiviRecherche::Etape::diagnostic && !suivi.annule())
-            dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
-        const double p = suivi.progression();
-        if (p > 0.0) {
-            barre->setRange(0, 1000);
-            barre->setValue(static_cast<int>(std::clamp(p, 0.0, 1.0) * 1000.0));
+    Attente attente{QStringLiteral("Recherche"), q(TEXTE_STATUT_RECHERCHE),
+                    [](QProgressDialog& dialogue, const SuiviRecherche& suivi) {
+                        // The same dialog follows the diagnosis of a search without solution.
+                        if (suivi.etape() == SuiviRecherche::Etape::diagnostic)
+                            dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
+                    }};
+    const bool finie = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
+        try {
+            issue = recherche_(requete, suivi);
+        } catch (const std::exception& e) {
+            issue = IssueRecherche{};
+            issue.erreur = e.what();
+        } catch (...) {
+            issue = IssueRecherche{};
+            issue.erreur = "erreur inconnue";
         }
     });
-    avancement.start(100);
-
-    {
-        std::jthread travail([&] {
-            try {
-                issue = recherche_(requete, suivi);
-            } catch (const std::exception& e) {
-                issue = IssueRecherche{};
-                issue.erreur = e.what();
-            } catch (...) {
-                issue = IssueRecherche{};
-                issue.erreur = "erreur inconnue";
-            }
-            fini = true;
-            QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        boucle.exec();
-        // The loop also ends when the application quits: the search then stops.
-        if (!fini) suivi.annuler();
-    }
-    if (suivi.annule() && !issue.annulee) {
+    if (!finie && !issue.annulee) {
         issue = IssueRecherche{};
         issue.annulee = true;
     }
-
-    montrer.stop();
-    avancement.stop();
-    dialogue.hide();
-    unsetCursor();
     recherche_en_cours_ = false;
     return issue;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "interface/styles.h"
+#include "interface/travail_en_fond.h"
 
 namespace orvanel {
 
@@ -59,7 +60,8 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
                                    const std::string& etablissement, const std::string& matiere, Dialogues& dialogues)
     : QDialog(parent),
       modele_(solutions, contraintes, niveaux_souhaites, nb_niveaux_max, etablissement, matiere),
-      synthese_(std::move(solutions), std::move(contraintes)),
+      solutions_(std::move(solutions)),
+      contraintes_(std::move(contraintes)),
       dialogues_(dialogues),
       niveaux_souhaites_(std::move(niveaux_souhaites)),
       nb_niveaux_max_(std::move(nb_niveaux_max)),
@@ -73,6 +75,40 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
     setSizeGripEnabled(true);
     creer_widgets();
     mettre_a_jour_navigation();
+    lancer_synthese();
+}
+
+FenetreResultats::~FenetreResultats() {
+    suivi_synthese_.annuler();
+    if (fil_synthese_.joinable()) fil_synthese_.join();
+}
+
+void FenetreResultats::lancer_synthese() {
+    fil_synthese_ = std::jthread([this] {
+        // Shared, since a queued call copies its functor.
+        auto calcul = std::make_shared<CalculSynthese>();
+        std::string erreur;
+        try {
+            *calcul = calculer_synthese(solutions_, {}, &suivi_synthese_);
+        } catch (const RechercheAnnulee&) {
+            return;
+        } catch (const std::exception& e) {
+            erreur = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, calcul, erreur] {
+                if (!erreur.empty()) {
+                    label_etat_synthese_->setText(q("Synthèse indisponible : " + erreur));
+                    return;
+                }
+                synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
+                label_etat_synthese_->hide();
+                table_synthese_->show();
+                rafraichir_synthese();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FenetreResultats::creer_widgets() {
@@ -88,7 +124,6 @@ void FenetreResultats::creer_widgets() {
     disposition->addWidget(onglets, 1);
     disposition->addWidget(creer_boutons());
     rafraichir();
-    rafraichir_synthese();
 }
 
 QWidget* FenetreResultats::creer_entete() {
@@ -295,13 +330,19 @@ QWidget* FenetreResultats::creer_synthese() {
     table_synthese_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_synthese_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(table_synthese_, &QTableWidget::cellClicked, this, &FenetreResultats::proposer_epingles);
+    table_synthese_->hide();
     disposition->addWidget(table_synthese_, 1);
+    label_etat_synthese_ = new QLabel(QStringLiteral("⏳ Calcul de la synthèse..."));
+    label_etat_synthese_->setObjectName("label_etat_synthese");
+    label_etat_synthese_->setAlignment(Qt::AlignCenter);
+    label_etat_synthese_->setWordWrap(true);
+    disposition->addWidget(label_etat_synthese_, 1);
 
     auto* rangee = new QWidget;
     rangee->setObjectName("rangee_epingles");
     rangee_epingles_ = new QHBoxLayout(rangee);
     rangee_epingles_->setContentsMargins(0, 5, 0, 0);
-    label_epingles_ = new QLabel;
+    label_epingles_ = new QLabel(QStringLiteral("Aucun choix fixé."));
     label_epingles_->setObjectName("label_epingles");
     rangee_epingles_->addWidget(label_epingles_);
     rangee_epingles_->addStretch(1);
@@ -310,6 +351,8 @@ QWidget* FenetreResultats::creer_synthese() {
 }
 
 void FenetreResultats::rafraichir_synthese() {
+    if (!synthese_) return;
+    const ModeleSynthese& synthese = *synthese_;
     const std::vector<std::string>& enseignants = modele_.enseignants();
     const std::vector<std::string>& niveaux = modele_.niveaux();
     table_synthese_->setRowCount(static_cast<int>(enseignants.size()));
@@ -321,9 +364,9 @@ void FenetreResultats::rafraichir_synthese() {
             auto* cellule = new QTableWidgetItem;
             cellule->setTextAlignment(Qt::AlignCenter);
             if (l == niveaux.size()) {
-                cellule->setText(q(synthese_.heures(enseignants[r])));
+                cellule->setText(q(synthese.heures(enseignants[r])));
             } else {
-                const CelluleSynthese c = synthese_.cellule(enseignants[r], l);
+                const CelluleSynthese c = synthese.cellule(enseignants[r], l);
                 cellule->setText(texte_cellule(c.texte + (c.epinglee ? " 📌" : "")));
                 if (c.forcee) cellule->setFont(police(10, true));
                 if (!c.valeurs.empty()) cellule->setToolTip(QStringLiteral("Cliquez pour fixer un nombre de groupes"));
@@ -337,7 +380,7 @@ void FenetreResultats::rafraichir_synthese() {
         delete element->widget();
         delete element;
     }
-    const std::vector<Epingle>& epingles = synthese_.epingles();
+    const std::vector<Epingle>& epingles = synthese.epingles();
     label_epingles_->setText(epingles.empty() ? QStringLiteral("Aucun choix fixé.") : QStringLiteral("Choix fixés :"));
     for (std::size_t i = 0; i < epingles.size(); ++i) {
         QPushButton* b = bouton(("btn_retirer_epingle_" + std::to_string(i)).c_str(),
@@ -350,12 +393,12 @@ void FenetreResultats::rafraichir_synthese() {
 
 void FenetreResultats::proposer_epingles(int ligne, int colonne) {
     const std::vector<std::string>& enseignants = modele_.enseignants();
-    if (ligne < 0 || colonne < 0 || static_cast<std::size_t>(ligne) >= enseignants.size() ||
+    if (!synthese_ || ligne < 0 || colonne < 0 || static_cast<std::size_t>(ligne) >= enseignants.size() ||
         static_cast<std::size_t>(colonne) >= modele_.niveaux().size())
         return;
     const std::string enseignant = enseignants[static_cast<std::size_t>(ligne)];
     const auto niveau = static_cast<std::size_t>(colonne);
-    const CelluleSynthese c = synthese_.cellule(enseignant, niveau);
+    const CelluleSynthese c = synthese_->cellule(enseignant, niveau);
     if (c.valeurs.empty()) return;
     auto* menu = new QMenu(this);
     menu->setObjectName("menu_epingler");
@@ -371,36 +414,42 @@ void FenetreResultats::proposer_epingles(int ligne, int colonne) {
 }
 
 void FenetreResultats::epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool fait = false;
-    try {
-        fait = synthese_.epingler(enseignant, niveau, k);
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    if (fait) suivre_epingles();
+    if (!synthese_) return;
+    if (std::optional<std::vector<Epingle>> epingles = synthese_->epingles_avec(enseignant, niveau, k))
+        if (appliquer_epingles(std::move(*epingles))) suivre_epingles();
 }
 
 void FenetreResultats::retirer_epingle(std::size_t i) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        synthese_.retirer(i);
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        dialogues_.erreur("Erreur", std::string("Erreur lors de la recherche : ") + e.what());
-        return;
+    if (!synthese_) return;
+    if (std::optional<std::vector<Epingle>> epingles = synthese_->epingles_sans(i))
+        if (appliquer_epingles(std::move(*epingles))) suivre_epingles();
+}
+
+bool FenetreResultats::appliquer_epingles(std::vector<Epingle> epingles) {
+    CalculSynthese calcul;
+    std::string erreur;
+    const Attente attente{QStringLiteral("Synthèse"), QStringLiteral("⏳ Calcul des solutions retenues..."), {}};
+    const bool fini = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
+        try {
+            calcul = calculer_synthese(solutions_, std::move(epingles), &suivi);
+        } catch (const RechercheAnnulee&) {
+        } catch (const std::exception& e) {
+            erreur = e.what();
+        }
+    });
+    if (!fini) return false;
+    if (!erreur.empty()) {
+        dialogues_.erreur("Erreur", "Erreur lors de la recherche : " + erreur);
+        return false;
     }
-    QApplication::restoreOverrideCursor();
-    suivre_epingles();
+    synthese_->installer(std::move(calcul));
+    return true;
 }
 
 void FenetreResultats::suivre_epingles() {
-    modele_ = ModeleResultats(synthese_.solutions(), synthese_.contraintes(), niveaux_souhaites_, nb_niveaux_max_,
+    modele_ = ModeleResultats(synthese_->solutions(), synthese_->contraintes(), niveaux_souhaites_, nb_niveaux_max_,
                               etablissement_, matiere_);
-    label_entete_->setText(q(synthese_.entete(etablissement_, matiere_)));
+    label_entete_->setText(q(synthese_->entete(etablissement_, matiere_)));
     if (label_note_ != nullptr) label_note_->setText(q(modele_.note()));
     label_nombre_->setText(q(modele_.texte_nombre()));
     rafraichir();

@@ -5,6 +5,9 @@
 // from ModeleResultats; this class holds the widgets and the wiring.
 
 #include <QDialog>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "saisie/dialogues.h"
 #include "saisie/modele_resultats.h"
@@ -27,11 +30,18 @@ public:
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues& dialogues);
 
+    ~FenetreResultats() override;
+
     const ModeleResultats& modele() const { return modele_; }
-    const ModeleSynthese& synthese() const { return synthese_; }
+    // The overview is worked out on a worker thread as the window opens;
+    // until then the "Synthèse" tab says so and synthese() has no value.
+    bool synthese_prete() const { return synthese_.has_value(); }
+    const ModeleSynthese& synthese() const { return *synthese_; }
 
     // Pins k groups of the level (index in the table) to the teacher, then
-    // the browser, the header and the overview follow the narrowed list.
+    // the browser, the header and the overview follow the narrowed list. The
+    // narrowing runs on a worker thread behind a progress dialog; once
+    // cancelled, nothing changes.
     void epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k);
     void retirer_epingle(std::size_t i);
 
@@ -55,6 +65,12 @@ private:
     // The "Synthèse" tab: the teachers against the levels, and the pins.
     QWidget* creer_synthese();
     void rafraichir_synthese();
+    // Works out the overview without pins on a worker thread; the result
+    // comes back to the GUI thread.
+    void lancer_synthese();
+    // Narrows the whole list by the pins behind a progress dialog; false
+    // when cancelled or failed (the error told), with nothing changed.
+    bool appliquer_epingles(std::vector<Epingle> epingles);
     // Offers the counts of a cell to pin.
     void proposer_epingles(int ligne, int colonne);
     // After a pin changed: the browser restarts on the narrowed list.
@@ -63,7 +79,9 @@ private:
     void rafraichir();
 
     ModeleResultats modele_;
-    ModeleSynthese synthese_;
+    ListeSolutions solutions_;
+    ContraintesUtilisateur contraintes_;
+    std::optional<ModeleSynthese> synthese_;
     Dialogues& dialogues_;
     NiveauxSouhaites niveaux_souhaites_;
     NbNiveauxMax nb_niveaux_max_;
@@ -75,6 +93,7 @@ private:
     QTableWidget* table_synthese_ = nullptr;
     QHBoxLayout* rangee_epingles_ = nullptr;
     QLabel* label_epingles_ = nullptr;
+    QLabel* label_etat_synthese_ = nullptr;
 
     QPushButton* btn_premier_ = nullptr;
     QPushButton* btn_precedent_ = nullptr;
@@ -83,6 +102,10 @@ private:
     QPushButton* btn_dernier_ = nullptr;
     QLineEdit* entry_index_ = nullptr;
     QTreeWidget* tree_ = nullptr;
+
+    // Last, so that it stops before the members it reads go.
+    SuiviRecherche suivi_synthese_;
+    std::jthread fil_synthese_;
 };
 
 }  // namespace orvanel

@@ -8,17 +8,29 @@
 
 namespace orvanel {
 
-ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes)
-    : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
-    recalculer();
+CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle> epingles, SuiviRecherche* suivi) {
+    CalculSynthese calcul;
+    calcul.solutions = epingles.empty() ? tout : tout.epingler(epingles, suivi);
+    calcul.synthese = calcul.solutions.synthese(suivi);
+    calcul.epingles = std::move(epingles);
+    return calcul;
 }
 
-void ModeleSynthese::recalculer() {
-    // Worked out aside, so that a failure leaves the model as it was.
-    ListeSolutions solutions = epingles_.empty() ? tout_ : tout_.epingler(epingles_);
-    Synthese synthese = solutions.synthese();
-    solutions_ = std::move(solutions);
-    synthese_ = std::move(synthese);
+ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes)
+    : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
+    installer(calculer_synthese(tout_, {}));
+}
+
+ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                               CalculSynthese sans_epingle)
+    : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
+    installer(std::move(sans_epingle));
+}
+
+void ModeleSynthese::installer(CalculSynthese calcul) {
+    epingles_ = std::move(calcul.epingles);
+    solutions_ = std::move(calcul.solutions);
+    synthese_ = std::move(calcul.synthese);
 }
 
 ContraintesUtilisateur ModeleSynthese::contraintes() const { return appliquer_epingles(contraintes_, epingles_); }
@@ -55,29 +67,33 @@ std::string ModeleSynthese::texte_epingle(const Epingle& epingle) {
     return epingle.enseignant + " : " + epingle.niveau + " = " + std::to_string(epingle.groupes);
 }
 
-bool ModeleSynthese::epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k) {
+std::optional<std::vector<Epingle>> ModeleSynthese::epingles_avec(const std::string& enseignant, std::size_t niveau,
+                                                                  std::int64_t k) const {
     const CelluleSynthese c = cellule(enseignant, niveau);
-    if (std::find(c.valeurs.begin(), c.valeurs.end(), k) == c.valeurs.end()) return false;
-    epingles_.push_back({enseignant, synthese_.niveaux[niveau], k});
-    try {
-        recalculer();
-    } catch (...) {
-        epingles_.pop_back();
-        throw;
-    }
+    if (std::find(c.valeurs.begin(), c.valeurs.end(), k) == c.valeurs.end()) return std::nullopt;
+    std::vector<Epingle> epingles = epingles_;
+    epingles.push_back({enseignant, synthese_.niveaux[niveau], k});
+    return epingles;
+}
+
+std::optional<std::vector<Epingle>> ModeleSynthese::epingles_sans(std::size_t i) const {
+    if (i >= epingles_.size()) return std::nullopt;
+    std::vector<Epingle> epingles = epingles_;
+    epingles.erase(epingles.begin() + static_cast<std::ptrdiff_t>(i));
+    return epingles;
+}
+
+// Worked out aside before anything changes, so that a failure leaves the model as it was.
+bool ModeleSynthese::epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k) {
+    std::optional<std::vector<Epingle>> epingles = epingles_avec(enseignant, niveau, k);
+    if (!epingles) return false;
+    installer(calculer_synthese(tout_, std::move(*epingles)));
     return true;
 }
 
 void ModeleSynthese::retirer(std::size_t i) {
-    if (i >= epingles_.size()) return;
-    const std::vector<Epingle> avant = epingles_;
-    epingles_.erase(epingles_.begin() + static_cast<std::ptrdiff_t>(i));
-    try {
-        recalculer();
-    } catch (...) {
-        epingles_ = avant;
-        throw;
-    }
+    if (std::optional<std::vector<Epingle>> epingles = epingles_sans(i))
+        installer(calculer_synthese(tout_, std::move(*epingles)));
 }
 
 }  // namespace orvanel

@@ -4,6 +4,7 @@
 // the request the reports receive. The "Synthèse" view mirrors it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,30 @@ struct CelluleSynthese {
     std::vector<std::int64_t> valeurs;
 };
 
+// What the overview shows for one set of pins: the narrowed list and what
+// its solutions share.
+struct CalculSynthese {
+    std::vector<Epingle> epingles;
+    ListeSolutions solutions;
+    Synthese synthese;
+};
+
+// Narrows tout by the pins and works out the overview: about the time of a
+// count, so the windows run it on a worker thread; tout is only read. Throws
+// what ListeSolutions::epingler and synthese throw.
+CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle> epingles,
+                                 SuiviRecherche* suivi = nullptr);
+
 class ModeleSynthese {
 public:
     // solutions: the whole list of the search; contraintes: its request.
+    // Works out the overview at once.
     ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes);
+    // With the overview of solutions without pins, worked out beforehand.
+    ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes, CalculSynthese sans_epingle);
+
+    // The whole list of the search.
+    const ListeSolutions& tout() const { return tout_; }
 
     // The list narrowed by the pins (the whole list without pin).
     const ListeSolutions& solutions() const { return solutions_; }
@@ -44,18 +65,24 @@ public:
     // "A : 5e = 1".
     static std::string texte_epingle(const Epingle& epingle);
 
-    // Pins k groups of the level to the teacher when some solution of the
-    // narrowed list gives that count and the cell is not forced yet; false,
-    // with nothing changed, otherwise.
+    // The pins once k groups of the level are pinned to the teacher: no
+    // value unless some solution of the narrowed list gives that count and
+    // the cell is not forced yet.
+    std::optional<std::vector<Epingle>> epingles_avec(const std::string& enseignant, std::size_t niveau,
+                                                      std::int64_t k) const;
+    // The pins without pin i; no value when there is no pin i.
+    std::optional<std::vector<Epingle>> epingles_sans(std::size_t i) const;
+    // Shows what calculer_synthese gave for some pins.
+    void installer(CalculSynthese calcul);
+
+    // The same two steps at once, on the calling thread: pins when
+    // epingles_avec allows it (false, with nothing changed, otherwise), and
+    // removes pin i. Both throw what the narrowing throws
+    // (MemoireInsuffisante) and then leave the model as it was.
     bool epingler(const std::string& enseignant, std::size_t niveau, std::int64_t k);
-    // Both throw what the narrowing throws (MemoireInsuffisante) and then
-    // leave the model as it was.
-    // Removes pin i and narrows the whole list again by the others.
     void retirer(std::size_t i);
 
 private:
-    void recalculer();
-
     ListeSolutions tout_;
     ContraintesUtilisateur contraintes_;
     std::vector<Epingle> epingles_;

@@ -5,6 +5,7 @@
 //   apercu_fenetre_resultats epingle    the same after pinning the first open cell.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
     const std::string choix = argc > 1 ? argv[1] : "";
     if (resultats != nullptr && (choix == "synthese" || choix == "epingle")) {
         resultats->findChild<QTabWidget*>("onglets")->setCurrentIndex(1);
+        while (!resultats->synthese_prete()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (choix == "epingle") {
             const ModeleResultats& m = resultats->modele();
             bool fait = false;

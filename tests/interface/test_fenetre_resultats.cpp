@@ -146,6 +146,11 @@ private slots:
     void synthese_et_epingles() {
         FenetreResultats* f = ouvrir();
         auto* table = widget<QTableWidget>(f, "table_synthese");
+        // Worked out on a worker thread as the window opens.
+        QVERIFY(!f->synthese_prete());
+        QCOMPARE(widget<QLabel>(f, "label_etat_synthese")->text(), QString("⏳ Calcul de la synthèse..."));
+        QTRY_VERIFY(f->synthese_prete());
+        QVERIFY(widget<QLabel>(f, "label_etat_synthese")->isHidden());
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0)->text(), QString("2 🔒"));
         QVERIFY(table->item(0, 0)->font().bold());
@@ -194,6 +199,16 @@ private slots:
         QCOMPARE(boutons(f), QString("00111"));
         QVERIFY(f->findChild<QPushButton*>("btn_retirer_epingle_0") == nullptr);
         QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+    }
+
+    // Closing the window while its overview is still being worked out stops
+    // the worker; the sanitizer build sees any use of the closed window.
+    void fermeture_pendant_la_synthese() {
+        FenetreResultats* f = ouvrir();
+        QVERIFY(!f->synthese_prete());
+        delete f;
+        QTest::qWait(50);
+        QVERIFY(principale_->findChild<FenetreResultats*>() == nullptr);
     }
 
     void ouverture() {

@@ -1,0 +1,130 @@
+#include "interface/travail_en_fond.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <thread>
+
+namespace orvanel {
+
+namespace {
+
+// While the work runs, user input reaches the progress dialog alone, and no
+// window closes.
+class BlocageSaisie : public QObject {
+public:
+    explicit BlocageSaisie(QWidget* dialogue) : dialogue_(dialogue) { qApp->installEventFilter(this); }
+    ~BlocageSaisie() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        switch (evenement->type()) {
+            case QEvent::Close:
+                if (auto* w = qobject_cast<QWidget*>(objet); w != nullptr && w->isWindow() && w != dialogue_) {
+                    evenement->ignore();
+                    return true;
+                }
+                return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::Drop:
+                return !vers_le_dialogue(objet);
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool vers_le_dialogue(QObject* objet) const {
+        if (dialogue_ == nullptr) return false;
+        if (auto* w = qobject_cast<QWidget*>(objet)) return w->window() == dialogue_;
+        if (auto* fenetre = qobject_cast<QWindow*>(objet)) return fenetre == dialogue_->windowHandle();
+        return false;
+    }
+    QPointer<QWidget> dialogue_;
+};
+
+}  // namespace
+
+bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::function<void(SuiviRecherche&)>& travail) {
+    fenetre.setCursor(Qt::WaitCursor);
+    SuiviRecherche suivi;
+    std::atomic<bool> fini{false};
+    QEventLoop boucle;
+
+    QProgressDialog dialogue(&fenetre);
+    dialogue.setObjectName("dialogue_progression");
+    dialogue.setWindowTitle(attente.titre);
+    dialogue.setLabelText(attente.texte);
+    dialogue.setCancelButtonText(QStringLiteral("Annuler"));
+    dialogue.setWindowModality(Qt::ApplicationModal);
+    dialogue.setAutoClose(false);
+    dialogue.setAutoReset(false);
+    // Shown by the timer below, not by the dialog's own estimate.
+    dialogue.setMinimumDuration(std::numeric_limits<int>::max());
+    auto* barre = new QProgressBar;
+    barre->setRange(0, 0);
+    dialogue.setBar(barre);
+    dialogue.hide();
+    QObject::connect(&dialogue, &QProgressDialog::canceled, &boucle, [&] {
+        suivi.annuler();
+        dialogue.setLabelText(QStringLiteral("Annulation..."));
+    });
+    BlocageSaisie blocage(&dialogue);
+
+    QTimer montrer;
+    montrer.setSingleShot(true);
+    QObject::connect(&montrer, &QTimer::timeout, &boucle, [&] {
+        if (!suivi.annule()) dialogue.show();
+    });
+    montrer.start(DELAI_PROGRESSION_MS);
+    QTimer avancement;
+    QObject::connect(&avancement, &QTimer::timeout, &boucle, [&] {
+        if (attente.suivre && !suivi.annule()) attente.suivre(dialogue, suivi);
+        const double p = suivi.progression();
+        if (p > 0.0) {
+            barre->setRange(0, 1000);
+            barre->setValue(static_cast<int>(std::clamp(p, 0.0, 1.0) * 1000.0));
+        }
+    });
+    avancement.start(100);
+
+    {
+        std::jthread fil([&] {
+            travail(suivi);
+            fini = true;
+            QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        boucle.exec();
+        // The loop also ends when the application quits: the work then stops.
+        if (!fini) suivi.annuler();
+    }
+
+    montrer.stop();
+    avancement.stop();
+    dialogue.hide();
+    fenetre.unsetCursor();
+    return !suivi.annule();
+}
+
+}  // namespace orvanel

@@ -1,0 +1,35 @@
+#pragma once
+// Long computations (a search, the narrowing of the overview) run on a worker
+// thread while the windows keep repainting; the user can stop them.
+
+#include <QString>
+#include <functional>
+
+#include "moteur/recherche.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace orvanel {
+
+// How long a computation runs before its progress dialog shows.
+inline constexpr int DELAI_PROGRESSION_MS = 300;
+
+struct Attente {
+    QString titre;  // of the progress dialog
+    QString texte;  // its label
+    // Called every 100 ms on the GUI thread while the work runs, e.g. to name
+    // the step the work is in.
+    std::function<void(QProgressDialog&, const SuiviRecherche&)> suivre;
+};
+
+// Runs travail on a worker thread and returns when it ends: a busy cursor on
+// fenetre at once, a modal progress dialog with "Annuler" once
+// DELAI_PROGRESSION_MS have passed, its bar following the suivi's progress.
+// Meanwhile user input reaches that dialog alone and no window closes, since
+// the work may read what the windows' commands change. Returns false when
+// the work was cancelled: by "Annuler", or by the application quitting.
+// travail must not throw, and must return soon once its suivi is cancelled.
+bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::function<void(SuiviRecherche&)>& travail);
+
+}  // namespace orvanel
