@@ -118,10 +118,12 @@ private:
     }
     QLineEdit* entree(const char* nom, int ligne) const { return de_la_ligne<QLineEdit>(nom, ligne); }
     QLineEdit* max(int ligne, int niveau) const {
-        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
+        return de_la_ligne<QLineEdit>("max", ligne, niveau,
+                                      static_cast<int>(fenetre_->modele().copie().niveaux_data_liste.size()));
     }
     QCheckBox* fixe(int ligne, int niveau) const {
-        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
+        return de_la_ligne<QCheckBox>("fixe", ligne, niveau,
+                                      static_cast<int>(fenetre_->modele().copie().niveaux_data_liste.size()));
     }
 
     // Replaces the entry's text as a user does: select all, type.
@@ -310,7 +312,7 @@ private slots:
         taper(widget<QLineEdit>("var_nb_max_niveaux"), "4");
         QTest::mouseClick(widget<QPushButton>("btn_appliquer"), Qt::LeftButton);
         for (int i = 0; i < 3; ++i) QCOMPARE(entree("nb_niveaux_max", i)->text(), QString("4"));
-        QCOMPARE(fenetre_->modele().nb_niveaux_max_effectif, 4);
+        QCOMPARE(fenetre_->modele().copie().nb_niveaux_max_effectif, 4);
     }
 
     void sauvegarder() {

@@ -264,7 +264,7 @@ private slots:
             QVERIFY(f->isVisible());
             QVERIFY(f->isWindow());
             QVERIFY(!f->isModal());
-            QCOMPARE(f->modele().niveaux_liste, std::vector<std::string>{"2nde"});
+            QCOMPARE(f->modele().copie().niveaux_liste(), std::vector<std::string>{"2nde"});
         }
         QVERIFY(fenetres[0] != fenetres[1]);
         QVERIFY(dialogues_->appels.empty());
