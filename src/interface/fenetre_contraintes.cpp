@@ -524,7 +524,7 @@ void FenetreContraintes::creer_tableau() {
     const QFont gras = police(10, true);
     const QFont normal = police(10);
     const QFont petit = police(8, false, true);
-    const std::vector<std::string>& niveaux = m.niveaux_liste;
+    const std::vector<std::string> niveaux = m.copie().niveaux_liste();
     const int nb_colonnes = 6 + static_cast<int>(niveaux.size());
 
     // Header row.
@@ -561,7 +561,7 @@ void FenetreContraintes::creer_tableau() {
     int ligne = 1;
     int hauteur_ligne = 0;
     QFontMetrics mesure_noms(normal);
-    for (const std::string& nom : m.enseignants_liste) {
+    for (const std::string& nom : m.copie().enseignants_liste) {
         SaisieEnseignant* s = modele_->vars.trouver(nom);
         if (s == nullptr) continue;
         QLabel* etiquette =
@@ -702,8 +702,8 @@ void FenetreContraintes::refleter_etat() {
         }
         liste.setCurrentIndex(index);
     };
-    remplir(*combo_supprimer_niveau_, choix_niveaux_, m.niveaux_liste, m.niveau_a_supprimer);
-    remplir(*combo_supprimer_enseignant_, choix_enseignants_, m.enseignants_liste, m.enseignant_a_supprimer);
+    remplir(*combo_supprimer_niveau_, choix_niveaux_, m.copie().niveaux_liste(), m.niveau_a_supprimer);
+    remplir(*combo_supprimer_enseignant_, choix_enseignants_, m.copie().enseignants_liste, m.enseignant_a_supprimer);
 }
 
 void FenetreContraintes::lier(QLineEdit& entree, Champ& champ) {

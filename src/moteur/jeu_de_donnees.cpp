@@ -69,22 +69,10 @@ std::vector<Niveau> lire_niveaux(const json& valeur) {
     for (std::size_t i = 0; i < valeur.size(); ++i) {
         const json& objet = valeur[i];
         if (!objet.is_object()) refuser("\"niveaux\" : l'élément n°" + std::to_string(i + 1) + " n'est pas un objet");
-        const std::string qui = designation_niveau(objet, i);
-        for (const char* membre : {"nom", "groupes", "heures", "max_par_enseignant"})
-            if (!objet.contains(membre)) refuser(qui + " : membre \"" + membre + "\" manquant");
-        if (!objet["nom"].is_string()) refuser(qui + " : \"nom\" doit être un texte");
-        const json& heures = objet["heures"];
-        if (!heures.is_number()) refuser(qui + " : \"heures\" doit être un nombre");
-        if (!est_nombre_exact(heures) || !(nombre_json(heures).valeur() > 0.0))
-            refuser(qui + " : \"heures\" doit être un nombre d'heures strictement positif (" + apercu(heures) + ")");
-        const json& groupes = objet["groupes"];
-        if (!est_entier_json(groupes) || groupes.get<std::int64_t>() < 0)
-            refuser(qui + " : \"groupes\" doit être un entier positif ou nul (" + apercu(groupes) + ")");
-        const json& max = objet["max_par_enseignant"];
-        if (!est_entier_json(max) || max.get<std::int64_t>() < 1)
-            refuser(qui + " : \"max_par_enseignant\" doit être un entier au moins égal à 1 (" + apercu(max) + ")");
-        if (!noms.insert(objet["nom"].get<std::string>()).second) refuser(qui + " apparaît deux fois dans \"niveaux\"");
-        table.push_back(Niveau{objet});
+        const Niveau niveau = Niveau::lire(objet, designation_niveau(objet, i));
+        if (!noms.insert(niveau.nom()).second)
+            refuser(designation_niveau(objet, i) + " apparaît deux fois dans \"niveaux\"");
+        table.push_back(niveau);
     }
     return table;
 }
@@ -166,19 +154,38 @@ Niveau Niveau::creer(const std::string& nom, Nombre heures, std::int64_t groupes
     return n;
 }
 
-void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max) {
-    objet["nom"] = nom;
-    objet["heures"] = json_nombre(heures);
-    objet["groupes"] = groupes;
-    objet["max_par_enseignant"] = max;
+Niveau Niveau::lire(const json& objet, const std::string& qui) {
+    for (const char* membre : {"nom", "groupes", "heures", "max_par_enseignant"})
+        if (!objet.contains(membre)) refuser(qui + " : membre \"" + membre + "\" manquant");
+    if (!objet["nom"].is_string()) refuser(qui + " : \"nom\" doit être un texte");
+    const json& heures = objet["heures"];
+    if (!heures.is_number()) refuser(qui + " : \"heures\" doit être un nombre");
+    if (!est_nombre_exact(heures) || !(nombre_json(heures).valeur() > 0.0))
+        refuser(qui + " : \"heures\" doit être un nombre d'heures strictement positif (" + apercu(heures) + ")");
+    const json& groupes = objet["groupes"];
+    if (!est_entier_json(groupes) || groupes.get<std::int64_t>() < 0)
+        refuser(qui + " : \"groupes\" doit être un entier positif ou nul (" + apercu(groupes) + ")");
+    const json& max = objet["max_par_enseignant"];
+    if (!est_entier_json(max) || max.get<std::int64_t>() < 1)
+        refuser(qui + " : \"max_par_enseignant\" doit être un entier au moins égal à 1 (" + apercu(max) + ")");
+    Niveau n;
+    n.nom_ = objet["nom"].get<std::string>();
+    n.heures_ = nombre_json(heures);
+    n.groupes_ = groupes.get<std::int64_t>();
+    n.max_par_enseignant_ = max.get<std::int64_t>();
+    n.objet_ = objet;
+    return n;
 }
 
-std::string Niveau::nom() const { return objet.at("nom").get<std::string>(); }
-Nombre Niveau::heures() const { return nombre_json(objet.at("heures")); }
-std::int64_t Niveau::groupes() const { return objet.at("groupes").get<std::int64_t>(); }
-std::int64_t Niveau::max_par_enseignant() const {
-    auto it = objet.find("max_par_enseignant");
-    return it == objet.end() ? MAX_PAR_ENSEIGNANT_DEFAUT : it->get<std::int64_t>();
+void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max) {
+    nom_ = nom;
+    heures_ = heures;
+    groupes_ = groupes;
+    max_par_enseignant_ = max;
+    objet_["nom"] = nom;
+    objet_["heures"] = json_nombre(heures);
+    objet_["groupes"] = groupes;
+    objet_["max_par_enseignant"] = max;
 }
 
 std::int64_t groupes_de(const Affectation& grp, const std::string& niveau) {
@@ -225,6 +232,21 @@ void JeuDeDonnees::definir_enseignants(std::vector<std::string> noms) {
     enseignants_data = std::move(fiches);
 }
 
+JeuDeDonnees JeuDeDonnees::copie_separee() const {
+    JeuDeDonnees copie = *this;
+    std::map<const Enseignant*, std::shared_ptr<Enseignant>> nouveaux;
+    for (auto& [nom, e] : copie.data) {
+        auto nouveau = std::make_shared<Enseignant>(*e);
+        nouveaux[e.get()] = nouveau;
+        e = std::move(nouveau);
+    }
+    for (std::shared_ptr<Enseignant>& e : copie.enseignants_data) {
+        auto it = nouveaux.find(e.get());
+        e = it != nouveaux.end() ? it->second : std::make_shared<Enseignant>(*e);
+    }
+    return copie;
+}
+
 JeuDeDonnees& jeu() {
     static JeuDeDonnees instance;
     return instance;
@@ -264,11 +286,10 @@ void charger_donnees(const Preferences& p) {
     if (niveaux) d.definir_niveaux(std::move(*niveaux));
     if (nb_max) d.nb_niveaux_max_effectif = *nb_max;
     if (liste) {
-        d.enseignants = std::move(*liste);
-        d.enseignants_data = std::move(records);
         std::map<std::string, std::shared_ptr<Enseignant>> data;
-        for (const auto& e : d.enseignants_data) data[e->nom] = e;
+        for (auto& e : records) data[e->nom] = std::move(e);
         d.data = std::move(data);
+        d.definir_enseignants(std::move(*liste));
     }
 }
 

@@ -22,23 +22,41 @@ namespace orvanel {
 
 using Preferences = nlohmann::ordered_json;
 
-// A level record. The object keeps every member as read, in order, with its
-// number kinds, so that a save writes back members this program does not use.
-struct Niveau {
-    nlohmann::ordered_json objet = nlohmann::ordered_json::object();
+// The most groups of a level one teacher may take unless the level says otherwise;
+// new levels get it.
+inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
 
+// A level record. The four members the program uses are typed fields,
+// checked once when the record is read; the record also keeps every member
+// as read, in order, with its number kinds, so that a save writes back
+// members this program does not use.
+class Niveau {
+public:
+    Niveau() = default;
     // A new level with the four members in their usual order.
     static Niveau creer(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
+    // The level of a record read from a file. Throws std::runtime_error with a
+    // French message starting with qui when a member is missing or of the
+    // wrong kind, hours <= 0, groups < 0 or max_par_enseignant < 1.
+    static Niveau lire(const nlohmann::ordered_json& objet, const std::string& qui);
     // Replaces the four members, keeping their place and any other member.
     void modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
 
-    std::string nom() const;
-    Nombre heures() const;
-    std::int64_t groupes() const;
-    // MAX_PAR_ENSEIGNANT_DEFAUT when the record has none.
-    std::int64_t max_par_enseignant() const;
+    const std::string& nom() const { return nom_; }
+    Nombre heures() const { return heures_; }
+    std::int64_t groupes() const { return groupes_; }
+    std::int64_t max_par_enseignant() const { return max_par_enseignant_; }
+    // The record a save writes: the four members as they are now, the others as read.
+    const nlohmann::ordered_json& objet() const { return objet_; }
 
     friend bool operator==(const Niveau&, const Niveau&) = default;
+
+private:
+    std::string nom_;
+    Nombre heures_;
+    std::int64_t groupes_ = 0;
+    std::int64_t max_par_enseignant_ = MAX_PAR_ENSEIGNANT_DEFAUT;
+    nlohmann::ordered_json objet_ = nlohmann::ordered_json::object();
 };
 
 // The weekly service of a teacher whose record or entry gives none.
@@ -80,9 +98,8 @@ using NbNiveauxMax = std::map<std::string, std::int64_t>;
 
 inline constexpr int NB_NIVEAUX_MAX_STRUCTURE = 3;
 
-// The most groups of a level one teacher may take when the level gives no
-// max_par_enseignant (new levels get it too).
-inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
+// The global maximum of distinct levels per teacher before a file gives one.
+inline constexpr std::int64_t NB_NIVEAUX_MAX_DEFAUT = 3;
 
 struct JeuDeDonnees {
     std::vector<std::string> niveaux;
@@ -91,7 +108,7 @@ struct JeuDeDonnees {
     std::map<std::string, double> horaire_volume;
     std::map<std::string, std::int64_t> max_par_enseignant;
     std::int64_t nb_total_niveaux = 0;
-    std::int64_t nb_niveaux_max_effectif = 3;
+    std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
     std::vector<std::string> enseignants;
     // data shares its records with enseignants_data; a record may sit in data alone.
     std::vector<std::shared_ptr<Enseignant>> enseignants_data;
@@ -108,6 +125,9 @@ struct JeuDeDonnees {
     // records of data for those names, in that order (a name without a record
     // has none there). data keeps every record.
     void definir_enseignants(std::vector<std::string> noms);
+    // A copy with records of its own, still shared between its data and its
+    // enseignants_data: later writes to this dataset's records do not reach it.
+    JeuDeDonnees copie_separee() const;
 };
 
 // A name or value as a message may show it: its first 40 characters, then

@@ -291,7 +291,7 @@ Preferences preferences_par_defaut() {
     for (const Niveau& n :
          {Niveau::creer("6e", Nombre::decimal(5.5), 8, 3), Niveau::creer("5e", Nombre::decimal(4.0), 8, 3),
           Niveau::creer("4e", Nombre::decimal(4.0), 7, 3), Niveau::creer("3e", Nombre::decimal(4.0), 7, 2)})
-        niveaux.push_back(n.objet);
+        niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
     p["nb_niveaux_max_global"] = 3;
     p["version"] = "2.0";

@@ -59,7 +59,6 @@ std::map<std::string, ModeleContraintes::SaisiesLigne> ModeleContraintes::releve
 void ModeleContraintes::rafraichir_apres_edition(bool niveaux, const std::map<std::string, SaisiesLigne>& releve,
                                                  const std::map<std::string, std::string>& renommages) {
     if (niveaux) {
-        reconstruire_niveaux_dict();
         mettre_a_jour_affichage_niveaux();
     } else {
         mettre_a_jour_enseignants();
@@ -73,7 +72,7 @@ void ModeleContraintes::rafraichir_apres_edition(bool niveaux, const std::map<st
         auto it = renommages.find(niveau);
         return it == renommages.end() ? niveau : it->second;
     };
-    for (const std::string& nom : enseignants_liste) {
+    for (const std::string& nom : copie_.enseignants_liste) {
         SaisieEnseignant* s = vars.trouver(nom);
         auto ancien = releve.find(nom);
         if (s == nullptr || ancien == releve.end()) continue;
@@ -115,9 +114,7 @@ void ModeleContraintes::ajouter_niveau() {
             dialogues_.erreur("Erreur", "Veuillez entrer un nom");
             return false;
         }
-        const bool existe = std::any_of(niveaux_data_liste.begin(), niveaux_data_liste.end(),
-                                        [&](const Niveau& n) { return n.nom() == nom; });
-        if (existe) {
+        if (copie_.niveau(nom) != nullptr) {
             dialogues_.erreur("Erreur", "Le niveau '" + nom + "' existe déjà");
             return false;
         }
@@ -128,7 +125,7 @@ void ModeleContraintes::ajouter_niveau() {
         }
         const HeuresGroupes& v = std::get<HeuresGroupes>(valeurs);
         const auto releve = relever_saisies();
-        niveaux_data_liste.push_back(
+        copie_.niveaux_data_liste.push_back(
             Niveau::creer(nom, Nombre::decimal(v.heures), v.groupes, MAX_PAR_ENSEIGNANT_DEFAUT));
         rafraichir_apres_edition(true, releve);
         ajoute = nom;
@@ -139,16 +136,14 @@ void ModeleContraintes::ajouter_niveau() {
 }
 
 std::optional<std::vector<std::string>> ModeleContraintes::charger_niveau(const std::string& nom) const {
-    auto it = std::find_if(niveaux_data_liste.begin(), niveaux_data_liste.end(),
-                           [&](const Niveau& n) { return n.nom() == nom; });
-    if (it == niveaux_data_liste.end()) return std::nullopt;
-    const auto groupes = it->objet.contains("groupes") ? it->groupes() : 0;
-    return std::vector<std::string>{it->nom(), forme_simple(it->heures()), forme_simple(groupes),
-                                    std::to_string(it->max_par_enseignant())};
+    const Niveau* n = copie_.niveau(nom);
+    if (n == nullptr) return std::nullopt;
+    return std::vector<std::string>{n->nom(), forme_simple(n->heures()), forme_simple(n->groupes()),
+                                    std::to_string(n->max_par_enseignant())};
 }
 
 void ModeleContraintes::modifier_niveau() {
-    if (niveaux_data_liste.empty()) {
+    if (copie_.niveaux_data_liste.empty()) {
         dialogues_.erreur("Erreur", "Aucun niveau à modifier");
         return;
     }
@@ -156,9 +151,10 @@ void ModeleContraintes::modifier_niveau() {
     f.titre = "Modifier un niveau";
     f.largeur = 400;
     f.hauteur = 350;
-    const std::string premier = niveaux_liste.empty() ? niveaux_data_liste.front().nom() : niveaux_liste.front();
+    const std::vector<std::string> noms = copie_.niveaux_liste();
+    const std::string& premier = noms.front();
     const std::vector<std::string> textes = charger_niveau(premier).value_or(std::vector<std::string>(4));
-    f.champs = {{"Niveau à modifier :", premier, 12, niveaux_liste},
+    f.champs = {{"Niveau à modifier :", premier, 12, noms},
                 {"Nouveau nom :", textes[0], 15, {}},
                 {"Nouvelles heures :", textes[1], 10, {}},
                 {"Groupes :", textes[2], 10, {}},
@@ -178,9 +174,7 @@ void ModeleContraintes::modifier_niveau() {
             dialogues_.erreur("Erreur", "Veuillez entrer un nom");
             return false;
         }
-        const bool pris = std::any_of(niveaux_data_liste.begin(), niveaux_data_liste.end(),
-                                      [&](const Niveau& n) { return n.nom() == nom && n.nom() != ancien; });
-        if (pris) {
+        if (nom != ancien && copie_.niveau(nom) != nullptr) {
             dialogues_.erreur("Erreur", "Le niveau '" + nom + "' existe déjà");
             return false;
         }
@@ -202,9 +196,8 @@ void ModeleContraintes::modifier_niveau() {
             }
             max = *lu;
         }
-        auto niveau = std::find_if(niveaux_data_liste.begin(), niveaux_data_liste.end(),
-                                   [&](const Niveau& n) { return n.nom() == ancien; });
-        if (niveau == niveaux_data_liste.end()) return false;
+        Niveau* niveau = copie_.niveau(ancien);
+        if (niveau == nullptr) return false;
         const HeuresGroupes& v = std::get<HeuresGroupes>(valeurs);
         const auto releve = relever_saisies();
         niveau->modifier(nom, Nombre::decimal(v.heures), v.groupes, max);
@@ -223,14 +216,14 @@ void ModeleContraintes::supprimer_niveau() {
         dialogues_.erreur("Erreur", "Veuillez sélectionner un niveau");
         return;
     }
-    if (niveaux_data_liste.size() <= 1) {
+    if (copie_.niveaux_data_liste.size() <= 1) {
         dialogues_.erreur("Erreur", "Il doit rester au moins un niveau");
         return;
     }
     const std::string nom = *niveau_a_supprimer;
     if (!dialogues_.question("Confirmation", "Supprimer le niveau '" + nom + "' ?")) return;
     const auto releve = relever_saisies();
-    std::erase_if(niveaux_data_liste, [&](const Niveau& n) { return n.nom() == nom; });
+    std::erase_if(copie_.niveaux_data_liste, [&](const Niveau& n) { return n.nom() == nom; });
     rafraichir_apres_edition(true, releve);
 }
 
@@ -243,12 +236,12 @@ void ModeleContraintes::ajouter_enseignant() {
         dialogues_.erreur("Erreur", "Veuillez entrer un nom");
         return;
     }
-    if (std::find(enseignants_liste.begin(), enseignants_liste.end(), nom) != enseignants_liste.end()) {
+    if (copie_.contient_enseignant(nom)) {
         dialogues_.erreur("Erreur", "L'enseignant '" + nom + "' existe déjà");
         return;
     }
     const auto releve = relever_saisies();
-    enseignants_liste.push_back(nom);
+    copie_.enseignants_liste.push_back(nom);
     principal_.enseignants_liste.push_back(nom);
     rafraichir_apres_edition(false, releve);
     dialogues_.information("Info", "Enseignant '" + nom + "' ajouté");
@@ -259,14 +252,14 @@ void ModeleContraintes::supprimer_enseignant() {
         dialogues_.erreur("Erreur", "Veuillez sélectionner un enseignant");
         return;
     }
-    if (enseignants_liste.size() <= 1) {
+    if (copie_.enseignants_liste.size() <= 1) {
         dialogues_.erreur("Erreur", "Il doit rester au moins un enseignant");
         return;
     }
     const std::string nom = *enseignant_a_supprimer;
     if (!dialogues_.question("Confirmation", "Supprimer l'enseignant '" + nom + "' ?")) return;
     const auto releve = relever_saisies();
-    std::erase(enseignants_liste, nom);
+    std::erase(copie_.enseignants_liste, nom);
     auto& liste = principal_.enseignants_liste;
     if (auto it = std::find(liste.begin(), liste.end(), nom); it != liste.end()) liste.erase(it);
     rafraichir_apres_edition(false, releve);

@@ -1,7 +1,6 @@
 // The search launch: from the entries to the main window's solution list.
 
 #include <exception>
-#include <memory>
 
 #include "moteur/diagnostic.h"
 #include "moteur/nombres.h"
@@ -9,27 +8,6 @@
 #include "saisie/modele_contraintes.h"
 
 namespace orvanel {
-
-namespace {
-
-// A copy whose teacher records are its own: the synchronisation writes the
-// records of jeu() in place, so a plain copy would follow those writes.
-JeuDeDonnees copie_profonde(const JeuDeDonnees& d) {
-    JeuDeDonnees copie = d;
-    std::map<const Enseignant*, std::shared_ptr<Enseignant>> nouveaux;
-    for (auto& [nom, e] : copie.data) {
-        auto nouveau = std::make_shared<Enseignant>(*e);
-        nouveaux[e.get()] = nouveau;
-        e = std::move(nouveau);
-    }
-    for (std::shared_ptr<Enseignant>& e : copie.enseignants_data) {
-        auto it = nouveaux.find(e.get());
-        e = it != nouveaux.end() ? it->second : std::make_shared<Enseignant>(*e);
-    }
-    return copie;
-}
-
-}  // namespace
 
 namespace {
 
@@ -76,11 +54,13 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
 
 std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete() const {
     RequeteRecherche r;
-    for (const std::string& nom : enseignants_liste) {
+    const std::vector<std::string> niveaux = copie_.niveaux_liste();
+    const std::int64_t nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
+    for (const std::string& nom : copie_.enseignants_liste) {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
         std::map<std::string, ContrainteNiveau>& par_niveau = r.contraintes[nom];
-        for (const std::string& niveau : niveaux_liste) {
+        for (const std::string& niveau : niveaux) {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
             ContrainteNiveau c;
             if (saisie != nullptr && !vue_sans_blancs(saisie->max.valeur()).empty()) {
@@ -101,7 +81,7 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
         r.nb_niveaux_max[nom] = cap && *cap >= 2 && *cap <= nb_niveaux_max_effectif ? *cap : nb_niveaux_max_effectif;
     }
     if (r.contraintes.empty()) return std::string("Aucune contrainte définie");
-    r.enseignants = enseignants_liste;
+    r.enseignants = copie_.enseignants_liste;
     return r;
 }
 
@@ -115,8 +95,8 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     principal_.mettre_a_jour_titre();
 
     if (!compatible_globale_) {
-        const double t = calculer_total_heures_niveaux();
-        const auto [h, s] = calculer_total_hp_enseignants();
+        const double t = calculer_total_heures_niveaux(copie_);
+        const auto [h, s] = calculer_total_hp_enseignants(copie_, vars);
         dialogues_.erreur("Erreur",
                           "Impossible de lancer la recherche : le total des heures des niveaux n'est pas compatible "
                           "avec le total HP+HSA des enseignants.\n\nTotal niveaux : " +
@@ -125,7 +105,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
         return std::nullopt;
     }
 
-    JeuDeDonnees jeu_avant = copie_profonde(jeu());
+    JeuDeDonnees jeu_avant = jeu().copie_separee();
     synchroniser_data_avec_interface();
 
     auto requete = construire_requete();
@@ -136,9 +116,9 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
 
     // The search, the results window and the reports work on what this window shows.
     JeuDeDonnees& d = jeu();
-    d.definir_niveaux(niveaux_data_liste);
-    d.nb_niveaux_max_effectif = nb_niveaux_max_effectif;
-    d.definir_enseignants(enseignants_liste);
+    d.definir_niveaux(copie_.niveaux_data_liste);
+    d.nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
+    d.definir_enseignants(copie_.enseignants_liste);
 
     definir_statut(TEXTE_STATUT_RECHERCHE);
     return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),

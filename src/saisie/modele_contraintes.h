@@ -1,7 +1,8 @@
 #pragma once
-// The constraint window without widgets: its working copy of the dataset,
-// the grid of per-teacher entries, the live checks run inside every write of
-// an entry, saving and opening preferences files, and the search launch.
+// The constraint window without widgets: its working copy of the dataset
+// (CopieDeTravail), the grid of per-teacher entries, the live checks
+// (controles_saisie.h) run inside every write of an entry, the level and
+// teacher edits, saving and opening preferences files, and the search launch.
 //
 // Data flow: jeu() and the current preferences file -> working copy and
 // entries (creer_tableau, charger_valeurs_depuis_moteur) -> live checks (the
@@ -11,8 +12,8 @@
 // ModelePrincipal::set_solutions.
 //
 // The Qt window and the command-line tool are views over this model: they
-// write the entries through the fields, run the operations, and read back
-// the state below. Messages and file choices go through Dialogues.
+// write the entries through the fields, run the user's commands, and read
+// back the state below. Messages and file choices go through Dialogues.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,39 +28,12 @@
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
 #include "saisie/champ.h"
+#include "saisie/controles_saisie.h"
+#include "saisie/copie_de_travail.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_principal.h"
 
 namespace orvanel {
-
-// One teacher's entries for one level.
-struct SaisieNiveau {
-    Champ max;         // largest number of groups; empty for no limit
-    CaseACocher fixe;  // "Fixe": the number is exact
-};
-
-// The entries of one row of the grid. The level pairs live apart from the
-// teacher's own fields, so a level may bear any name.
-struct SaisieEnseignant {
-    Champ hp;
-    Champ hsa;
-    Champ bloc1;
-    Champ bloc2;
-    CarteOrdonnee<SaisieNiveau> niveaux;
-    Champ nb_niveaux_max;
-    Champ niveau_souhait;  // the radio choice: a level name, empty for "Aucun"
-};
-
-// The per-teacher hours check of one teacher.
-struct ResultatCompatibilite {
-    bool compatible = true;
-    double total = 0.0;  // hours of the entered maxima
-    double max = 0.0;    // HP + HSA
-    std::string message;
-};
-
-// Colour of the hours total label; "en attente" leaves it as it was.
-enum class CouleurTotal { aucune, orange, rouge, vert };
 
 // The three maps of a search request and the teachers searched.
 struct RequeteRecherche {
@@ -117,21 +91,22 @@ public:
     ModeleContraintes(const ModeleContraintes&) = delete;
     ModeleContraintes& operator=(const ModeleContraintes&) = delete;
 
-    // The working copy. Level and teacher edits change these, then rebuild.
-    std::optional<std::filesystem::path> fichier_preferences;
-    std::vector<std::string> enseignants_liste;
-    std::vector<Niveau> niveaux_data_liste;
-    std::vector<std::string> niveaux_liste;
-    std::map<std::string, Niveau> niveaux_dict;
-    std::int64_t nb_niveaux_max_effectif = 3;
+    // The working copy. The level and teacher edits change it.
+    const CopieDeTravail& copie() const { return copie_; }
+    // Replaces the working copy and shows it: the levels line, the teacher
+    // count and both removal choices, then the grid, built afresh from jeu()
+    // and the current file, and its checks.
+    void definir_copie(CopieDeTravail copie);
+    // The current preferences file, which saves write to.
+    const std::optional<std::filesystem::path>& fichier_preferences() const { return fichier_preferences_; }
 
     // Entries outside the grid; they notify nothing in the model.
     Champ var_etablissement;
     Champ var_matiere;
     Champ var_nb_max_niveaux;
 
-    // One row per teacher of enseignants_liste, in that order.
-    CarteOrdonnee<SaisieEnseignant> vars;
+    // One row per teacher of the copy's teacher list, in that order.
+    Grille vars;
 
     // The choices of the two removal lists; no value when nothing is chosen.
     std::optional<std::string> niveau_a_supprimer;
@@ -165,26 +140,15 @@ public:
     std::function<void()> sur_fin_recherche;
     std::function<void()> sur_fermeture;
 
-    // Grid and working copy.
-    void recharger_donnees();
+    // The grid: creer_tableau rebuilds the rows from jeu() for the copy's
+    // teachers and levels, then fills them; charger_valeurs_depuis_moteur
+    // writes into the rows the values of jeu() and of the current file.
     void creer_tableau();
     void charger_valeurs_depuis_moteur();
-    void mettre_a_jour_label_fichier();
-    void mettre_a_jour_affichage_niveaux();
-    void mettre_a_jour_enseignants();
-    // niveaux_dict from niveaux_data_liste, after a change of the level table.
-    void reconstruire_niveaux_dict();
 
-    // Live checks.
-    double calculer_total_heures_niveaux() const;
-    std::pair<double, double> calculer_total_hp_enseignants() const;  // (HP, HSA)
-    void mettre_a_jour_total_heures();
-    void verifier_compatibilite_globale();
-    std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures() const;
-    void afficher_compatibilite();
+    // "✅ Appliquer": the global maximum entry becomes the copy's maximum and
+    // every row's cap.
     void appliquer_nb_max_niveaux();
-    void calculer_bloc2(const std::string& enseignant);
-    void verifier_blocs(const std::string& enseignant);
 
     // Level and teacher edits of the working copy, asked and acknowledged
     // through Dialogues. After each change: the levels line or the teacher
@@ -197,9 +161,6 @@ public:
     void supprimer_niveau();
     void ajouter_enseignant();
     void supprimer_enseignant();
-    // The four entries of the modify form for the first level of that name:
-    // name, hours, groups, max per teacher; no value without such a level.
-    std::optional<std::vector<std::string>> charger_niveau(const std::string& nom) const;
 
     // Files, reset and close.
     void synchroniser_data_avec_interface();
@@ -234,6 +195,22 @@ public:
     void lancer_recherche();
 
 private:
+    void recharger_donnees();
+    void mettre_a_jour_label_fichier();
+    void mettre_a_jour_affichage_niveaux();
+    void mettre_a_jour_enseignants();
+
+    // The live checks, shown: the total label, the save button, the status line.
+    void mettre_a_jour_total_heures();
+    void verifier_compatibilite_globale();
+    void afficher_compatibilite();
+    void calculer_bloc2(const std::string& enseignant);
+    void verifier_blocs(const std::string& enseignant);
+
+    // The four entries of the modify form for the level of that name: name,
+    // hours, groups, max per teacher; no value without such a level.
+    std::optional<std::vector<std::string>> charger_niveau(const std::string& nom) const;
+
     template <typename T>
     void trace_var(ChampObserve<T>& champ, std::function<void()> operation) {
         champ.ecouter(std::move(operation));
@@ -252,6 +229,8 @@ private:
 
     ModelePrincipal& principal_;
     Dialogues& dialogues_;
+    std::optional<std::filesystem::path> fichier_preferences_;
+    CopieDeTravail copie_;
 
     bool compatible_globale_ = false;
     bool sauvegarde_active_ = false;

@@ -10,7 +10,7 @@ namespace orvanel {
 
 void ModeleContraintes::synchroniser_data_avec_interface() {
     JeuDeDonnees& d = jeu();
-    for (const std::string& nom : enseignants_liste) {
+    for (const std::string& nom : copie_.enseignants_liste) {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
 
@@ -32,8 +32,9 @@ void ModeleContraintes::synchroniser_data_avec_interface() {
 Preferences ModeleContraintes::construire_preferences() const {
     Preferences p = Preferences::object();
 
+    const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
     Preferences enseignants = Preferences::object();
-    for (const std::string& nom : enseignants_liste) {
+    for (const std::string& nom : copie_.enseignants_liste) {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
         Preferences entree = Preferences::object();
@@ -45,7 +46,7 @@ Preferences ModeleContraintes::construire_preferences() const {
         auto bloc2 = lire_decimal(s->bloc2.valeur());
         entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
         Preferences niveaux = Preferences::object();
-        for (const std::string& niveau : niveaux_liste) {
+        for (const std::string& niveau : noms_niveaux) {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
             if (saisie == nullptr) continue;
             Preferences membre = Preferences::object();
@@ -61,11 +62,11 @@ Preferences ModeleContraintes::construire_preferences() const {
     p["enseignants"] = std::move(enseignants);
 
     Preferences niveaux = Preferences::array();
-    for (const Niveau& n : niveaux_data_liste) niveaux.push_back(n.objet);
+    for (const Niveau& n : copie_.niveaux_data_liste) niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
-    p["nb_niveaux_max_global"] = nb_niveaux_max_effectif;
+    p["nb_niveaux_max_global"] = copie_.nb_niveaux_max_effectif;
     p["version"] = "2.0";
-    p["enseignants_liste"] = enseignants_liste;
+    p["enseignants_liste"] = copie_.enseignants_liste;
     p["etablissement"] = texte_sans_blancs(var_etablissement.valeur());
     p["matiere"] = texte_sans_blancs(var_matiere.valeur());
     return p;
@@ -78,12 +79,12 @@ void ModeleContraintes::sauvegarder_preferences() {
                           "le total HP+HSA des enseignants.");
         return;
     }
-    if (!fichier_preferences) {
+    if (!fichier_preferences_) {
         // Runs this save again once a path is chosen.
         sauvegarder_sous();
         return;
     }
-    const std::filesystem::path chemin = *fichier_preferences;
+    const std::filesystem::path chemin = *fichier_preferences_;
     try {
         synchroniser_data_avec_interface();
         ecrire_preferences(chemin, construire_preferences());
@@ -102,7 +103,7 @@ void ModeleContraintes::sauvegarder_sous() {
     auto chemin =
         dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(), ".json", "");
     if (!chemin) return;
-    fichier_preferences = *chemin;
+    fichier_preferences_ = *chemin;
     principal_.fichier_preferences = *chemin;
     mettre_a_jour_label_fichier();
     sauvegarder_preferences();
@@ -116,12 +117,12 @@ void ModeleContraintes::ouvrir_preferences() {
         principal_.appliquer_preferences(lire_preferences(*chemin));
         principal_.fichier_preferences = *chemin;
 
-        fichier_preferences = *chemin;
+        fichier_preferences_ = *chemin;
         mettre_a_jour_label_fichier();
         recharger_donnees();
         mettre_a_jour_affichage_niveaux();
         mettre_a_jour_enseignants();
-        var_nb_max_niveaux.ecrire(std::to_string(nb_niveaux_max_effectif));
+        var_nb_max_niveaux.ecrire(std::to_string(copie_.nb_niveaux_max_effectif));
         var_etablissement.ecrire(principal_.etablissement);
         var_matiere.ecrire(principal_.matiere);
 
@@ -138,15 +139,16 @@ void ModeleContraintes::ouvrir_preferences() {
 
 void ModeleContraintes::reinitialiser() {
     if (!dialogues_.question("Confirmation", "Voulez-vous réinitialiser toutes les saisies ?")) return;
-    const std::string nb_max = std::to_string(nb_niveaux_max_effectif);
-    for (const std::string& nom : enseignants_liste) {
+    const std::string nb_max = std::to_string(copie_.nb_niveaux_max_effectif);
+    const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
+    for (const std::string& nom : copie_.enseignants_liste) {
         SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
         s->hp.ecrire(forme_simple(static_cast<std::int64_t>(HP_DEFAUT)));
         s->hsa.ecrire("0");
         s->bloc1.ecrire("");
         s->bloc2.ecrire("");
-        for (const std::string& niveau : niveaux_liste) {
+        for (const std::string& niveau : noms_niveaux) {
             if (SaisieNiveau* saisie = s->niveaux.trouver(niveau)) {
                 saisie->max.ecrire("");
                 saisie->fixe.ecrire(false);

@@ -66,7 +66,7 @@ public:
     std::vector<std::string> niveaux_liste;
     std::vector<Niveau> niveaux_data_liste;
     std::map<std::string, Niveau> niveaux_dict;
-    std::int64_t nb_niveaux_max_effectif = 3;
+    std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
 
     std::string statut = "Prêt";
 

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     auto* contraintes = principale.findChild<FenetreContraintes*>();
     if (contraintes == nullptr) return 1;
     ModeleContraintes& modele = contraintes->modele();
-    for (const std::string& nom : modele.enseignants_liste)
+    for (const std::string& nom : modele.copie().enseignants_liste)
         if (SaisieEnseignant* ligne = modele.vars.trouver(nom))
             if (SaisieNiveau* case_3e = ligne->niveaux.trouver("3e")) case_3e->max.ecrire("1");
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <thread>
 
+#include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
@@ -77,23 +78,15 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-class TestFenetreContraintes : public QObject {
+class TestFenetreContraintes : public QObject, public test::BancFenetres {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::JeuPropre> propre_;
-    std::unique_ptr<test::DossierTemporaire> racine_;
-    std::unique_ptr<test::DialoguesScriptes> dialogues_;
-    std::unique_ptr<FenetrePrincipale> principale_;
     QPointer<FenetreContraintes> fenetre_;
-
-    fs::path appli() const { return racine_->chemin() / "appli"; }
 
     // The main window started on a department file, then "📝 Saisir les contraintes".
     FenetreContraintes& ouvrir(const std::string& departement = DEPARTEMENT) {
-        test::ecrire_fichier(appli() / "preferences_defaut.json", departement);
-        principale_ =
-            std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
+        demarrer_sur(departement);
         QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
         const auto fenetres = principale_->findChildren<FenetreContraintes*>();
         if (fenetres.size() != 1) qFatal("une fenêtre de contraintes attendue");
@@ -103,9 +96,7 @@ private:
 
     template <typename T>
     T* widget(const char* nom) const {
-        T* w = fenetre_->findChild<T*>(nom);
-        if (w == nullptr) qFatal("widget introuvable : %s", nom);
-        return w;
+        return test::enfant<T>(fenetre_, nom);
     }
 
     // The widget of a row (0 for the first teacher) among those of that name, in grid order.
@@ -118,10 +109,12 @@ private:
     }
     QLineEdit* entree(const char* nom, int ligne) const { return de_la_ligne<QLineEdit>(nom, ligne); }
     QLineEdit* max(int ligne, int niveau) const {
-        return de_la_ligne<QLineEdit>("max", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
+        return de_la_ligne<QLineEdit>("max", ligne, niveau,
+                                      static_cast<int>(fenetre_->modele().copie().niveaux_data_liste.size()));
     }
     QCheckBox* fixe(int ligne, int niveau) const {
-        return de_la_ligne<QCheckBox>("fixe", ligne, niveau, static_cast<int>(fenetre_->modele().niveaux_liste.size()));
+        return de_la_ligne<QCheckBox>("fixe", ligne, niveau,
+                                      static_cast<int>(fenetre_->modele().copie().niveaux_data_liste.size()));
     }
 
     // Replaces the entry's text as a user does: select all, type.
@@ -152,19 +145,8 @@ private:
     }
 
 private slots:
-    void init() {
-        propre_ = std::make_unique<test::JeuPropre>();
-        racine_ = std::make_unique<test::DossierTemporaire>();
-        fs::create_directory(appli());
-        dialogues_ = std::make_unique<test::DialoguesScriptes>();
-    }
-
-    void cleanup() {
-        principale_.reset();
-        dialogues_.reset();
-        racine_.reset();
-        propre_.reset();
-    }
+    void init() { preparer(); }
+    void cleanup() { nettoyer(); }
 
     void mise_en_page_et_remplissage() {
         FenetreContraintes& f = ouvrir();
@@ -310,7 +292,7 @@ private slots:
         taper(widget<QLineEdit>("var_nb_max_niveaux"), "4");
         QTest::mouseClick(widget<QPushButton>("btn_appliquer"), Qt::LeftButton);
         for (int i = 0; i < 3; ++i) QCOMPARE(entree("nb_niveaux_max", i)->text(), QString("4"));
-        QCOMPARE(fenetre_->modele().nb_niveaux_max_effectif, 4);
+        QCOMPARE(fenetre_->modele().copie().nb_niveaux_max_effectif, 4);
     }
 
     void sauvegarder() {

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
@@ -40,43 +41,26 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-class TestFenetrePrincipale : public QObject {
+class TestFenetrePrincipale : public QObject, public test::BancFenetres {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::JeuPropre> propre_;
-    std::unique_ptr<test::DossierTemporaire> racine_;
-    std::unique_ptr<test::DialoguesScriptes> dialogues_;
-    std::unique_ptr<FenetrePrincipale> fenetre_;
-
-    fs::path appli() const { return racine_->chemin() / "appli"; }
     fs::path courant() const { return racine_->chemin() / "courant"; }
     fs::path maison() const { return racine_->chemin() / "maison"; }
 
     FenetrePrincipale& demarrer() {
-        fenetre_ =
+        principale_ =
             std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), courant(), maison()});
-        return *fenetre_;
+        return *principale_;
     }
 
     template <typename T>
     T* widget(const char* nom) const {
-        T* w = fenetre_->findChild<T*>(nom);
-        if (w == nullptr) qFatal("widget introuvable : %s", nom);
-        return w;
+        return test::enfant<T>(principale_.get(), nom);
     }
 
     // Each row as its cells joined by "|".
-    QStringList lignes(const char* table) const {
-        QStringList resultat;
-        const QTreeWidget* t = widget<QTreeWidget>(table);
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            QStringList cellules;
-            for (int c = 0; c < t->columnCount(); ++c) cellules << t->topLevelItem(i)->text(c);
-            resultat << cellules.join('|');
-        }
-        return resultat;
-    }
+    QStringList lignes(const char* table) const { return test::lignes_de(*widget<QTreeWidget>(table)); }
 
     QString statut() const { return widget<QLabel>("statusbar")->text(); }
     QString info() const { return widget<QLabel>("label_info")->text(); }
@@ -96,18 +80,11 @@ private:
 
 private slots:
     void init() {
-        propre_ = std::make_unique<test::JeuPropre>();
-        racine_ = std::make_unique<test::DossierTemporaire>();
-        for (const fs::path& d : {appli(), courant(), maison()}) fs::create_directory(d);
-        dialogues_ = std::make_unique<test::DialoguesScriptes>();
+        preparer();
+        for (const fs::path& d : {courant(), maison()}) fs::create_directory(d);
     }
 
-    void cleanup() {
-        fenetre_.reset();
-        dialogues_.reset();
-        racine_.reset();
-        propre_.reset();
-    }
+    void cleanup() { nettoyer(); }
 
     void aucun_fichier_donne_les_donnees_par_defaut() {
         demarrer();
@@ -115,9 +92,9 @@ private slots:
                  QStringList({"6e|5.5|8|3", "5e|4.0|8|3", "4e|4.0|7|3", "3e|4.0|7|2", "Total||30|"}));
         QVERIFY(lignes("tree_ens").isEmpty());
         QCOMPARE(info(), QString("Total niveaux : 4 | Enseignants : 0"));
-        QCOMPARE(fenetre_->windowTitle(), QString("Orvanel"));
+        QCOMPARE(principale_->windowTitle(), QString("Orvanel"));
         QCOMPARE(statut(), QString("⚠️ Aucun fichier de préférences - Données par défaut chargées"));
-        QVERIFY(!fenetre_->modele().fichier_preferences);
+        QVERIFY(!principale_->modele().fichier_preferences);
         QVERIFY(!resultats_actifs());
         QVERIFY(dialogues_->appels.empty());
     }
@@ -127,9 +104,9 @@ private slots:
         test::ecrire_fichier(maison() / "preferences.json", DEUX_ENSEIGNANTS);
         demarrer();
         QCOMPARE(statut(), QString("✅ Préférences chargées : preferences.json"));
-        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(maison() / "preferences.json"));
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(maison() / "preferences.json"));
         QCOMPARE(lignes("tree_ens"), QStringList({"A|19.0h|-", "B|19.0h|-"}));
-        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
         QVERIFY(dialogues_->appels.empty());
     }
 
@@ -140,9 +117,9 @@ private slots:
         QCOMPARE(lignes("tree_niveaux"), QStringList({"Total||0|"}));
         QVERIFY(lignes("tree_ens").isEmpty());
         QCOMPARE(info(), QString("Total niveaux : 0 | Enseignants : 0"));
-        QCOMPARE(fenetre_->windowTitle(), QString("Orvanel"));
+        QCOMPARE(principale_->windowTitle(), QString("Orvanel"));
         QCOMPARE(statut(), QString("✅ Préférences chargées : preferences_defaut.json"));
-        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
     }
 
     void dossier_nomme_preferences_json() {
@@ -166,7 +143,7 @@ private slots:
         demarrer();
         // A file cannot hold a negative HSA; the constraint window's entries can hand one over.
         jeu().data.at("HSA négative")->horaire.hsa = -1.0;
-        fenetre_->mettre_a_jour_affichage();
+        principale_->mettre_a_jour_affichage();
         QCOMPARE(lignes("tree_ens"), QStringList({"Sans HSA|18.0h|-", "Avec HSA|18.0h + 2.0h|-", "HSA négative|18.0h|-",
                                                   "Blocs|18.0h + 2.0h|9.0+9.0h"}));
         QCOMPARE(info(), QString("Total niveaux : 0 | Enseignants : 4"));
@@ -175,19 +152,19 @@ private slots:
     void annuler_l_ouverture_ne_change_rien() {
         test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
         demarrer();
-        const QString titre = fenetre_->windowTitle(), etat = statut(), texte_info = info();
+        const QString titre = principale_->windowTitle(), etat = statut(), texte_info = info();
         const QStringList niveaux = lignes("tree_niveaux"), enseignants = lignes("tree_ens");
         dialogues_->reponses_fichier.push_back(std::nullopt);
         QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
         QCOMPARE(dialogues_->appels.size(), std::size_t{1});
         QCOMPARE(q(dialogues_->appels[0].genre), QString("ouvrir"));
         QCOMPARE(q(dialogues_->appels[0].titre), QString("Charger un fichier de préférences"));
-        QCOMPARE(fenetre_->windowTitle(), titre);
+        QCOMPARE(principale_->windowTitle(), titre);
         QCOMPARE(statut(), etat);
         QCOMPARE(info(), texte_info);
         QCOMPARE(lignes("tree_niveaux"), niveaux);
         QCOMPARE(lignes("tree_ens"), enseignants);
-        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(appli() / "preferences_defaut.json"));
     }
 
     void charger_apres_une_recherche_oublie_les_solutions() {
@@ -195,21 +172,21 @@ private slots:
         demarrer();
         ListeSolutions solutions = chercher_sans_contrainte();
         QCOMPARE(solutions.taille(), mpz_class(3));
-        fenetre_->set_solutions(solutions, {{"A", {}}}, {{"A", std::nullopt}}, {{"A", 3}}, "", "Physique");
+        principale_->set_solutions(solutions, {{"A", {}}}, {{"A", std::nullopt}}, {{"A", 3}}, "", "Physique");
         QVERIFY(resultats_actifs());
         QCOMPARE(statut(), QString("✅ 3 solution(s) trouvée(s)"));
-        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
 
         test::ecrire_fichier(courant() / "autre.json", NIVEAU_2NDE);
         dialogues_->reponses_fichier.push_back(courant() / "autre.json");
         widget<QAction>("action_charger")->trigger();
         QVERIFY(!resultats_actifs());
-        QVERIFY(fenetre_->modele().solutions.vide());
+        QVERIFY(principale_->modele().solutions.vide());
         QCOMPARE(statut(), QString("✅ Préférences chargées : autre.json"));
         QCOMPARE(lignes("tree_niveaux"), QStringList({"2nde|4.0|5|3", "Total||5|"}));
-        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
-        QCOMPARE(fenetre_->modele().fichier_preferences, std::optional(courant() / "autre.json"));
-        QVERIFY(fenetre_->modele().contraintes_utilisateur.contains("A"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège des Tilleuls - Physique - v2.1"));
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(courant() / "autre.json"));
+        QVERIFY(principale_->modele().contraintes_utilisateur.contains("A"));
     }
 
     void echec_du_chargement() {
@@ -225,46 +202,46 @@ private slots:
         QVERIFY(erreur.texte.starts_with("Erreur lors du chargement : Niveau « 6e » : membre"));
         QCOMPARE(statut(), "❌ Erreur : " + q(erreur.texte).mid(QString("Erreur lors du chargement : ").size()));
         QCOMPARE(lignes("tree_niveaux"), niveaux);
-        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
     }
 
     void bouton_des_resultats() {
         test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
         demarrer();
         QVERIFY(!resultats_actifs());
-        fenetre_->ouvrir_resultats();
+        principale_->ouvrir_resultats();
         QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
         QCOMPARE(q(dialogues_->dernier().titre), QString("Attention"));
         QCOMPARE(q(dialogues_->dernier().texte), QString("Aucune solution trouvée. Lancez d'abord la recherche."));
 
-        fenetre_->set_solutions(chercher_sans_contrainte(), {}, {}, {});
+        principale_->set_solutions(chercher_sans_contrainte(), {}, {}, {});
         QTest::mouseClick(widget<QPushButton>("btn_resultats"), Qt::LeftButton);
         QCOMPARE(dialogues_->appels.size(), std::size_t{1});
-        auto* resultats = fenetre_->findChild<FenetreResultats*>();
+        auto* resultats = principale_->findChild<FenetreResultats*>();
         QVERIFY(resultats != nullptr);
         QCOMPARE(resultats->modele().nb_solutions(), mpz_class(3));
         resultats->close();
 
-        fenetre_->set_solutions(ListeSolutions(), {}, {}, {}, "", "");
+        principale_->set_solutions(ListeSolutions(), {}, {}, {}, "", "");
         QVERIFY(!resultats_actifs());
         QCOMPARE(statut(), QString("❌ Aucune solution trouvée"));
-        QCOMPARE(fenetre_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
+        QCOMPARE(principale_->windowTitle(), QString("Collège des Tilleuls - Mathématiques - v2.1"));
     }
 
     void saisir_les_contraintes_reprend_le_jeu_de_donnees() {
         demarrer();
         charger_donnees(Preferences::parse(NIVEAU_2NDE));
         QTest::mouseClick(widget<QPushButton>("btn_contraintes"), Qt::LeftButton);
-        QCOMPARE(fenetre_->modele().niveaux_liste, std::vector<std::string>{"2nde"});
+        QCOMPARE(principale_->modele().niveaux_liste, std::vector<std::string>{"2nde"});
         widget<QAction>("action_contraintes")->trigger();
         // Two clicks, two independent windows, neither modal.
-        const auto fenetres = fenetre_->findChildren<FenetreContraintes*>();
+        const auto fenetres = principale_->findChildren<FenetreContraintes*>();
         QCOMPARE(fenetres.size(), 2);
         for (FenetreContraintes* f : fenetres) {
             QVERIFY(f->isVisible());
             QVERIFY(f->isWindow());
             QVERIFY(!f->isModal());
-            QCOMPARE(f->modele().niveaux_liste, std::vector<std::string>{"2nde"});
+            QCOMPARE(f->modele().copie().niveaux_liste(), std::vector<std::string>{"2nde"});
         }
         QVERIFY(fenetres[0] != fenetres[1]);
         QVERIFY(dialogues_->appels.empty());
@@ -288,11 +265,11 @@ private slots:
 
     void mise_en_page() {
         demarrer();
-        QCOMPARE(fenetre_->size(), QSize(1000, 780));
-        QCOMPARE(fenetre_->minimumSize(), QSize(800, 680));
+        QCOMPARE(principale_->size(), QSize(1000, 780));
+        QCOMPARE(principale_->minimumSize(), QSize(800, 680));
 
         QStringList menus;
-        for (QAction* a : fenetre_->menuBar()->actions()) {
+        for (QAction* a : principale_->menuBar()->actions()) {
             menus << a->text();
             QVERIFY(!a->menu()->isTearOffEnabled());
         }
@@ -311,8 +288,8 @@ private slots:
         QCOMPARE(widget<QLabel>("label_credits")->text(),
                  QString("L'équipe Orvanel - Pour les équipes disciplinaires des collèges et lycées (France)"));
 
-        fenetre_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fenetre_.get()));
+        principale_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principale_.get()));
         struct Table {
             const char* nom;
             QStringList colonnes;
@@ -342,8 +319,8 @@ private slots:
 
     void styles() {
         demarrer();
-        fenetre_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fenetre_.get()));
+        principale_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principale_.get()));
         const QString famille = famille_police();
         QVERIFY(!famille.isEmpty());
         const QHeaderView* entetes = widget<QTreeWidget>("tree_niveaux")->header();
@@ -366,7 +343,7 @@ private slots:
         QCOMPARE(fonte_credits.pointSize(), 8);
 
         // A label placed later in a labelled frame, as the other windows do, stays plain.
-        auto* cadre = new QGroupBox("Cadre", fenetre_.get());
+        auto* cadre = new QGroupBox("Cadre", principale_.get());
         auto* etiquette = new QLabel("texte", cadre);
         QVERIFY(!etiquette->font().bold());
         QCOMPARE(etiquette->font().family(), famille);

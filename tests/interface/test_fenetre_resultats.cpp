@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
@@ -53,24 +54,16 @@ QString masquer_date(QString texte) {
 
 }  // namespace
 
-class TestFenetreResultats : public QObject {
+class TestFenetreResultats : public QObject, public test::BancFenetres {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::JeuPropre> propre_;
-    std::unique_ptr<test::DossierTemporaire> racine_;
-    std::unique_ptr<test::DialoguesScriptes> dialogues_;
-    std::unique_ptr<FenetrePrincipale> principale_;
-
-    fs::path appli() const { return racine_->chemin() / "appli"; }
     fs::path sorties() const { return racine_->chemin() / "sorties"; }
 
     // Start-up on the department, then the search as the constraint window
     // launches it, then "📊 Voir les résultats".
     FenetreResultats* ouvrir(const std::string& departement = DEPARTEMENT) {
-        test::ecrire_fichier(appli() / "preferences_defaut.json", departement);
-        principale_ =
-            std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
+        demarrer_sur(departement);
         {
             ModeleContraintes saisie(principale_->modele(), *dialogues_);
             saisie.lancer_recherche();
@@ -88,25 +81,14 @@ private:
 
     template <typename T>
     static T* widget(const QWidget* fenetre, const char* nom) {
-        T* w = fenetre->findChild<T*>(nom);
-        if (w == nullptr) qFatal("widget introuvable : %s", nom);
-        return w;
+        return test::enfant<T>(fenetre, nom);
     }
 
     static void cliquer(const QWidget* fenetre, const char* nom) {
         QTest::mouseClick(widget<QPushButton>(fenetre, nom), Qt::LeftButton);
     }
 
-    static QStringList lignes(const QWidget* fenetre) {
-        QStringList resultat;
-        const QTreeWidget* t = widget<QTreeWidget>(fenetre, "tree");
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            QStringList cellules;
-            for (int c = 0; c < t->columnCount(); ++c) cellules << t->topLevelItem(i)->text(c);
-            resultat << cellules.join('|');
-        }
-        return resultat;
-    }
+    static QStringList lignes(const QWidget* fenetre) { return test::lignes_de(*widget<QTreeWidget>(fenetre, "tree")); }
 
     // Which of "Premier", "Précédent", "Aller", "Suivant", "Dernier" are enabled, as 0 and 1.
     static QString boutons(const QWidget* fenetre) {
@@ -127,19 +109,11 @@ private:
 
 private slots:
     void init() {
-        propre_ = std::make_unique<test::JeuPropre>();
-        racine_ = std::make_unique<test::DossierTemporaire>();
-        fs::create_directory(appli());
+        preparer();
         fs::create_directory(sorties());
-        dialogues_ = std::make_unique<test::DialoguesScriptes>();
     }
 
-    void cleanup() {
-        principale_.reset();
-        dialogues_.reset();
-        racine_.reset();
-        propre_.reset();
-    }
+    void cleanup() { nettoyer(); }
 
     // The overview: forced cells in bold, a click offers the counts to pin,
     // the header, the browser and the pins follow; removing the pin goes back.

@@ -70,7 +70,7 @@ TEST_F(ChargerDonnees, ClesAbsentesGardentLeurGroupe) {
     EXPECT_EQ(jeu().niveaux, std::vector<std::string>{"2nde"});
     EXPECT_EQ(jeu().nb_niveaux_max_effectif, 2);  // not reset to 3
     EXPECT_EQ(jeu().enseignants.size(), 3u);
-    EXPECT_EQ(jeu().niveaux_data[0].objet.dump(),
+    EXPECT_EQ(jeu().niveaux_data[0].objet().dump(),
               R"({"nom":"2nde","heures":3,"groupes":5,"max_par_enseignant":2,"salle":"B"})");
     EXPECT_EQ(forme_simple(jeu().niveaux_data[0].heures()), "3");
 }
@@ -260,6 +260,42 @@ TEST_F(ChargerDonnees, EnseignantOuDefautCreeDansDataSeulement) {
     EXPECT_EQ(d.enseignant("Chloé"), &chloe);
     EXPECT_EQ(d.enseignants_data.size(), 2u) << "les listes ne changent pas";
     EXPECT_EQ(d.enseignants, (std::vector<std::string>{"Bruno", "Alice", "Chloé"}));
+}
+
+// The copy keeps one record per teacher, seen from both sides, and no write
+// to the original's records reaches it.
+TEST_F(ChargerDonnees, CopieSepareeAUnEnregistrementParEnseignant) {
+    charger_donnees(deux_enseignants());
+    JeuDeDonnees& d = jeu();
+    d.enseignant_ou_defaut("Hors liste").horaire.hp = 7.0;
+    const JeuDeDonnees copie = d.copie_separee();
+    d.enseignant("Alice")->horaire.hp = 1.0;
+    d.enseignant("Hors liste")->horaire.hp = 2.0;
+    EXPECT_EQ(copie.enseignant("Alice")->horaire.hp, 18.5);
+    EXPECT_EQ(copie.enseignant("Hors liste")->horaire.hp, 7.0);
+    ASSERT_EQ(copie.enseignants_data.size(), 2u);
+    for (const auto& e : copie.enseignants_data) {
+        EXPECT_EQ(e.get(), copie.enseignant(e->nom)) << e->nom;
+        EXPECT_NE(e.get(), d.enseignant(e->nom)) << e->nom;
+    }
+}
+
+// A level's typed fields and the record it writes agree after an edit, and
+// the members the program does not use keep their place.
+TEST(Niveau, ModifierGardeChampsEtEnregistrementDAccord) {
+    const auto objet = json::parse(R"({"salle":"B12","nom":"5e","heures":4,"groupes":3,"max_par_enseignant":2})");
+    Niveau n = Niveau::lire(objet, "Niveau « 5e »");
+    EXPECT_EQ(n.nom(), "5e");
+    EXPECT_EQ(n.heures(), Nombre::entier(4));
+    EXPECT_EQ(n.groupes(), 3);
+    EXPECT_EQ(n.max_par_enseignant(), 2);
+    n.modifier("5ème", Nombre::decimal(4.5), 6, 1);
+    EXPECT_EQ(n.nom(), "5ème");
+    EXPECT_EQ(n.heures(), Nombre::decimal(4.5));
+    EXPECT_EQ(n.groupes(), 6);
+    EXPECT_EQ(n.max_par_enseignant(), 1);
+    EXPECT_EQ(n.objet().dump(), R"({"salle":"B12","nom":"5ème","heures":4.5,"groupes":6,"max_par_enseignant":1})");
+    EXPECT_EQ(n, Niveau::lire(n.objet(), "Niveau « 5ème »"));
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(StatutParEnseignant, ResultatsDuControle) {
     banc.case_niveau("Chloé", "5e").max.ecrire("5");
     banc.case_niveau("Chloé", "5e").fixe.ecrire(true);
 
-    const auto resultats = m.verifier_compatibilite_heures();
+    const auto resultats = verifier_compatibilite_heures(m.copie(), m.vars);
     ASSERT_EQ(resultats.size(), 3u);
     EXPECT_EQ(resultats[0].first, "Alice");
     EXPECT_TRUE(resultats[0].second.compatible);
@@ -267,7 +267,7 @@ TEST_P(Appliquer, MaximumGlobalDesNiveaux) {
     EXPECT_EQ(m.var_nb_max_niveaux.valeur(), cas.texte) << "l'entrée garde le texte tapé";
     if (cas.erreur.empty()) {
         EXPECT_TRUE(banc.dialogues.appels.empty());
-        EXPECT_EQ(m.nb_niveaux_max_effectif, 4);
+        EXPECT_EQ(m.copie().nb_niveaux_max_effectif, 4);
         for (const char* nom : {"Alice", "Bruno", "Chloé"}) EXPECT_EQ(banc.ligne(nom).nb_niveaux_max.valeur(), "4");
         EXPECT_EQ(m.statut(), "Alice: ✅ 16.5/19.0h") << "le résumé remplace aussitôt le message";
         EXPECT_EQ(jeu().nb_niveaux_max_effectif, 3) << "le jeu de données n'est pas touché";
@@ -276,7 +276,7 @@ TEST_P(Appliquer, MaximumGlobalDesNiveaux) {
         EXPECT_EQ(banc.dialogues.dernier().genre, "erreur");
         EXPECT_EQ(banc.dialogues.dernier().titre, "Erreur");
         EXPECT_EQ(banc.dialogues.dernier().texte, cas.erreur);
-        EXPECT_EQ(m.nb_niveaux_max_effectif, 3);
+        EXPECT_EQ(m.copie().nb_niveaux_max_effectif, 3);
         EXPECT_EQ(banc.ligne("Bruno").nb_niveaux_max.valeur(), "2");
         EXPECT_EQ(banc.ligne("Alice").nb_niveaux_max.valeur(), "3");
         EXPECT_EQ(m.statut(), statut_avant);

@@ -49,13 +49,13 @@ TEST_P(AjoutNiveau, VerifieDansLOrdreEtLaisseLeFormulaireOuvert) {
     if (cas.erreur.empty()) {
         EXPECT_TRUE(banc.dialogues.de_genre("erreur").empty());
         EXPECT_EQ(banc.dialogues.dernier().titre, "Info");
-        EXPECT_EQ(m.niveaux_data_liste.size(), 4u);
+        EXPECT_EQ(m.copie().niveaux_data_liste.size(), 4u);
     } else {
         const auto erreurs = banc.dialogues.de_genre("erreur");
         ASSERT_EQ(erreurs.size(), 1u);
         EXPECT_EQ(erreurs[0].titre, "Erreur");
         EXPECT_EQ(erreurs[0].texte, cas.erreur);
-        EXPECT_EQ(m.niveaux_data_liste.size(), 3u);
+        EXPECT_EQ(m.copie().niveaux_data_liste.size(), 3u);
         EXPECT_TRUE(banc.dialogues.de_genre("information").empty());
     }
 }
@@ -85,15 +85,15 @@ TEST(EditionNiveaux, AjoutDonneUnDecimalEtTroisParEnseignant) {
 
     // The refused attempt left the form open; the second closed it.
     EXPECT_EQ(banc.dialogues.de_genre("validation").size(), 2u);
-    ASSERT_EQ(m.niveaux_data_liste.size(), 4u);
-    const Niveau& n = m.niveaux_data_liste.back();
+    ASSERT_EQ(m.copie().niveaux_data_liste.size(), 4u);
+    const Niveau& n = m.copie().niveaux_data_liste.back();
     EXPECT_EQ(n.nom(), "2nde");
     EXPECT_EQ(forme_simple(n.heures()), "4.5");
     EXPECT_EQ(n.groupes(), 0);
     EXPECT_EQ(n.max_par_enseignant(), 3);
     EXPECT_EQ(m.texte_niveaux(),
               "6e (5.5h, 4 groupes) | 5e (4.0h, 4 groupes) | 4e (4.0h, 4 groupes) | 2nde (4.5h, 0 groupes)");
-    EXPECT_EQ(m.niveaux_liste.back(), "2nde");
+    EXPECT_EQ(m.copie().niveaux_liste().back(), "2nde");
     EXPECT_TRUE(banc.ligne("Alice").niveaux.contient("2nde"));
     EXPECT_EQ(m.entete_max("2nde"), "(max 3)");
     EXPECT_EQ(m.niveau_a_supprimer, std::optional<std::string>("6e"));
@@ -117,7 +117,7 @@ TEST_P(ModificationNiveau, VerifieDansLOrdre) {
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
     banc.dialogues.reponses_formulaire = {cas.tentative, Tentative{}};
-    const std::vector<Niveau> avant = m.niveaux_data_liste;
+    const std::vector<Niveau> avant = m.copie().niveaux_data_liste;
     m.modifier_niveau();
 
     const auto erreurs = banc.dialogues.de_genre("erreur");
@@ -127,7 +127,7 @@ TEST_P(ModificationNiveau, VerifieDansLOrdre) {
     } else {
         ASSERT_EQ(erreurs.size(), 1u);
         EXPECT_EQ(erreurs[0].texte, cas.erreur);
-        EXPECT_EQ(m.niveaux_data_liste, avant);
+        EXPECT_EQ(m.copie().niveaux_data_liste, avant);
     }
 }
 
@@ -159,20 +159,22 @@ TEST(EditionNiveaux, ModificationChargeLeNiveauChoisiEtGardeSaPlace) {
     // Opened on the first level, then reloaded from the chosen one.
     EXPECT_EQ(banc.dialogues.de_genre("formulaire").at(0).texte, "6e|6e|5.5|4|3");
     EXPECT_EQ(banc.dialogues.de_genre("validation").at(0).texte, "5e|5ème|4|4|");
-    EXPECT_EQ(noms(m.niveaux_data_liste), (std::vector<std::string>{"6e", "5ème", "4e"}));
-    const Niveau& n = m.niveaux_data_liste[1];
+    EXPECT_EQ(noms(m.copie().niveaux_data_liste), (std::vector<std::string>{"6e", "5ème", "4e"}));
+    const Niveau& n = m.copie().niveaux_data_liste[1];
     EXPECT_EQ(forme_simple(n.heures()), "4.0");
     EXPECT_EQ(n.max_par_enseignant(), 3);
-    EXPECT_EQ(n.objet.value("salle", ""), "B12") << "les autres membres restent";
-    EXPECT_TRUE(m.niveaux_dict.contains("5ème"));
-    EXPECT_FALSE(m.niveaux_dict.contains("5e"));
+    EXPECT_EQ(n.objet().value("salle", ""), "B12") << "les autres membres restent";
+    EXPECT_NE(m.copie().niveau("5ème"), nullptr);
+    EXPECT_EQ(m.copie().niveau("5e"), nullptr);
 }
 
 TEST(EditionNiveaux, ModificationSansNiveau) {
     BancContraintes banc;
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
-    m.niveaux_data_liste.clear();
+    CopieDeTravail sans_niveau = m.copie();
+    sans_niveau.niveaux_data_liste.clear();
+    m.definir_copie(sans_niveau);
     m.modifier_niveau();
     ASSERT_EQ(banc.dialogues.appels.size(), 1u);
     EXPECT_EQ(banc.dialogues.dernier().texte, "Aucun niveau à modifier");
@@ -191,16 +193,16 @@ TEST(EditionNiveaux, Suppression) {
     m.supprimer_niveau();
     EXPECT_EQ(banc.dialogues.dernier().titre, "Confirmation");
     EXPECT_EQ(banc.dialogues.dernier().texte, "Supprimer le niveau '5e' ?");
-    EXPECT_EQ(m.niveaux_data_liste.size(), 3u);
+    EXPECT_EQ(m.copie().niveaux_data_liste.size(), 3u);
 
     banc.dialogues.reponses_question = {true, true};
     m.supprimer_niveau();
-    EXPECT_EQ(noms(m.niveaux_data_liste), (std::vector<std::string>{"6e", "4e"}));
+    EXPECT_EQ(noms(m.copie().niveaux_data_liste), (std::vector<std::string>{"6e", "4e"}));
     EXPECT_FALSE(banc.ligne("Alice").niveaux.contient("5e"));
     EXPECT_EQ(banc.dialogues.dernier().genre, "question") << "pas de boîte Info";
     m.niveau_a_supprimer = "4e";
     m.supprimer_niveau();
-    EXPECT_EQ(noms(m.niveaux_data_liste), std::vector<std::string>{"6e"});
+    EXPECT_EQ(noms(m.copie().niveaux_data_liste), std::vector<std::string>{"6e"});
 
     const std::size_t appels = banc.dialogues.appels.size();
     m.supprimer_niveau();
@@ -228,8 +230,8 @@ TEST(EditionEnseignants, AjoutEtSuppression) {
     EXPECT_EQ(banc.dialogues.dernier().texte, "Enseignant 'Bruno ' ajouté");
     m.ajouter_enseignant();
     const std::string curieux = "Émilie \"Mimi\", 📐\tK";
-    EXPECT_EQ(m.enseignants_liste, (std::vector<std::string>{"Alice", "Bruno", "Chloé", "Bruno ", curieux}));
-    EXPECT_EQ(banc.principal.enseignants_liste, m.enseignants_liste);
+    EXPECT_EQ(m.copie().enseignants_liste, (std::vector<std::string>{"Alice", "Bruno", "Chloé", "Bruno ", curieux}));
+    EXPECT_EQ(banc.principal.enseignants_liste, m.copie().enseignants_liste);
     EXPECT_EQ(m.texte_nb_enseignants(), "(5 enseignants)");
     EXPECT_EQ(m.enseignant_a_supprimer, std::optional<std::string>("Alice"));
     EXPECT_EQ(banc.ligne(curieux).hp.valeur(), "18");
@@ -239,15 +241,15 @@ TEST(EditionEnseignants, AjoutEtSuppression) {
     banc.dialogues.reponses_question = {true};
     m.supprimer_enseignant();
     EXPECT_EQ(banc.dialogues.dernier().texte, "Enseignant 'Bruno' supprimé");
-    EXPECT_EQ(m.enseignants_liste, (std::vector<std::string>{"Alice", "Chloé", "Bruno ", curieux}));
-    EXPECT_EQ(banc.principal.enseignants_liste, m.enseignants_liste);
+    EXPECT_EQ(m.copie().enseignants_liste, (std::vector<std::string>{"Alice", "Chloé", "Bruno ", curieux}));
+    EXPECT_EQ(banc.principal.enseignants_liste, m.copie().enseignants_liste);
     EXPECT_FALSE(m.vars.contient("Bruno"));
     EXPECT_NE(jeu().enseignant("Bruno"), nullptr) << "l'enregistrement reste dans le jeu de données";
 
     m.enseignant_a_supprimer = "Alice";
     banc.dialogues.reponses_question = {false};
     m.supprimer_enseignant();
-    EXPECT_EQ(m.enseignants_liste.size(), 4u);
+    EXPECT_EQ(m.copie().enseignants_liste.size(), 4u);
 }
 
 // Names are the user's text: quotes, commas, tabs, emoji, 200 characters
@@ -283,7 +285,9 @@ TEST(EditionEnseignants, SuppressionRefusee) {
     ModeleContraintes& m = banc.ouvrir();
     m.supprimer_enseignant();
     EXPECT_EQ(banc.dialogues.dernier().texte, "Veuillez sélectionner un enseignant");
-    m.enseignants_liste = {"Alice"};
+    CopieDeTravail seule = m.copie();
+    seule.enseignants_liste = {"Alice"};
+    m.definir_copie(seule);
     m.enseignant_a_supprimer = "Alice";
     m.supprimer_enseignant();
     EXPECT_EQ(banc.dialogues.dernier().texte, "Il doit rester au moins un enseignant");

@@ -164,7 +164,7 @@ TEST_P(PlafondDeNiveaux, HorsDe2AuMaximumLeMaximumDeLaFenetre) {
 
     EXPECT_EQ(banc.dialogues.de_genre("erreur").size(), 0u);
     EXPECT_EQ(banc.principal.nb_niveaux_max_utilisateur.at("Bruno"), cas.attendu);
-    EXPECT_EQ(jeu().nb_niveaux_max_effectif, m.nb_niveaux_max_effectif);
+    EXPECT_EQ(jeu().nb_niveaux_max_effectif, m.copie().nb_niveaux_max_effectif);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, PlafondDeNiveaux,
@@ -183,13 +183,11 @@ TEST(LancerRecherche, LaCopieDeTravailPasseAuJeuDeDonnees) {
     ModeleContraintes& m = banc.ouvrir();
     Vue vue(m);
     // Edits as the level and teacher dialogs make them: 5e renamed, 4e emptied, Chloé removed.
-    m.niveaux_data_liste[1].modifier("5ème", Nombre::decimal(4.0), 4, 3);
-    m.niveaux_data_liste[2].modifier("4e", Nombre::decimal(4.0), 0, 3);
-    m.reconstruire_niveaux_dict();
-    m.mettre_a_jour_affichage_niveaux();
-    m.enseignants_liste = {"Alice", "Bruno"};
-    m.mettre_a_jour_enseignants();
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.niveaux_data_liste[1].modifier("5ème", Nombre::decimal(4.0), 4, 3);
+    copie.niveaux_data_liste[2].modifier("4e", Nombre::decimal(4.0), 0, 3);
+    copie.enseignants_liste = {"Alice", "Bruno"};
+    m.definir_copie(copie);
     m.var_nb_max_niveaux.ecrire("2");
     m.appliquer_nb_max_niveaux();
     ASSERT_TRUE(m.compatible_globale());
@@ -199,7 +197,7 @@ TEST(LancerRecherche, LaCopieDeTravailPasseAuJeuDeDonnees) {
     EXPECT_EQ(d.niveaux, (std::vector<std::string>{"6e", "5ème", "4e"}));
     EXPECT_EQ(d.effectifs.at("4e"), 0);
     EXPECT_EQ(d.horaire_volume.at("5ème"), 4.0);
-    EXPECT_EQ(d.niveaux_data[1].objet.value("salle", ""), "B12") << "les membres en plus suivent";
+    EXPECT_EQ(d.niveaux_data[1].objet().value("salle", ""), "B12") << "les membres en plus suivent";
     EXPECT_EQ(d.nb_total_niveaux, 3);
     EXPECT_EQ(d.nb_niveaux_max_effectif, 2);
     EXPECT_EQ(d.enseignants, (std::vector<std::string>{"Alice", "Bruno"}));
@@ -226,8 +224,9 @@ TEST(LancerRecherche, EnseignantAjouteSansEnregistrement) {
     BancContraintes banc;
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
-    m.enseignants_liste.push_back("Damien");
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste.push_back("Damien");
+    m.definir_copie(copie);
     banc.ligne("Damien").hp.ecrire("dix-huit");  // not counted in the totals, no record made
     ASSERT_TRUE(m.compatible_globale());
     m.lancer_recherche();
@@ -246,8 +245,9 @@ TEST(LancerRecherche, AucuneContrainteDefinie) {
     ModeleContraintes& m = banc.ouvrir();
     ASSERT_TRUE(m.compatible_globale());
     // A build with an empty level table leaves no row and runs no check.
-    m.niveaux_data_liste.clear();
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.niveaux_data_liste.clear();
+    m.definir_copie(copie);
     m.lancer_recherche();
 
     ASSERT_EQ(banc.dialogues.appels.size(), 1u);
@@ -261,8 +261,9 @@ TEST(LancerRecherche, EchecDeLaRecherche) {
     ModeleContraintes& m = banc.ouvrir();
     Vue vue(m);
     // A name twice in the teacher list, which the search refuses.
-    m.enseignants_liste.push_back("Chloé");
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste.push_back("Chloé");
+    m.definir_copie(copie);
     banc.ligne("Chloé").hp.ecrire("8");
     ASSERT_TRUE(m.compatible_globale());
     const std::string statut_principal = banc.principal.statut;
@@ -321,8 +322,9 @@ TEST(LancerRecherche, AnnuleeRemetToutCommeAvantLeLancement) {
     const JeuDeDonnees avant = jeu();
     const Enseignant alice_avant = *jeu().enseignant("Alice");
     banc.principal.set_solutions(ListeSolutions(), {{"X", {}}}, {}, {}, "", "");
-    m.enseignants_liste = {"Alice", "Bruno"};
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste = {"Alice", "Bruno"};
+    m.definir_copie(copie);
     banc.saisir("Alice", "20", "0");
     banc.saisir("Bruno", "30", "4");
     banc.ligne("Alice").bloc1.ecrire("10");

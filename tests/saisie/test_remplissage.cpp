@@ -43,15 +43,18 @@ TEST(Construction, TextesDeLaFenetre) {
     EXPECT_FALSE(m.niveau_a_supprimer) << "les listes de suppression commencent sans choix";
     EXPECT_FALSE(m.enseignant_a_supprimer);
     EXPECT_EQ(m.entete_max("5e"), "(max 2)");
-    EXPECT_EQ(m.niveaux_liste, (std::vector<std::string>{"6e", "5e", "4e"}));
+    EXPECT_EQ(m.copie().niveaux_liste(), (std::vector<std::string>{"6e", "5e", "4e"}));
     EXPECT_FALSE(m.tableau_vide());
     std::vector<std::string> lignes;
     for (const auto& [nom, s] : m.vars) lignes.push_back(nom);
-    EXPECT_EQ(lignes, m.enseignants_liste);
+    EXPECT_EQ(lignes, m.copie().enseignants_liste);
     EXPECT_TRUE(banc.dialogues.appels.empty());
 
     // The working copy is a copy: editing it leaves the dataset alone.
-    m.niveaux_data_liste[0].modifier("Sixième", Nombre::decimal(6.0), 1, 1);
+    CopieDeTravail copie = m.copie();
+    copie.niveaux_data_liste[0].modifier("Sixième", Nombre::decimal(6.0), 1, 1);
+    m.definir_copie(copie);
+    EXPECT_EQ(m.copie().niveaux_liste().front(), "Sixième");
     EXPECT_EQ(jeu().niveaux_data[0].nom(), "6e");
 }
 
@@ -207,26 +210,28 @@ TEST(Tableau, CompteDesEnseignantsEtListesDeSuppression) {
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
 
-    m.enseignants_liste = {"Bruno"};
-    m.mettre_a_jour_enseignants();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste = {"Bruno"};
+    m.definir_copie(copie);
     EXPECT_EQ(m.texte_nb_enseignants(), "(1 enseignants)");
     EXPECT_EQ(m.enseignant_a_supprimer, "Bruno");
-    m.enseignants_liste.clear();
-    m.mettre_a_jour_enseignants();
+    copie.enseignants_liste.clear();
+    m.definir_copie(copie);
     EXPECT_EQ(m.texte_nb_enseignants(), "(0 enseignants)");
     EXPECT_FALSE(m.enseignant_a_supprimer);
 
-    m.niveaux_data_liste.push_back(Niveau::creer("3e", Nombre::decimal(4.0), 2, 2));
-    m.niveaux_data_liste.erase(m.niveaux_data_liste.begin());
-    m.mettre_a_jour_affichage_niveaux();
+    copie.niveaux_data_liste.push_back(Niveau::creer("3e", Nombre::decimal(4.0), 2, 2));
+    copie.niveaux_data_liste.erase(copie.niveaux_data_liste.begin());
+    m.definir_copie(copie);
     EXPECT_EQ(m.texte_niveaux(), "5e (4.0h, 4 groupes) | 4e (4.0h, 4 groupes) | 3e (4.0h, 2 groupes)");
-    EXPECT_EQ(m.niveaux_liste, (std::vector<std::string>{"5e", "4e", "3e"}));
+    EXPECT_EQ(m.copie().niveaux_liste(), (std::vector<std::string>{"5e", "4e", "3e"}));
     EXPECT_EQ(m.niveau_a_supprimer, "5e");
 
-    m.niveaux_data_liste.clear();
-    m.mettre_a_jour_affichage_niveaux();
+    copie.niveaux_data_liste.clear();
+    m.definir_copie(copie);
     EXPECT_EQ(m.texte_niveaux(), "(aucun niveau défini)");
-    EXPECT_EQ(m.niveaux_liste.size(), 3u) << "rien d'autre ne change";
+    EXPECT_TRUE(m.copie().niveaux_liste().empty()) << "les noms suivent la table";
+    EXPECT_EQ(m.niveau_a_supprimer, "5e") << "rien d'autre ne change";
 }
 
 }  // namespace

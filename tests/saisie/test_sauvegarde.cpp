@@ -74,9 +74,10 @@ TEST(Synchronisation, EnseignantSansEnregistrementAjouteDansDataSeulement) {
     BancContraintes banc;
     banc.demarrer(test::departement());
     ModeleContraintes& m = banc.ouvrir();
-    m.enseignants_liste.push_back("Damien");
-    m.enseignants_liste.push_back("Émile");
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste.push_back("Damien");
+    copie.enseignants_liste.push_back("Émile");
+    m.definir_copie(copie);
     banc.ligne("Damien").bloc1.ecrire("9");
     banc.ligne("Damien").bloc2.ecrire("9");
     banc.ligne("Émile").hp.ecrire("vingt");
@@ -188,7 +189,7 @@ TEST(Sauvegarde, SansFichierLeDialogueVientDAbord) {
     EXPECT_EQ(dialogue.titre, "Enregistrer les préférences sous...");
     EXPECT_EQ(dialogue.texte, "Fichiers JSON (*.json);;Tous les fichiers (*.*)");
     EXPECT_EQ(dialogue.extension_defaut, ".json");
-    EXPECT_FALSE(m.fichier_preferences);
+    EXPECT_FALSE(m.fichier_preferences());
     EXPECT_EQ(m.texte_fichier(), "(aucun fichier chargé)");
     EXPECT_EQ(m.statut(), "Prêt");
 
@@ -196,7 +197,7 @@ TEST(Sauvegarde, SansFichierLeDialogueVientDAbord) {
     banc.dialogues.reponses_fichier.push_back(chemin);
     m.sauvegarder_preferences();
     EXPECT_TRUE(std::filesystem::exists(chemin)) << "dossiers créés";
-    EXPECT_EQ(m.fichier_preferences, chemin);
+    EXPECT_EQ(m.fichier_preferences(), chemin);
     EXPECT_EQ(banc.principal.fichier_preferences, chemin);
     EXPECT_EQ(m.texte_fichier(), "📁 choisi.json");
     EXPECT_EQ(m.statut(), "✅ Préférences sauvegardées dans choisi.json");
@@ -305,7 +306,7 @@ TEST(Ouvrir, EchecLaisseLaFenetreCommeAvant) {
         const std::string prefixe = "Erreur lors du chargement : ";
         ASSERT_EQ(texte.rfind(prefixe, 0), 0u) << texte;
         EXPECT_EQ(m.statut(), "❌ Erreur : " + texte.substr(prefixe.size()));
-        EXPECT_EQ(m.fichier_preferences, banc.dossier / "prefs.json");
+        EXPECT_EQ(m.fichier_preferences(), banc.dossier / "prefs.json");
         EXPECT_EQ(banc.principal.fichier_preferences, banc.dossier / "prefs.json");
         EXPECT_EQ(m.texte_niveaux(), texte_niveaux);
         EXPECT_EQ(banc.case_niveau("Alice", "6e").max.valeur(), "1");
@@ -357,7 +358,7 @@ TEST(Reinitialiser, RemetLesSaisiesSansToucherAuReste) {
     EXPECT_EQ(m.statut(), "🔄 Réinitialisé");
     EXPECT_EQ(m.texte_total_heures(), "✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)");
     EXPECT_EQ(jeu().enseignant("Alice")->horaire.hp, 19.0);
-    EXPECT_EQ(m.enseignants_liste.size(), 3u);
+    EXPECT_EQ(m.copie().enseignants_liste.size(), 3u);
 }
 
 TEST(Fermer, SynchroniseEtRafraichitLaFenetrePrincipale) {
@@ -366,8 +367,9 @@ TEST(Fermer, SynchroniseEtRafraichitLaFenetrePrincipale) {
     ModeleContraintes& m = banc.ouvrir();
     bool ferme = false;
     m.sur_fermeture = [&] { ferme = true; };
-    m.enseignants_liste.push_back("Damien");
-    m.creer_tableau();
+    CopieDeTravail copie = m.copie();
+    copie.enseignants_liste.push_back("Damien");
+    m.definir_copie(copie);
     banc.ligne("Alice").hp.ecrire("20");
     banc.ligne("Alice").bloc1.ecrire("");
     banc.ligne("Alice").bloc2.ecrire("");

@@ -1,0 +1,84 @@
+#pragma once
+// The entries of the constraint grid and the live checks over them. The
+// checks are functions of the working copy and the entries alone: they
+// change nothing, and the constraint window's model shows what they give.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "saisie/champ.h"
+#include "saisie/copie_de_travail.h"
+
+namespace orvanel {
+
+// One teacher's entries for one level.
+struct SaisieNiveau {
+    Champ max;         // largest number of groups; empty for no limit
+    CaseACocher fixe;  // "Fixe": the number is exact
+};
+
+// The entries of one row of the grid. The level pairs live apart from the
+// teacher's own fields, so a level may bear any name.
+struct SaisieEnseignant {
+    Champ hp;
+    Champ hsa;
+    Champ bloc1;
+    Champ bloc2;
+    CarteOrdonnee<SaisieNiveau> niveaux;
+    Champ nb_niveaux_max;
+    Champ niveau_souhait;  // the radio choice: a level name, empty for "Aucun"
+};
+
+// The grid: one row per teacher, in the order of the teacher list.
+using Grille = CarteOrdonnee<SaisieEnseignant>;
+
+// The per-teacher hours check of one teacher.
+struct ResultatCompatibilite {
+    bool compatible = true;
+    double total = 0.0;  // hours of the entered maxima
+    double max = 0.0;    // HP + HSA
+    std::string message;
+};
+
+// Colour of the hours total label.
+enum class CouleurTotal { aucune, orange, rouge, vert };
+
+// The hours total label; no colour for "en attente", which keeps the last one.
+struct BilanHeures {
+    std::string texte;
+    std::optional<CouleurTotal> couleur;
+};
+
+// Hours of the level table: the sum of hours x groups.
+double calculer_total_heures_niveaux(const CopieDeTravail& copie);
+
+// (HP, HSA) summed over the rows of the copy's teachers. An empty entry
+// counts 0; an unparsable HP leaves out the teacher's HSA as well.
+std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& copie, const Grille& grille);
+
+// Compares the level hours with the teachers' HP and HP + HSA.
+BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille);
+
+// The global check that allows saving and searching: HP <= level hours <=
+// HP + HSA; false while both HP and HSA total 0.
+bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille);
+
+// The hours of each teacher's entered maxima against HP + HSA, in the order
+// of the teacher list, for the teachers that have a row.
+std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
+                                                                                         const Grille& grille);
+
+// The status line of that check: the teachers with maxima entered, or "Prêt".
+std::string resume_compatibilite(const CopieDeTravail& copie, const Grille& grille);
+
+// Block assistance. The text the second block takes once the first is
+// written (HP minus the first, empty when nothing is left); no value when
+// HP or the first block does not read.
+std::optional<std::string> bloc2_calcule(const SaisieEnseignant& ligne);
+// The marked text of a second block whose sum with the first is not HP; no
+// value when the blocks add up or an entry does not read.
+std::optional<std::string> bloc2_marque(const SaisieEnseignant& ligne);
+
+}  // namespace orvanel

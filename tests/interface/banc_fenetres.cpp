@@ -1,0 +1,37 @@
+#include "banc_fenetres.h"
+
+#include "saisie/demarrage.h"
+
+namespace orvanel::test {
+
+QStringList lignes_de(const QTreeWidget& table) {
+    QStringList resultat;
+    for (int i = 0; i < table.topLevelItemCount(); ++i) {
+        QStringList cellules;
+        for (int c = 0; c < table.columnCount(); ++c) cellules << table.topLevelItem(i)->text(c);
+        resultat << cellules.join('|');
+    }
+    return resultat;
+}
+
+void BancFenetres::preparer() {
+    propre_ = std::make_unique<JeuPropre>();
+    racine_ = std::make_unique<DossierTemporaire>();
+    std::filesystem::create_directory(appli());
+    dialogues_ = std::make_unique<DialoguesScriptes>();
+}
+
+void BancFenetres::nettoyer() {
+    principale_.reset();
+    dialogues_.reset();
+    racine_.reset();
+    propre_.reset();
+}
+
+FenetrePrincipale& BancFenetres::demarrer_sur(const std::string& departement) {
+    ecrire_fichier(appli() / "preferences_defaut.json", departement);
+    principale_ = std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
+    return *principale_;
+}
+
+}  // namespace orvanel::test
