@@ -848,6 +848,7 @@ IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& re
     setCursor(Qt::WaitCursor);
 
     SuiviRecherche suivi;
+    suivi.definir_limite_temps(LIMITE_TEMPS_DEFAUT);
     IssueRecherche issue;
     std::atomic<bool> fini{false};
     QEventLoop boucle;

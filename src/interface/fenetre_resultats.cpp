@@ -18,6 +18,7 @@
 #include <string>
 
 #include "interface/styles.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -80,11 +81,25 @@ void FenetreResultats::creer_widgets() {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(creer_entete());
+    const std::string avertissement = modele_.avertissement();
+    if (!avertissement.empty()) {
+        // The count is not exact: said in full under the header.
+        auto* label = new QLabel(q(avertissement));
+        label->setObjectName("label_avertissement");
+        label->setWordWrap(true);
+        label->setContentsMargins(10, 0, 10, 5);
+        label->setFont(police(10, false, true));
+        disposition->addWidget(label);
+    }
     auto* onglets = new QTabWidget;
     onglets->setObjectName("onglets");
     onglets->setDocumentMode(true);
     onglets->addTab(creer_navigateur(), QStringLiteral("Solutions"));
-    onglets->addTab(creer_synthese(), QStringLiteral("Synthèse"));
+    const int onglet_synthese = onglets->addTab(creer_synthese(), QStringLiteral("Synthèse"));
+    if (!synthese_.disponible()) {
+        onglets->setTabEnabled(onglet_synthese, false);
+        onglets->setTabToolTip(onglet_synthese, q(TEXTE_SYNTHESE_INDISPONIBLE));
+    }
     disposition->addWidget(onglets, 1);
     disposition->addWidget(creer_boutons());
     rafraichir();

@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
 #include "moteur/nombres.h"
+#include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_contraintes.h"
@@ -59,7 +62,8 @@ struct Arguments {
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
-    std::string synthese_csv;  // empty: the table on standard output
+    std::string synthese_csv;            // empty: the table on standard output
+    std::optional<double> limite_temps;  // seconds
 };
 
 // "NOM:NIVEAU=K" as typed: the part before the last '=' and the count.
@@ -162,6 +166,13 @@ int executer(int argc, char** argv) {
                    "portent alors sur les solutions restantes")
         ->type_name("\"NOM:NIVEAU=K\"")
         ->group(options);
+    app.add_option("--limite-temps", a.limite_temps,
+                   "Arrête le dénombrement exact après SECONDES secondes (sans limite\n"
+                   "par défaut) ; la réponse donne alors les premières solutions et\n"
+                   "une estimation de leur nombre, signalées comme telles")
+        ->type_name("SECONDES")
+        ->check(CLI::PositiveNumber)
+        ->group(options);
     CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
                                            "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
                                            "et chaque niveau, le nombre de groupes commun à toutes (🔒) ou\n"
@@ -231,14 +242,21 @@ int executer(int argc, char** argv) {
                 return ECHEC_RECHERCHE;
             }
         }
-        IssueRecherche issue = executer_recherche(lancement->requete, nullptr, !a.sans_diagnostic);
+        SuiviRecherche suivi;
+        if (a.limite_temps)
+            suivi.definir_limite_temps(
+                std::chrono::milliseconds(std::max(1LL, std::llround(*a.limite_temps * 1000.0))));
+        IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
         const bool recherche_faite = issue.solutions.has_value();
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
         if (!recherche_faite) return ECHEC_RECHERCHE;
     }
 
     const ListeSolutions& solutions = principal.solutions;
-    std::cout << "Nombre total de solutions : " << solutions.taille().get_str() << '\n';
+    std::cout << "Nombre total de solutions : " << texte_nombre_solutions(solutions) << '\n';
+    if (!solutions.exacte()) std::cerr << texte_avertissement_inexacte(solutions) << '\n';
+    const bool synthese_impossible = synthese->count() > 0 && !solutions.synthese_disponible();
+    if (synthese_impossible) std::cerr << TEXTE_SYNTHESE_INDISPONIBLE << '\n';
     // One at a time: N may be far more than memory holds.
     const JeuDeDonnees& d = jeu();
     for (std::uint64_t i = 0; i < a_afficher && solutions.taille() > i; ++i) {
@@ -246,14 +264,14 @@ int executer(int argc, char** argv) {
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
     }
-    if (synthese->count() > 0 && a.synthese_csv.empty()) {
+    if (synthese->count() > 0 && !synthese_impossible && a.synthese_csv.empty()) {
         if (a_afficher > 0) std::cout << '\n';
         std::cout << texte_synthese(solutions.synthese());
     }
     std::cout.flush();
 
     try {
-        if (!a.synthese_csv.empty())
+        if (!a.synthese_csv.empty() && !synthese_impossible)
             sauvegarder_synthese_csv(solutions.synthese(), std::filesystem::path(a.synthese_csv));
         if (a.txt)
             sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
@@ -267,7 +285,7 @@ int executer(int argc, char** argv) {
         std::cerr << "Erreur lors de l'export : " << e.what() << '\n';
         return ECHEC_RECHERCHE;
     }
-    return SUCCES;
+    return synthese_impossible ? ECHEC_RECHERCHE : SUCCES;
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur 
 }
 
 void ModeleSynthese::recalculer() {
+    if (!disponible()) {
+        solutions_ = tout_;
+        return;
+    }
     // Worked out aside, so that a failure leaves the model as it was.
     ListeSolutions solutions = epingles_.empty() ? tout_ : tout_.epingler(epingles_);
     Synthese synthese = solutions.synthese();
@@ -24,7 +28,7 @@ void ModeleSynthese::recalculer() {
 ContraintesUtilisateur ModeleSynthese::contraintes() const { return appliquer_epingles(contraintes_, epingles_); }
 
 std::string ModeleSynthese::entete(const std::string& etablissement, const std::string& matiere) const {
-    if (epingles_.empty()) return texte_entete_resultats(etablissement, matiere, tout_.taille());
+    if (epingles_.empty()) return texte_entete_resultats(etablissement, matiere, tout_);
     std::string texte;
     if (!etablissement.empty()) texte += etablissement + " - ";
     if (!matiere.empty()) texte += matiere + " - ";

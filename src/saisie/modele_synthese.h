@@ -24,7 +24,11 @@ struct CelluleSynthese {
 class ModeleSynthese {
 public:
     // solutions: the whole list of the search; contraintes: its request.
+    // Without counting tables (ListeSolutions::synthese_disponible false)
+    // the overview stays empty and disponible() is false.
     ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes);
+
+    bool disponible() const { return tout_.synthese_disponible(); }
 
     // The list narrowed by the pins (the whole list without pin).
     const ListeSolutions& solutions() const { return solutions_; }

@@ -1,0 +1,422 @@
+#include "moteur/secours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "moteur/combinaisons.h"
+#include "moteur/controle.h"
+#include "moteur/entrees_lues.h"
+#include "moteur/nombres.h"
+
+namespace orvanel {
+
+namespace {
+
+using Horloge = ControleRecherche::Horloge;
+
+// The department as the fallback walks it, with the cuts of each teacher.
+struct Espace {
+    std::vector<std::string> niveaux, enseignants;
+    Comptes effectifs;
+    std::int64_t total_groupes = 0;
+    std::vector<std::vector<Comptes>> affectations;  // canonical order, ascending
+    std::vector<std::vector<std::int64_t>> groupes;  // of each allocation
+    std::vector<Comptes> plancher, plafond;          // [t][l], from teacher t on
+    std::vector<std::int64_t> somme_min, somme_max;  // [t]
+    bool sans_solution = false;                      // known before any walk
+
+    std::size_t nb() const { return affectations.size(); }
+
+    // Whether the teachers from t on may hand out exactly reste.
+    bool admissible(std::size_t t, const Comptes& reste, std::int64_t somme) const {
+        if (somme < somme_min[t] || somme > somme_max[t]) return false;
+        for (std::size_t l = 0; l < reste.size(); ++l)
+            if (reste[l] < plancher[t][l] || reste[l] > plafond[t][l]) return false;
+        return true;
+    }
+
+    // reste less allocation j of teacher t into enfant; false when it does
+    // not fit or leaves the next teachers a state without completion.
+    bool enfant(std::size_t t, std::size_t j, const Comptes& reste, std::int64_t somme, Comptes& enfant,
+                std::int64_t& somme_enfant) const {
+        const Comptes& a = affectations[t][j];
+        for (std::size_t l = 0; l < a.size(); ++l) {
+            if (a[l] > reste[l]) return false;
+            enfant[l] = reste[l] - a[l];
+        }
+        somme_enfant = somme - groupes[t][j];
+        return admissible(t + 1, enfant, somme_enfant);
+    }
+};
+
+// The lists as rechercher_solutions builds them, and the same early answers.
+Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const NiveauxSouhaites& niveaux_souhaites,
+                  const NbNiveauxMax& nb_niveaux_max, const std::optional<std::vector<std::string>>& enseignants_liste,
+                  ControleRecherche& controle) {
+    const JeuDeDonnees& jd = jeu();
+    const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
+    std::set<std::string> vus;
+    for (const std::string& nom : liste)
+        if (!vus.insert(nom).second)
+            throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
+    Espace e;
+    std::vector<std::vector<std::int64_t>> possibles;
+    for (const std::string& nom : liste) possibles.push_back(get_nb_groupes_possibles(nom));
+    for (std::size_t i = 0; i < liste.size(); ++i)
+        if (!possibles[i].empty())
+            for (const std::string& niveau : jd.niveaux) contrainte_niveau(contraintes_utilisateur, liste[i], niveau);
+    for (const std::string& nom : liste)
+        if (!nb_niveaux_max.contains(nom) || !niveaux_souhaites.contains(nom)) {
+            verifier_entrees_lues(liste, possibles, contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max);
+            e.sans_solution = true;
+            return e;
+        }
+    e.niveaux = jd.niveaux;
+    for (const std::string& niveau : jd.niveaux) e.effectifs.push_back(jd.effectifs.at(niveau));
+    for (const std::int64_t g : e.effectifs) {
+        if (g < 0) e.sans_solution = true;
+        e.total_groupes = somme_saturee(e.total_groupes, g);
+    }
+    if (e.sans_solution) return e;
+
+    std::vector<std::size_t> canonique(liste.size());
+    for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
+    std::sort(canonique.begin(), canonique.end(), [&](std::size_t a, std::size_t b) { return liste[a] < liste[b]; });
+    for (const std::size_t k : canonique) {
+        const std::string& nom = liste[k];
+        std::vector<Comptes> siennes = affectations_de(nom, possibles[k], contraintes_utilisateur,
+                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom), e.effectifs);
+        std::sort(siennes.begin(), siennes.end());
+        siennes.erase(std::unique(siennes.begin(), siennes.end()), siennes.end());
+        if (siennes.empty()) {
+            e.sans_solution = true;
+            return e;
+        }
+        std::vector<std::int64_t> g;
+        for (const Comptes& a : siennes) {
+            controle.point();
+            std::int64_t n = 0;
+            for (const std::int64_t x : a) n = somme_saturee(n, x);
+            g.push_back(n);
+        }
+        e.enseignants.push_back(nom);
+        e.affectations.push_back(std::move(siennes));
+        e.groupes.push_back(std::move(g));
+    }
+
+    const std::size_t nb = e.nb(), nl = e.niveaux.size();
+    e.somme_min.assign(nb + 1, 0);
+    e.somme_max.assign(nb + 1, 0);
+    e.plancher.assign(nb + 1, Comptes(nl, 0));
+    e.plafond.assign(nb + 1, Comptes(nl, 0));
+    for (std::size_t t = nb; t-- > 0;) {
+        std::int64_t g_min = INT64_MAX, g_max = 0;
+        Comptes a_min(nl, INT64_MAX), a_max(nl, 0);
+        for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
+            const Comptes& a = e.affectations[t][j];
+            for (std::size_t l = 0; l < nl; ++l) {
+                a_min[l] = std::min(a_min[l], a[l]);
+                a_max[l] = std::max(a_max[l], a[l]);
+            }
+            g_min = std::min(g_min, e.groupes[t][j]);
+            g_max = std::max(g_max, e.groupes[t][j]);
+        }
+        e.somme_min[t] = somme_saturee(e.somme_min[t + 1], g_min);
+        e.somme_max[t] = somme_saturee(e.somme_max[t + 1], g_max);
+        for (std::size_t l = 0; l < nl; ++l) {
+            e.plancher[t][l] = std::min(e.effectifs[l], somme_saturee(e.plancher[t + 1][l], a_min[l]));
+            e.plafond[t][l] = std::min(e.effectifs[l], somme_saturee(e.plafond[t + 1][l], a_max[l]));
+        }
+    }
+    if (!e.admissible(0, e.effectifs, e.total_groupes)) e.sans_solution = true;
+    return e;
+}
+
+// The depth-first walk in canonical order.
+class Parcours {
+public:
+    Parcours(const Espace& e, std::uint64_t voulues, std::size_t max_impasses, ControleRecherche& controle)
+        : e_(e), voulues_(voulues), max_impasses_(max_impasses), controle_(controle) {}
+
+    // Throws LimiteDeTempsAtteinte at the deadline; trouvees() stays valid.
+    void parcourir() {
+        if (e_.sans_solution || voulues_ == 0) return;
+        Comptes reste = e_.effectifs;
+        explorer(0, reste, e_.total_groupes);
+    }
+
+    const std::vector<std::vector<std::size_t>>& trouvees() const { return trouvees_; }
+
+private:
+    // Whether the subtree holds a solution; false only once it is all seen.
+    bool explorer(std::size_t t, const Comptes& reste, std::int64_t somme) {
+        if (t == e_.nb()) {  // admissible at the end: every group handed out
+            trouvees_.push_back(chemin_);
+            return true;
+        }
+        bool trouve = false;
+        Comptes enfant(reste.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t j = 0; j < e_.affectations[t].size() && trouvees_.size() < voulues_; ++j) {
+            controle_.point(reste.size());
+            if (!e_.enfant(t, j, reste, somme, enfant, somme_enfant)) continue;
+            std::string cle;
+            if (t + 1 < e_.nb()) {
+                cle = cle_de(t + 1, enfant);
+                if (impasses_.contains(cle)) continue;
+            }
+            chemin_.push_back(j);
+            const bool ici = explorer(t + 1, enfant, somme_enfant);
+            chemin_.pop_back();
+            trouve = trouve || ici;
+            if (!ici && !cle.empty() && impasses_.size() < max_impasses_) impasses_.insert(std::move(cle));
+        }
+        return trouve;
+    }
+
+    static std::string cle_de(std::size_t t, const Comptes& reste) {
+        std::string cle(sizeof(std::uint32_t) * (reste.size() + 1), '\0');
+        auto ecrire = [&](std::size_t i, std::uint64_t v) {
+            const auto x = static_cast<std::uint32_t>(v);
+            std::copy_n(reinterpret_cast<const char*>(&x), sizeof x, cle.data() + i * sizeof x);
+        };
+        ecrire(0, t);
+        for (std::size_t l = 0; l < reste.size(); ++l) ecrire(l + 1, static_cast<std::uint64_t>(reste[l]));
+        return cle;
+    }
+
+    const Espace& e_;
+    std::uint64_t voulues_;
+    std::size_t max_impasses_;
+    ControleRecherche& controle_;
+    std::vector<std::size_t> chemin_;
+    std::vector<std::vector<std::size_t>> trouvees_;
+    std::unordered_set<std::string> impasses_;  // states seen to have no completion
+};
+
+// The sampling; no value without a draw that reached a solution.
+std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options,
+                                           ControleRecherche& controle) {
+    if (e.sans_solution) return std::nullopt;
+    std::mt19937_64 alea(options.graine);
+    std::vector<double> poids;  // natural logarithms; -infinity for a dead end
+    const std::size_t nl = e.niveaux.size();
+    std::vector<Comptes> etats(e.nb() + 1, Comptes(nl));
+    std::vector<std::int64_t> sommes(e.nb() + 1);
+    std::vector<std::size_t> candidats;
+    try {
+        while (poids.size() < options.tirages_max) {
+            etats[0] = e.effectifs;
+            sommes[0] = e.total_groupes;
+            double lw = 0.0;
+            for (std::size_t t = 0; t < e.nb(); ++t) {
+                candidats.clear();
+                for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
+                    controle.point(nl);
+                    if (e.enfant(t, j, etats[t], sommes[t], etats[t + 1], sommes[t + 1])) candidats.push_back(j);
+                }
+                if (candidats.empty()) {
+                    lw = -std::numeric_limits<double>::infinity();
+                    break;
+                }
+                const std::size_t j =
+                    candidats[std::uniform_int_distribution<std::size_t>(0, candidats.size() - 1)(alea)];
+                e.enfant(t, j, etats[t], sommes[t], etats[t + 1], sommes[t + 1]);
+                lw += std::log(static_cast<double>(candidats.size()));
+            }
+            poids.push_back(lw);
+        }
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The draws so far make the estimate.
+    }
+    const double m =
+        poids.empty() ? -std::numeric_limits<double>::infinity() : *std::max_element(poids.begin(), poids.end());
+    if (poids.size() < 2 || std::isinf(m)) return std::nullopt;
+    const double n = static_cast<double>(poids.size());
+    double somme = 0.0, carres = 0.0;
+    for (const double lw : poids) somme += std::exp(lw - m);
+    const double moyenne = somme / n;
+    for (const double lw : poids) carres += (std::exp(lw - m) - moyenne) * (std::exp(lw - m) - moyenne);
+    const double demi = 1.96 * std::sqrt(carres / (n - 1) / n);
+    EstimationSolutions est;
+    est.tirages = poids.size();
+    est.log10_valeur = (m + std::log(moyenne)) / std::log(10.0);
+    est.log10_haut = (m + std::log(moyenne + demi)) / std::log(10.0);
+    est.log10_bas =
+        moyenne > demi ? (m + std::log(moyenne - demi)) / std::log(10.0) : -std::numeric_limits<double>::infinity();
+    return est;
+}
+
+std::string avec_virgule(std::string texte) {
+    std::replace(texte.begin(), texte.end(), '.', ',');
+    return texte;
+}
+
+// 4800 as "4 800".
+std::string en_milliers(std::uint64_t n) {
+    std::string chiffres = std::to_string(n), texte;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) texte += ' ';
+        texte += chiffres[i];
+    }
+    return texte;
+}
+
+}  // namespace
+
+Solution ListeSolutions::Partielle::solution(std::size_t i) const {
+    Solution sol;
+    const std::vector<Comptes>& comptes = trouvees.at(i);
+    for (std::size_t t = 0; t < enseignants.size(); ++t) {
+        Affectation& grp = sol.emplace_hint(sol.end(), enseignants[t], Affectation{})->second;
+        for (std::size_t l = 0; l < niveaux.size(); ++l) grp.emplace_back(niveaux[l], comptes[t][l]);
+    }
+    return sol;
+}
+
+ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> partielle) {
+    ListeSolutions liste;
+    liste.partielle_ = std::move(partielle);
+    return liste;
+}
+
+bool ListeSolutions::exacte() const { return !partielle_ || partielle_->exacte; }
+bool ListeSolutions::synthese_disponible() const { return !partielle_; }
+
+const std::optional<EstimationSolutions>& ListeSolutions::estimation() const {
+    static const std::optional<EstimationSolutions> aucune;
+    return partielle_ && !partielle_->exacte ? partielle_->estimation : aucune;
+}
+
+const std::string& ListeSolutions::raison_inexacte() const {
+    static const std::string aucune;
+    return partielle_ && !partielle_->exacte ? partielle_->raison : aucune;
+}
+
+ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi, const std::string& raison, const OptionsSecours& options) {
+    ControleRecherche preparation(suivi, std::nullopt);
+    Espace e;
+    {
+        const ControleRecherche::Actif actif(preparation);
+        try {
+            e = construire(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, preparation);
+        } catch (const std::bad_alloc&) {
+            throw MemoireInsuffisante(preparation.message_memoire_epuisee());
+        }
+    }
+    if (e.sans_solution) return ListeSolutions();
+
+    // The states without completion that the walk remembers: about 64 octets
+    // each, within an eighth of the budget.
+    const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
+    const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
+    ControleRecherche controle_parcours(suivi, Horloge::now() + options.duree_parcours);
+    Parcours parcours(e, options.premieres, max_impasses, controle_parcours);
+    bool complet = true;
+    try {
+        parcours.parcourir();
+    } catch (const LimiteDeTempsAtteinte&) {
+        complet = false;
+    }
+    const auto& chemins = parcours.trouvees();
+    if (chemins.empty() && !complet)
+        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " +
+                                 duree_lisible(options.duree_parcours) +
+                                 " de parcours : il n'est pas établi qu'il en existe une. Fixez des maxima ou des "
+                                 "niveaux pour réduire le nombre de répartitions possibles.");
+    if (chemins.empty()) return ListeSolutions();
+
+    auto partielle = std::make_shared<ListeSolutions::Partielle>();
+    partielle->niveaux = e.niveaux;
+    partielle->enseignants = e.enseignants;
+    for (const auto& chemin : chemins) {
+        std::vector<Comptes> comptes;
+        for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
+        partielle->trouvees.push_back(std::move(comptes));
+    }
+    partielle->nombre = mpz_class(static_cast<unsigned long>(chemins.size()));
+    // A walk that ended without reaching its target has seen every solution.
+    partielle->exacte = complet && chemins.size() < options.premieres;
+    if (!partielle->exacte) {
+        partielle->raison = raison;
+        ControleRecherche controle_estimation(suivi, Horloge::now() + options.duree_estimation);
+        partielle->estimation = estimer(e, options, controle_estimation);
+    }
+    return liste_partielle(std::move(partielle));
+}
+
+ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_utilisateur,
+                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                     const std::optional<std::vector<std::string>>& enseignants_liste,
+                                     SuiviRecherche* suivi, const OptionsSecours& options) {
+    std::string raison;
+    try {
+        return rechercher_solutions(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
+                                    suivi);
+    } catch (const MemoireInsuffisante& e) {
+        raison = e.what();
+    } catch (const LimiteDeTempsAtteinte& e) {
+        raison = e.what();
+    }
+    return solutions_de_secours(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
+                                raison, options);
+}
+
+std::string texte_estimation(const EstimationSolutions& estimation) {
+    const double v = estimation.log10_valeur;
+    std::string nombre;
+    if (v < 6.0) {
+        const double x = std::pow(10.0, v);
+        // Two significant digits.
+        const double pas = x >= 100.0 ? std::pow(10.0, std::floor(std::log10(x)) - 1.0) : 1.0;
+        nombre = en_milliers(static_cast<std::uint64_t>(std::llround(x / pas) * static_cast<long long>(pas)));
+    } else {
+        double exposant = std::floor(v);
+        double mantisse = std::pow(10.0, v - exposant);
+        if (std::round(mantisse * 10.0) >= 100.0) {
+            mantisse /= 10.0;
+            exposant += 1.0;
+        }
+        char texte[32];
+        std::snprintf(texte, sizeof texte, "%.1f", mantisse);
+        nombre = avec_virgule(texte) + " × 10^" + std::to_string(static_cast<long long>(exposant));
+    }
+    const double ecart = std::pow(10.0, estimation.log10_haut - v) - 1.0;
+    std::string incertitude;
+    if (ecart >= 1.0 || std::isinf(estimation.log10_bas))
+        incertitude = "(ordre de grandeur incertain)";
+    else
+        incertitude = "(± " + std::to_string(std::max(1L, std::lround(ecart * 100.0))) + " %)";
+    return "environ " + nombre + " solutions " + incertitude;
+}
+
+std::string texte_nombre_solutions(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return solutions.taille().get_str();
+    std::string texte = "au moins " + solutions.taille().get_str();
+    if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
+    return texte;
+}
+
+std::string texte_solutions_trouvees(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return solutions.taille().get_str() + " solution(s) trouvée(s)";
+    std::string texte = "au moins " + solutions.taille().get_str() + " solution(s) trouvée(s)";
+    if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
+    return texte;
+}
+
+std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return "";
+    return solutions.raison_inexacte() + " Seules les " + solutions.taille().get_str() +
+           " premières solutions sont listées ; le nombre total est une estimation, pas un compte exact.";
+}
+
+}  // namespace orvanel
