@@ -394,6 +394,8 @@ std::string texte_estimation(const EstimationSolutions& estimation) {
     std::string incertitude;
     if (ecart >= 1.0 || std::isinf(estimation.log10_bas))
         incertitude = "(ordre de grandeur incertain)";
+    else if (ecart < 0.005)
+        incertitude = "(± moins de 1 %)";
     else
         incertitude = "(± " + std::to_string(std::max(1L, std::lround(ecart * 100.0))) + " %)";
     return "environ " + nombre + " solutions " + incertitude;
