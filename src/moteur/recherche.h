@@ -106,7 +106,7 @@ public:
 // it is made). Powers of ten, so that no count is too large for it.
 struct EstimationSolutions {
     double log10_valeur = 0.0;
-    // The 95 % interval; log10_bas is -infinity when it reaches 0.
+    // The 99 % interval; log10_bas is -infinity when it reaches 0.
     double log10_bas = 0.0, log10_haut = 0.0;
     std::uint64_t tirages = 0;
 };

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "moteur/combinaisons.h"
@@ -19,6 +20,9 @@ namespace orvanel {
 namespace {
 
 using Horloge = ControleRecherche::Horloge;
+
+// The standard normal quantile of a two-sided 99 % interval.
+constexpr double Z_99 = 2.576;
 
 // The department as the fallback walks it, with the cuts of each teacher.
 struct Espace {
@@ -138,6 +142,18 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
     return e;
 }
 
+// The key of a state: the teacher and the groups still to hand out.
+std::string cle_etat(std::size_t t, const Comptes& reste) {
+    std::string cle(sizeof(std::uint32_t) * (reste.size() + 1), '\0');
+    auto ecrire = [&](std::size_t i, std::uint64_t v) {
+        const auto x = static_cast<std::uint32_t>(v);
+        std::copy_n(reinterpret_cast<const char*>(&x), sizeof x, cle.data() + i * sizeof x);
+    };
+    ecrire(0, t);
+    for (std::size_t l = 0; l < reste.size(); ++l) ecrire(l + 1, static_cast<std::uint64_t>(reste[l]));
+    return cle;
+}
+
 // The depth-first walk in canonical order.
 class Parcours {
 public:
@@ -168,7 +184,7 @@ private:
             if (!e_.enfant(t, j, reste, somme, enfant, somme_enfant)) continue;
             std::string cle;
             if (t + 1 < e_.nb()) {
-                cle = cle_de(t + 1, enfant);
+                cle = cle_etat(t + 1, enfant);
                 if (impasses_.contains(cle)) continue;
             }
             chemin_.push_back(j);
@@ -180,17 +196,6 @@ private:
         return trouve;
     }
 
-    static std::string cle_de(std::size_t t, const Comptes& reste) {
-        std::string cle(sizeof(std::uint32_t) * (reste.size() + 1), '\0');
-        auto ecrire = [&](std::size_t i, std::uint64_t v) {
-            const auto x = static_cast<std::uint32_t>(v);
-            std::copy_n(reinterpret_cast<const char*>(&x), sizeof x, cle.data() + i * sizeof x);
-        };
-        ecrire(0, t);
-        for (std::size_t l = 0; l < reste.size(); ++l) ecrire(l + 1, static_cast<std::uint64_t>(reste[l]));
-        return cle;
-    }
-
     const Espace& e_;
     std::uint64_t voulues_;
     std::size_t max_impasses_;
@@ -200,41 +205,87 @@ private:
     std::unordered_set<std::string> impasses_;  // states seen to have no completion
 };
 
-// The sampling; no value without a draw that reached a solution.
-std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options,
-                                           ControleRecherche& controle) {
-    if (e.sans_solution) return std::nullopt;
-    std::mt19937_64 alea(options.graine);
-    std::vector<double> poids;  // natural logarithms; -infinity for a dead end
-    const std::size_t nl = e.niveaux.size();
-    std::vector<Comptes> etats(e.nb() + 1, Comptes(nl));
-    std::vector<std::int64_t> sommes(e.nb() + 1);
-    std::vector<std::size_t> candidats;
-    try {
-        while (poids.size() < options.tirages_max) {
-            etats[0] = e.effectifs;
-            sommes[0] = e.total_groupes;
-            double lw = 0.0;
-            for (std::size_t t = 0; t < e.nb(); ++t) {
-                candidats.clear();
-                for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
-                    controle.point(nl);
-                    if (e.enfant(t, j, etats[t], sommes[t], etats[t + 1], sommes[t + 1])) candidats.push_back(j);
-                }
-                if (candidats.empty()) {
-                    lw = -std::numeric_limits<double>::infinity();
-                    break;
-                }
-                const std::size_t j =
-                    candidats[std::uniform_int_distribution<std::size_t>(0, candidats.size() - 1)(alea)];
-                e.enfant(t, j, etats[t], sommes[t], etats[t + 1], sommes[t + 1]);
-                lw += std::log(static_cast<double>(candidats.size()));
-            }
-            poids.push_back(lw);
+// The exact completions of the states of the last teachers, memoised: the
+// tail of a draw is counted instead of sampled.
+class Queue {
+public:
+    Queue(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
+
+    // Steps of work so far: one per allocation tried.
+    std::uint64_t pas() const { return pas_; }
+    bool pleine() const { return memo_.size() >= max_entrees_; }
+
+    // Throws TropCher once pas() passes plafond.
+    struct TropCher {};
+    double compter(std::size_t t, const Comptes& reste, std::int64_t somme, std::uint64_t plafond,
+                   ControleRecherche& controle) {
+        if (t == e_.nb()) return 1.0;
+        std::string cle = cle_etat(t, reste);
+        if (const auto it = memo_.find(cle); it != memo_.end()) return it->second;
+        double total = 0.0;
+        Comptes enfant(reste.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+            controle.point(reste.size());
+            if (++pas_ > plafond) throw TropCher{};
+            if (e_.enfant(t, j, reste, somme, enfant, somme_enfant))
+                total += compter(t + 1, enfant, somme_enfant, plafond, controle);
         }
-    } catch (const LimiteDeTempsAtteinte&) {
-        // The draws so far make the estimate.
+        if (!pleine()) memo_.emplace(std::move(cle), total);
+        return total;
     }
+
+    void compter_pas(std::uint64_t n) { pas_ += n; }
+
+private:
+    const Espace& e_;
+    std::size_t max_entrees_;
+    std::uint64_t pas_ = 0;
+    std::unordered_map<std::string, double> memo_;
+};
+
+// Draws of the sampling with the last teachers from debut_queue on counted
+// exactly; each weight as a natural logarithm, -infinity for a dead end.
+class Tirages {
+public:
+    Tirages(const Espace& e, Queue& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
+        etats_.assign(e.nb() + 1, Comptes(e.niveaux.size()));
+        sommes_.assign(e.nb() + 1, 0);
+    }
+
+    double tirer(std::size_t debut_queue, std::uint64_t plafond, ControleRecherche& controle) {
+        etats_[0] = e_.effectifs;
+        sommes_[0] = e_.total_groupes;
+        double lw = 0.0;
+        for (std::size_t t = 0; t < debut_queue; ++t) {
+            candidats_.clear();
+            for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+                controle.point(e_.niveaux.size());
+                if (e_.enfant(t, j, etats_[t], sommes_[t], etats_[t + 1], sommes_[t + 1])) candidats_.push_back(j);
+            }
+            queue_.compter_pas(e_.affectations[t].size());
+            if (candidats_.empty()) return -std::numeric_limits<double>::infinity();
+            const std::size_t j =
+                candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
+            e_.enfant(t, j, etats_[t], sommes_[t], etats_[t + 1], sommes_[t + 1]);
+            lw += std::log(static_cast<double>(candidats_.size()));
+        }
+        const double n = queue_.compter(debut_queue, etats_[debut_queue], sommes_[debut_queue], plafond, controle);
+        return n > 0.0 ? lw + std::log(n) : -std::numeric_limits<double>::infinity();
+    }
+
+private:
+    const Espace& e_;
+    Queue& queue_;
+    std::mt19937_64 alea_;
+    std::vector<Comptes> etats_;
+    std::vector<std::int64_t> sommes_;
+    std::vector<std::size_t> candidats_;
+};
+
+// The mean of the weights and its 99 % interval; no value without a draw
+// that reached a solution.
+std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
     const double m =
         poids.empty() ? -std::numeric_limits<double>::infinity() : *std::max_element(poids.begin(), poids.end());
     if (poids.size() < 2 || std::isinf(m)) return std::nullopt;
@@ -243,7 +294,8 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     for (const double lw : poids) somme += std::exp(lw - m);
     const double moyenne = somme / n;
     for (const double lw : poids) carres += (std::exp(lw - m) - moyenne) * (std::exp(lw - m) - moyenne);
-    const double demi = 1.96 * std::sqrt(carres / (n - 1) / n);
+    // Never narrower than the rounding of the sums, for weights that all agree.
+    const double demi = std::max(Z_99 * std::sqrt(carres / (n - 1) / n), moyenne * 1e-9);
     EstimationSolutions est;
     est.tirages = poids.size();
     est.log10_valeur = (m + std::log(moyenne)) / std::log(10.0);
@@ -251,6 +303,63 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     est.log10_bas =
         moyenne > demi ? (m + std::log(moyenne - demi)) / std::log(10.0) : -std::numeric_limits<double>::infinity();
     return est;
+}
+
+// The sampling. First, how many last teachers to count exactly: for each
+// length of tail in turn, a trial of ESSAI draws measures the spread of the
+// weights (squared coefficient of variation) and the work per draw, both
+// without the clock so that the choice does not depend on the machine; the
+// tail with the least spread times work wins. Trials stop at the first that
+// needs more than PAS_PAR_ESSAI steps, when the memo is full, or when half
+// the time is spent. Then the draws proper, with their own seed, make the
+// estimate alone.
+std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options, std::size_t max_entrees,
+                                           ControleRecherche& controle) {
+    if (e.sans_solution || options.tirages_max == 0) return std::nullopt;
+    constexpr std::size_t ESSAI = 200;
+    constexpr std::uint64_t PAS_PAR_ESSAI = 2'000'000;
+    const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 2;
+    Queue queue(e, max_entrees);
+    std::size_t meilleure = e.nb();  // where the exact tail starts
+    double meilleur_cout = std::numeric_limits<double>::infinity();
+    try {
+        for (std::size_t longueur = 0; longueur <= std::min(e.nb(), options.longueur_queue_max); ++longueur) {
+            const std::size_t debut = e.nb() - longueur;
+            Tirages tirages(e, queue, options.graine + longueur);
+            std::vector<double> poids;
+            const std::uint64_t pas_avant = queue.pas();
+            try {
+                while (poids.size() < ESSAI) poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
+            } catch (const Queue::TropCher&) {
+                break;  // longer tails cost more still
+            }
+            const double travail = static_cast<double>(queue.pas() - pas_avant) / static_cast<double>(ESSAI);
+            const std::optional<EstimationSolutions> essai = resumer(poids);
+            if (essai) {
+                // The squared relative standard error times the draws is the spread of one draw.
+                const double demi = std::pow(10.0, essai->log10_haut - essai->log10_valeur) - 1.0;
+                const double cout = (demi / Z_99) * (demi / Z_99) * static_cast<double>(ESSAI) * travail;
+                if (cout < meilleur_cout) {
+                    meilleur_cout = cout;
+                    meilleure = debut;
+                }
+            }
+            if (queue.pleine() || Horloge::now() >= fin_essais) break;
+        }
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The best tail so far, for whatever time the draws still get.
+    }
+
+    // A seed of no trial: draws that chose the tail must not make the estimate too.
+    Tirages tirages(e, queue, options.graine + e.nb() + 1);
+    std::vector<double> poids;
+    try {
+        while (poids.size() < options.tirages_max)
+            poids.push_back(tirages.tirer(meilleure, std::numeric_limits<std::uint64_t>::max(), controle));
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The draws so far make the estimate.
+    }
+    return resumer(poids);
 }
 
 std::string avec_virgule(std::string texte) {
@@ -349,7 +458,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     if (!partielle->exacte) {
         partielle->raison = raison;
         ControleRecherche controle_estimation(suivi, Horloge::now() + options.duree_estimation);
-        partielle->estimation = estimer(e, options, controle_estimation);
+        partielle->estimation = estimer(e, options, max_impasses, controle_estimation);
     }
     return liste_partielle(std::move(partielle));
 }

@@ -22,16 +22,23 @@
 // the k_t, or 0 when some teacher has none left. Every solution is reached by
 // exactly one sequence of choices, drawn with probability 1 / prod k_t, so
 // the weight's expectation is the count: the mean of n independent weights
-// is an unbiased estimate. The interval is the mean plus or minus 1.96
+// is an unbiased estimate. The interval is the mean plus or minus 2.576
 // standard errors (sample standard deviation over the square root of n), a
-// 95 % interval as long as the weights are not too skewed for the central
-// limit theorem at that n; the bounds make skewed weights rare, since a draw
-// seldom ends in a dead end. Weights are handled as logarithms, scaled by the
-// largest, so that counts far beyond 64 bits or doubles stay exact enough.
-// A fixed seed makes the same department give the same estimate.
+// 99 % interval as long as the weights are not too skewed for the central
+// limit theorem at that n. Skewed weights make the sample deviation too
+// small (the rare heavy draws are missing), so the interval is wider than a
+// 95 % one on purpose; the bounds keep dead ends, and so skew, rare. The
+// percentage shown is the half-width of that interval over the estimate. Weights are handled as logarithms, scaled by
+// the largest, so that counts far beyond 64 bits or doubles stay exact enough. The last teachers' completions are
+// counted exactly rather than drawn when that pays: a memo of (teacher, remaining groups) gives the number of ways to
+// finish from the state the drawn head reaches, and the weight is the head's product times that number, still unbiased
+// with less spread. How many teachers the exact tail covers is chosen by short trials (see estimer in secours.cpp); for
+// a small department it covers them all and the estimate is the count, up to rounding. A fixed seed makes the same
+// department give the same estimate.
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +56,9 @@ struct OptionsSecours {
     std::uint64_t tirages_max = 1000000;
     std::chrono::milliseconds duree_estimation{2000};
     std::uint64_t graine = 20260101;
+    // The most last teachers whose completions are counted exactly instead
+    // of sampled (0: plain sampling).
+    std::size_t longueur_queue_max = std::numeric_limits<std::size_t>::max();
 };
 
 // The search as the program runs it: rechercher_solutions, and when the

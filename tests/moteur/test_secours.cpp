@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "departement.h"
@@ -53,10 +54,12 @@ test::Requete tirer_departement(std::mt19937& alea, int nb_enseignants, int nb_n
     return r;
 }
 
-ListeSolutions secours(const test::Requete& r, std::uint64_t premieres, std::uint64_t tirages = 4000) {
+ListeSolutions secours(const test::Requete& r, std::uint64_t premieres, std::uint64_t tirages = 4000,
+                       std::size_t queue = std::numeric_limits<std::size_t>::max()) {
     OptionsSecours options;
     options.premieres = premieres;
     options.tirages_max = tirages;
+    options.longueur_queue_max = queue;
     // Far beyond what these departments need: the answer never depends on the clock.
     options.duree_parcours = std::chrono::minutes(10);
     options.duree_estimation = std::chrono::minutes(10);
@@ -111,7 +114,11 @@ TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
     EXPECT_GT(completes, 5);
 }
 
-TEST(Secours, L_intervalleDeL_estimationCouvreLeCompteExact) {
+// Plain sampling, and sampling with the last two teachers counted exactly:
+// the small departments would otherwise be counted whole.
+class Calibration : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {
     test::JeuPropre propre;
     std::mt19937 alea(2026);
     int departements = 0, couverts = 0;
@@ -121,7 +128,7 @@ TEST(Secours, L_intervalleDeL_estimationCouvreLeCompteExact) {
         const mpz_class exact = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
         if (exact < 50) continue;  // a walk of one solution must leave the count to the estimate
         ++departements;
-        const ListeSolutions s = secours(r, 1, 16000);
+        const ListeSolutions s = secours(r, 1, 16000, GetParam());
         ASSERT_FALSE(s.exacte());
         ASSERT_TRUE(s.estimation());
         const EstimationSolutions& e = *s.estimation();
@@ -136,6 +143,21 @@ TEST(Secours, L_intervalleDeL_estimationCouvreLeCompteExact) {
     EXPECT_GE(couverts, 19);
     // An interval that wide would cover anything.
     EXPECT_LT(ecart_max, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, Calibration, ::testing::Values(0, 2),
+                         [](const auto& info) { return "queue_" + std::to_string(info.param); });
+
+TEST(Secours, SansLimiteDeQueueLePetitDepartementEstCompteEnEntier) {
+    test::JeuPropre propre;
+    std::mt19937 alea(7);
+    const test::Requete r = tirer_departement(alea, 6, 4, false);
+    const mpz_class exact = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
+    ASSERT_GT(exact, 100);
+    const ListeSolutions s = secours(r, 1, 50);
+    ASSERT_TRUE(s.estimation());
+    EXPECT_NEAR(s.estimation()->log10_valeur, std::log10(exact.get_d()), 1e-9);
+    EXPECT_LT(s.estimation()->log10_haut - s.estimation()->log10_bas, 1e-8);
 }
 
 TEST(Secours, TexteDeLEstimation) {
