@@ -102,8 +102,8 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions);
 
 // Why the Synthèse tab is unavailable for a list that is not exact.
 inline constexpr const char* TEXTE_SYNTHESE_INDISPONIBLE =
-    "La synthèse demande le dénombrement exact, qui n'a pas pu aboutir : seules les premières solutions et une "
-    "estimation de leur nombre sont disponibles.";
+    "La synthèse demande les tables du dénombrement exact, qui n'a pas pu aboutir : elle n'est pas disponible "
+    "pour ces solutions.";
 
 // The fallback's answer inside a ListeSolutions.
 struct ListeSolutions::Partielle {

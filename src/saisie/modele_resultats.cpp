@@ -93,7 +93,8 @@ std::string ModeleResultats::titre() const { return titre_resultats(etablissemen
 std::string ModeleResultats::entete() const { return texte_entete_resultats(etablissement_, matiere_, solutions_); }
 
 std::string ModeleResultats::avertissement() const {
-    if (solutions_.exacte()) return "";
+    // A walk that saw every solution counts them exactly, without tables.
+    if (solutions_.exacte()) return solutions_.synthese_disponible() ? "" : TEXTE_SYNTHESE_INDISPONIBLE;
     return texte_avertissement_inexacte(solutions_) + "\n" + TEXTE_SYNTHESE_INDISPONIBLE;
 }
 

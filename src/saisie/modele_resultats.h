@@ -73,7 +73,8 @@ public:
     std::string entete() const;
     std::string note() const;
     // For a list that is not exact: why, what it holds, and that the
-    // Synthèse is unavailable; else empty.
+    // Synthèse is unavailable; for an exact list without counting tables,
+    // the last alone; else empty.
     std::string avertissement() const;
     // "/ {k}".
     std::string texte_nombre() const;
