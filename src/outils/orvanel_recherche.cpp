@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -62,9 +63,19 @@ struct Arguments {
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
-    std::string synthese_csv;            // empty: the table on standard output
-    std::optional<double> limite_temps;  // seconds
+    std::string synthese_csv;                 // empty: the table on standard output
+    std::optional<std::string> limite_temps;  // seconds, as typed
 };
+
+// "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else.
+std::optional<std::chrono::milliseconds> lire_secondes(std::string texte) {
+    std::replace(texte.begin(), texte.end(), ',', '.');
+    if (texte.empty() || texte.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    char* fin = nullptr;
+    const double s = std::strtod(texte.c_str(), &fin);
+    if (fin != texte.c_str() + texte.size() || !std::isfinite(s) || s > 1e9) return std::nullopt;
+    return std::chrono::milliseconds(std::llround(s * 1000.0));
+}
 
 // "NOM:NIVEAU=K" as typed: the part before the last '=' and the count.
 struct EpingleLue {
@@ -168,10 +179,10 @@ int executer(int argc, char** argv) {
         ->group(options);
     app.add_option("--limite-temps", a.limite_temps,
                    "Arrête le dénombrement exact après SECONDES secondes (sans limite\n"
-                   "par défaut) ; la réponse donne alors les premières solutions et\n"
-                   "une estimation de leur nombre, signalées comme telles")
+                   "par défaut ; 0 : ne pas le tenter) ; la réponse donne alors les\n"
+                   "premières solutions et une estimation de leur nombre, signalées\n"
+                   "comme telles")
         ->type_name("SECONDES")
-        ->check(CLI::PositiveNumber)
         ->group(options);
     CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
                                            "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
@@ -205,6 +216,16 @@ int executer(int argc, char** argv) {
             return LIGNE_DE_COMMANDE;
         }
         a_afficher = *n;
+    }
+
+    std::optional<std::chrono::milliseconds> limite_temps;
+    if (a.limite_temps) {
+        limite_temps = lire_secondes(*a.limite_temps);
+        if (!limite_temps) {
+            std::cerr << "--limite-temps attend un nombre de secondes positif ou nul : " << *a.limite_temps
+                      << "\nVoir « orvanel-recherche --help ».\n";
+            return LIGNE_DE_COMMANDE;
+        }
     }
 
     std::vector<EpingleLue> epingles_lues;
@@ -243,9 +264,7 @@ int executer(int argc, char** argv) {
             }
         }
         SuiviRecherche suivi;
-        if (a.limite_temps)
-            suivi.definir_limite_temps(
-                std::chrono::milliseconds(std::max(1LL, std::llround(*a.limite_temps * 1000.0))));
+        suivi.definir_limite_temps(limite_temps);
         IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
         const bool recherche_faite = issue.solutions.has_value();
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
