@@ -39,6 +39,7 @@
 #include "interface/credits.h"
 #include "interface/fenetre_principale.h"
 #include "interface/styles.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -882,6 +883,8 @@ IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& re
     QTimer avancement;
     connect(&avancement, &QTimer::timeout, &boucle, [&] {
         // The same dialog follows the diagnosis of a search without solution.
+        if (suivi.etape() == SuiviRecherche::Etape::secours && !suivi.annule())
+            dialogue.setLabelText(q(TEXTE_PROGRESSION_SECOURS));
         if (suivi.etape() == SuiviRecherche::Etape::diagnostic && !suivi.annule())
             dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
         const double p = suivi.progression();

@@ -53,8 +53,9 @@ inline constexpr std::chrono::milliseconds LIMITE_TEMPS_DEFAUT{10000};
 // serves one search; cancelled, it cancels every later search at once.
 class SuiviRecherche {
 public:
-    // What runs: the search itself, then, when it found nothing, its diagnosis.
-    enum class Etape { recherche, diagnostic };
+    // What runs: the search itself, then, when it found nothing, its
+    // diagnosis; or, when the exact count stopped, the fallback (secours.h).
+    enum class Etape { recherche, diagnostic, secours };
 
     explicit SuiviRecherche(std::size_t budget_memoire = BUDGET_MEMOIRE_DEFAUT) : budget_memoire_(budget_memoire) {}
 

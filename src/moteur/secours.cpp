@@ -476,6 +476,7 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
     } catch (const LimiteDeTempsAtteinte& e) {
         raison = e.what();
     }
+    if (suivi != nullptr) suivi->definir_etape(SuiviRecherche::Etape::secours);
     return solutions_de_secours(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
                                 raison, options);
 }

@@ -100,6 +100,10 @@ std::string texte_solutions_trouvees(const ListeSolutions& solutions);
 // count stopped and what the list holds; empty for an exact list.
 std::string texte_avertissement_inexacte(const ListeSolutions& solutions);
 
+// The progress text while the fallback runs.
+inline constexpr const char* TEXTE_PROGRESSION_SECOURS =
+    "⏳ Dénombrement exact hors de portée : premières solutions et estimation du nombre...";
+
 // Why the Synthèse tab is unavailable for a list that is not exact.
 inline constexpr const char* TEXTE_SYNTHESE_INDISPONIBLE =
     "La synthèse demande les tables du dénombrement exact, qui n'a pas pu aboutir : elle n'est pas disponible "
