@@ -307,33 +307,41 @@ std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
 
 // The sampling. First, how many last teachers to count exactly: for each
 // length of tail in turn, a trial of ESSAI draws measures the spread of the
-// weights (squared coefficient of variation) and the work per draw, both
-// without the clock so that the choice does not depend on the machine; the
-// tail with the least spread times work wins. Trials stop at the first that
-// needs more than PAS_PAR_ESSAI steps, when the memo is full, or when half
-// the time is spent. Then the draws proper, with their own seed, make the
-// estimate alone.
+// weights (squared coefficient of variation) and the work per draw once the
+// memo holds the tail's states (second half of the trial), both without the
+// clock so that the choice does not depend on the machine; the tail with the
+// least spread times work wins, or the longest tried when no trial reached a
+// solution. Trials stop at the first that needs more than PAS_PAR_ESSAI
+// steps, when the memo is full, or when a third of the time is spent. Then
+// the draws proper, with their own seed, make the estimate alone.
 std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options, std::size_t max_entrees,
                                            ControleRecherche& controle) {
     if (e.sans_solution || options.tirages_max == 0) return std::nullopt;
     constexpr std::size_t ESSAI = 200;
-    constexpr std::uint64_t PAS_PAR_ESSAI = 2'000'000;
-    const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 2;
+    constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
+    const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 3;
     Queue queue(e, max_entrees);
     std::size_t meilleure = e.nb();  // where the exact tail starts
     double meilleur_cout = std::numeric_limits<double>::infinity();
+    std::optional<EstimationSolutions> meilleur_essai;
     try {
         for (std::size_t longueur = 0; longueur <= std::min(e.nb(), options.longueur_queue_max); ++longueur) {
             const std::size_t debut = e.nb() - longueur;
             Tirages tirages(e, queue, options.graine + longueur);
             std::vector<double> poids;
             const std::uint64_t pas_avant = queue.pas();
+            std::uint64_t pas_milieu = pas_avant;
             try {
-                while (poids.size() < ESSAI) poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
+                while (poids.size() < ESSAI) {
+                    // The first half fills the memo; the second measures the work once it is filled.
+                    if (poids.size() == ESSAI / 2) pas_milieu = queue.pas();
+                    poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
+                }
             } catch (const Queue::TropCher&) {
                 break;  // longer tails cost more still
             }
-            const double travail = static_cast<double>(queue.pas() - pas_avant) / static_cast<double>(ESSAI);
+            if (meilleur_cout == std::numeric_limits<double>::infinity()) meilleure = debut;
+            const double travail = static_cast<double>(queue.pas() - pas_milieu) / static_cast<double>(ESSAI / 2);
             const std::optional<EstimationSolutions> essai = resumer(poids);
             if (essai) {
                 // The squared relative standard error times the draws is the spread of one draw.
@@ -342,6 +350,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
                 if (cout < meilleur_cout) {
                     meilleur_cout = cout;
                     meilleure = debut;
+                    meilleur_essai = essai;
                 }
             }
             if (queue.pleine() || Horloge::now() >= fin_essais) break;
@@ -359,7 +368,10 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     } catch (const LimiteDeTempsAtteinte&) {
         // The draws so far make the estimate.
     }
-    return resumer(poids);
+    // Draws too slow to give two in the time left: the chosen trial's own
+    // estimate, which is still unbiased.
+    std::optional<EstimationSolutions> estimation = resumer(poids);
+    return estimation ? estimation : meilleur_essai;
 }
 
 std::string avec_virgule(std::string texte) {
