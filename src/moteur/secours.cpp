@@ -441,7 +441,9 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
     const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
     ControleRecherche controle_parcours(suivi, Horloge::now() + options.duree_parcours);
-    Parcours parcours(e, options.premieres, max_impasses, controle_parcours);
+    // At least one: the walk alone tells whether a solution exists.
+    const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
+    Parcours parcours(e, voulues, max_impasses, controle_parcours);
     bool complet = true;
     try {
         parcours.parcourir();
@@ -466,7 +468,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     }
     partielle->nombre = mpz_class(static_cast<unsigned long>(chemins.size()));
     // A walk that ended without reaching its target has seen every solution.
-    partielle->exacte = complet && chemins.size() < options.premieres;
+    partielle->exacte = complet && chemins.size() < voulues;
     if (!partielle->exacte) {
         partielle->raison = raison;
         ControleRecherche controle_estimation(suivi, Horloge::now() + options.duree_estimation);

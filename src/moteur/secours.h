@@ -49,7 +49,7 @@
 namespace orvanel {
 
 struct OptionsSecours {
-    // How many first solutions the walk looks for.
+    // How many first solutions the walk looks for (at least one).
     std::uint64_t premieres = 1000;
     std::chrono::milliseconds duree_parcours{2000};
     // The sampling stops at whichever comes first.
