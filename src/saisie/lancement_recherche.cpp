@@ -171,13 +171,15 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
     const std::string trouvees = texte_solutions_trouvees(solutions);
+    // A count that is not exact says why under the count.
+    const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);
     principal_.set_solutions(std::move(solutions), std::move(r.contraintes), std::move(r.niveaux_souhaites),
                              std::move(r.nb_niveaux_max), lancement.etablissement, lancement.matiere);
     if (trouve) {
         definir_statut("✅ " + trouvees);
-        dialogues_.information("Recherche terminée", trouvees +
-                                                         " !\n\nCliquez sur 'Voir les "
-                                                         "résultats' dans la fenêtre principale.");
+        dialogues_.information("Recherche terminée", trouvees + " !" + pourquoi +
+                                                         "\n\nCliquez sur 'Voir les résultats' dans la fenêtre "
+                                                         "principale.");
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");
