@@ -114,7 +114,10 @@ QWidget* FenetreResultats::creer_entete() {
     label_entete_ = new QLabel(q(modele_.entete()));
     label_entete_->setObjectName("label_entete");
     label_entete_->setFont(police(12, true));
-    disposition->addWidget(label_entete_);
+    // A count that is not exact comes with its estimate: a header that may need two lines.
+    const bool long_entete = !modele_.solutions().exacte();
+    label_entete_->setWordWrap(long_entete);
+    disposition->addWidget(label_entete_, long_entete ? 1 : 0);
     const std::string note = modele_.note();
     if (!note.empty()) {
         label_note_ = new QLabel(q(note));
@@ -122,7 +125,7 @@ QWidget* FenetreResultats::creer_entete() {
         label_note_->setFont(police(10, false, true));
         disposition->addWidget(label_note_);
     }
-    disposition->addStretch(1);
+    if (!long_entete) disposition->addStretch(1);
     return rangee;
 }
 
