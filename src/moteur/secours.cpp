@@ -274,6 +274,62 @@ public:
         return n > 0.0 ? lw + std::log(n) : -std::numeric_limits<double>::infinity();
     }
 
+    // One run of a population of n draws placed teacher by teacher and
+    // resampled after each teacher in proportion to their weights, each then
+    // carrying the mean weight: the product of the mean weights, times the
+    // mean count of the tails, is again an unbiased estimate of the count,
+    // with far less spread when many draws die or weigh little. With n = 1 it
+    // is one plain draw. As a natural logarithm, -infinity when all die.
+    double tirer_population(std::size_t n, std::size_t debut_queue, ControleRecherche& controle) {
+        // Without a head to draw, every draw is the exact count.
+        if (n <= 1 || debut_queue == 0) return tirer(debut_queue, std::numeric_limits<std::uint64_t>::max(), controle);
+        std::vector<Comptes> etats(n, e_.effectifs), suivants(n);
+        std::vector<std::int64_t> sommes(n, e_.total_groupes), sommes_suivantes(n);
+        std::vector<double> lw(n);
+        double log_moyenne = 0.0;  // the product of the mean weights so far
+        Comptes enfant(e_.niveaux.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t t = 0; t < debut_queue; ++t) {
+            for (std::size_t i = 0; i < n; ++i) {
+                candidats_.clear();
+                for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+                    controle.point(e_.niveaux.size());
+                    if (e_.enfant(t, j, etats[i], sommes[i], enfant, somme_enfant)) candidats_.push_back(j);
+                }
+                queue_.compter_pas(e_.affectations[t].size());
+                if (candidats_.empty()) {
+                    lw[i] = -std::numeric_limits<double>::infinity();
+                    continue;
+                }
+                const std::size_t j =
+                    candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
+                e_.enfant(t, j, etats[i], sommes[i], etats[i], sommes[i]);
+                lw[i] = std::log(static_cast<double>(candidats_.size()));
+            }
+            const double m = *std::max_element(lw.begin(), lw.end());
+            if (std::isinf(m)) return -std::numeric_limits<double>::infinity();
+            std::vector<double> w(n);
+            for (std::size_t i = 0; i < n; ++i) w[i] = std::exp(lw[i] - m);
+            double total = 0.0;
+            for (const double x : w) total += x;
+            log_moyenne += m + std::log(total / static_cast<double>(n));
+            std::discrete_distribution<std::size_t> choix(w.begin(), w.end());
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t k = choix(alea_);
+                suivants[i] = etats[k];
+                sommes_suivantes[i] = sommes[k];
+            }
+            std::swap(etats, suivants);
+            std::swap(sommes, sommes_suivantes);
+        }
+        double queues = 0.0;
+        for (std::size_t i = 0; i < n; ++i, controle.point())
+            queues +=
+                queue_.compter(debut_queue, etats[i], sommes[i], std::numeric_limits<std::uint64_t>::max(), controle);
+        if (queues <= 0.0) return -std::numeric_limits<double>::infinity();
+        return log_moyenne + std::log(queues / static_cast<double>(n));
+    }
+
 private:
     const Espace& e_;
     Queue& queue_;
@@ -364,7 +420,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     std::vector<double> poids;
     try {
         while (poids.size() < options.tirages_max)
-            poids.push_back(tirages.tirer(meilleure, std::numeric_limits<std::uint64_t>::max(), controle));
+            poids.push_back(tirages.tirer_population(options.population, meilleure, controle));
     } catch (const LimiteDeTempsAtteinte&) {
         // The draws so far make the estimate.
     }

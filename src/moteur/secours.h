@@ -59,6 +59,10 @@ struct OptionsSecours {
     // The most last teachers whose completions are counted exactly instead
     // of sampled (0: plain sampling).
     std::size_t longueur_queue_max = std::numeric_limits<std::size_t>::max();
+    // Each draw of the estimate is a population of this many, resampled
+    // teacher by teacher (1: plain independent draws); tirages_max counts
+    // populations.
+    std::size_t population = 64;
 };
 
 // The search as the program runs it: rechercher_solutions, and when the

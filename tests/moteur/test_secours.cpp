@@ -55,11 +55,12 @@ test::Requete tirer_departement(std::mt19937& alea, int nb_enseignants, int nb_n
 }
 
 ListeSolutions secours(const test::Requete& r, std::uint64_t premieres, std::uint64_t tirages = 4000,
-                       std::size_t queue = std::numeric_limits<std::size_t>::max()) {
+                       std::size_t queue = std::numeric_limits<std::size_t>::max(), std::size_t population = 1) {
     OptionsSecours options;
     options.premieres = premieres;
     options.tirages_max = tirages;
     options.longueur_queue_max = queue;
+    options.population = population;
     // Far beyond what these departments need: the answer never depends on the clock.
     options.duree_parcours = std::chrono::minutes(10);
     options.duree_estimation = std::chrono::minutes(10);
@@ -114,9 +115,16 @@ TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
     EXPECT_GT(completes, 5);
 }
 
-// Plain sampling, and sampling with the last two teachers counted exactly:
-// the small departments would otherwise be counted whole.
-class Calibration : public ::testing::TestWithParam<std::size_t> {};
+// Plain draws, draws with the last two teachers counted exactly, and
+// populations of draws resampled teacher by teacher; the tail is bounded,
+// or the small departments would be counted whole.
+struct FaconDEstimer {
+    const char* nom;
+    std::size_t queue, population;
+    std::uint64_t tirages;
+};
+
+class Calibration : public ::testing::TestWithParam<FaconDEstimer> {};
 
 TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {
     test::JeuPropre propre;
@@ -128,7 +136,8 @@ TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {
         const mpz_class exact = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
         if (exact < 50) continue;  // a walk of one solution must leave the count to the estimate
         ++departements;
-        const ListeSolutions s = secours(r, 1, 16000, GetParam());
+        const FaconDEstimer& f = GetParam();
+        const ListeSolutions s = secours(r, 1, f.tirages, f.queue, f.population);
         ASSERT_FALSE(s.exacte());
         ASSERT_TRUE(s.estimation());
         const EstimationSolutions& e = *s.estimation();
@@ -145,8 +154,10 @@ TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {
     EXPECT_LT(ecart_max, 0.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queues, Calibration, ::testing::Values(0, 2),
-                         [](const auto& info) { return "queue_" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Facons, Calibration,
+                         ::testing::Values(FaconDEstimer{"tirages", 0, 1, 16000}, FaconDEstimer{"queue", 2, 1, 16000},
+                                           FaconDEstimer{"populations", 0, 16, 1000}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(Secours, SansLimiteDeQueueLePetitDepartementEstCompteEnEntier) {
     test::JeuPropre propre;
@@ -216,7 +227,7 @@ TEST(Secours, RechercheArreteeParLeTempsOuLaMemoire) {
         }
 
         OptionsSecours options;
-        options.tirages_max = 2000;
+        options.tirages_max = 200;
         const ListeSolutions s =
             rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, options);
         EXPECT_FALSE(s.exacte());
