@@ -28,13 +28,27 @@
 // limit theorem at that n. Skewed weights make the sample deviation too
 // small (the rare heavy draws are missing), so the interval is wider than a
 // 95 % one on purpose; the bounds keep dead ends, and so skew, rare. The
-// percentage shown is the half-width of that interval over the estimate. Weights are handled as logarithms, scaled by
-// the largest, so that counts far beyond 64 bits or doubles stay exact enough. The last teachers' completions are
-// counted exactly rather than drawn when that pays: a memo of (teacher, remaining groups) gives the number of ways to
-// finish from the state the drawn head reaches, and the weight is the head's product times that number, still unbiased
-// with less spread. How many teachers the exact tail covers is chosen by short trials (see estimer in secours.cpp); for
-// a small department it covers them all and the estimate is the count, up to rounding. A fixed seed makes the same
-// department give the same estimate.
+// percentage shown is the half-width of that interval over the estimate.
+// Weights are handled as logarithms, scaled by the largest, so that counts
+// far beyond 64 bits or doubles stay exact enough.
+//
+// The last teachers' completions are counted exactly rather than drawn when
+// that pays: a memo of (teacher, remaining groups) gives the number of ways
+// to finish from the state the drawn head reaches, and the weight is the
+// head's product times that number, still unbiased with less spread. How
+// many teachers the exact tail covers is chosen by short trials (see estimer
+// in secours.cpp); for a small department it covers them all and the
+// estimate is the count, up to rounding.
+//
+// Each sample of the estimate is a population of draws (sequential Monte
+// Carlo): the draws are placed teacher by teacher, and after each teacher
+// the population is resampled in proportion to the weights, every survivor
+// carrying the mean weight; the product of the mean weights times the mean
+// count of the tails is again unbiased, and resampling drops the draws that
+// die or weigh little before they cost more, which is what makes lycée
+// departments of 8 levels estimable. Populations are independent, so the
+// interval above holds over them. A fixed seed makes the same department
+// give the same estimate.
 
 #include <chrono>
 #include <cstdint>
