@@ -76,7 +76,7 @@ struct OptionsSecours {
     // Each draw of the estimate is a population of this many, resampled
     // teacher by teacher (1: plain independent draws); tirages_max counts
     // populations.
-    std::size_t population = 64;
+    std::size_t population = 256;
 };
 
 // The search as the program runs it: rechercher_solutions, and when the
