@@ -2,6 +2,7 @@
 
 #include "export/commun.h"
 #include "export/export.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -116,23 +117,30 @@ private:
     void resultats() {
         rang({"RÉSULTATS"});
         const mpz_class& n = solutions_.taille();
-        rang({"Nombre total de solutions", n.get_str()});
+        rang({"Nombre total de solutions", texte_nombre_solutions(solutions_)});
         rang({});
         if (solutions_.vide()) {
             rang({"AUCUNE SOLUTION TROUVÉE"});
             return;
         }
-        const bool tronque = n > LIMITE_SOLUTIONS_CSV;
+        // A list that is not exact holds the first solutions only: more follow.
+        const bool exacte = solutions_.exacte();
+        const bool tronque = n > LIMITE_SOLUTIONS_CSV || !exacte;
         if (tronque) {
-            rang({"Affichage des " + std::to_string(LIMITE_SOLUTIONS_CSV) + " premières solutions sur " + n.get_str()});
+            const mpz_class affichees = n < LIMITE_SOLUTIONS_CSV ? n : mpz_class(LIMITE_SOLUTIONS_CSV);
+            rang({"Affichage des " + affichees.get_str() + " premières solutions sur " +
+                  texte_nombre_solutions(solutions_)});
             rang({});
         }
         int idx = 1;
         for (const Solution& s : solutions_.premieres(LIMITE_SOLUTIONS_CSV)) bloc(idx++, s);
-        if (tronque) {
+        if (tronque && exacte) {
             const mpz_class reste = n - LIMITE_SOLUTIONS_CSV;
             rang({});
             rang({"... " + reste.get_str() + " autres solutions non affichées"});
+        } else if (tronque) {
+            rang({});
+            rang({"... autres solutions non affichées (nombre total : " + texte_nombre_solutions(solutions_) + ")"});
         }
     }
 

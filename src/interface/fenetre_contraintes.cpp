@@ -33,6 +33,7 @@
 #include "interface/fenetre_principale.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -793,10 +794,13 @@ IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& re
     IssueRecherche issue;
     Attente attente{QStringLiteral("Recherche"), q(TEXTE_STATUT_RECHERCHE),
                     [](QProgressDialog& dialogue, const SuiviRecherche& suivi) {
-                        // The same dialog follows the diagnosis of a search without solution.
+                        // The same dialog follows the fallback and the diagnosis.
+                        if (suivi.etape() == SuiviRecherche::Etape::secours)
+                            dialogue.setLabelText(q(TEXTE_PROGRESSION_SECOURS));
                         if (suivi.etape() == SuiviRecherche::Etape::diagnostic)
                             dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
-                    }};
+                    },
+                    LIMITE_TEMPS_DEFAUT};
     const bool finie = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
         try {
             issue = recherche_(requete, suivi);

@@ -19,6 +19,7 @@
 
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -84,6 +85,10 @@ FenetreResultats::~FenetreResultats() {
 }
 
 void FenetreResultats::lancer_synthese() {
+    if (!solutions_.synthese_disponible()) {
+        label_etat_synthese_->setText(q(TEXTE_SYNTHESE_INDISPONIBLE));
+        return;
+    }
     fil_synthese_ = std::jthread([this] {
         // Shared, since a queued call copies its functor.
         auto calcul = std::make_shared<CalculSynthese>();
@@ -116,11 +121,25 @@ void FenetreResultats::creer_widgets() {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(creer_entete());
+    const std::string avertissement = modele_.avertissement();
+    if (!avertissement.empty()) {
+        // The count is not exact: said in full under the header.
+        auto* label = new QLabel(q(avertissement));
+        label->setObjectName("label_avertissement");
+        label->setWordWrap(true);
+        label->setContentsMargins(10, 0, 10, 5);
+        label->setFont(police(10, false, true));
+        disposition->addWidget(label);
+    }
     auto* onglets = new QTabWidget;
     onglets->setObjectName("onglets");
     onglets->setDocumentMode(true);
     onglets->addTab(creer_navigateur(), QStringLiteral("Solutions"));
-    onglets->addTab(creer_synthese(), QStringLiteral("Synthèse"));
+    const int onglet_synthese = onglets->addTab(creer_synthese(), QStringLiteral("Synthèse"));
+    if (!solutions_.synthese_disponible()) {
+        onglets->setTabEnabled(onglet_synthese, false);
+        onglets->setTabToolTip(onglet_synthese, q(TEXTE_SYNTHESE_INDISPONIBLE));
+    }
     disposition->addWidget(onglets, 1);
     disposition->addWidget(creer_boutons());
     rafraichir();
@@ -134,7 +153,10 @@ QWidget* FenetreResultats::creer_entete() {
     label_entete_ = new QLabel(q(modele_.entete()));
     label_entete_->setObjectName("label_entete");
     label_entete_->setFont(police(12, true));
-    disposition->addWidget(label_entete_);
+    // A count that is not exact comes with its estimate: a header that may need two lines.
+    const bool long_entete = !modele_.solutions().exacte();
+    label_entete_->setWordWrap(long_entete);
+    disposition->addWidget(label_entete_, long_entete ? 1 : 0);
     const std::string note = modele_.note();
     if (!note.empty()) {
         label_note_ = new QLabel(q(note));
@@ -142,7 +164,7 @@ QWidget* FenetreResultats::creer_entete() {
         label_note_->setFont(police(10, false, true));
         disposition->addWidget(label_note_);
     }
-    disposition->addStretch(1);
+    if (!long_entete) disposition->addStretch(1);
     return rangee;
 }
 
@@ -428,7 +450,8 @@ void FenetreResultats::retirer_epingle(std::size_t i) {
 bool FenetreResultats::appliquer_epingles(std::vector<Epingle> epingles) {
     CalculSynthese calcul;
     std::string erreur;
-    const Attente attente{QStringLiteral("Synthèse"), QStringLiteral("⏳ Calcul des solutions retenues..."), {}};
+    const Attente attente{
+        QStringLiteral("Synthèse"), QStringLiteral("⏳ Calcul des solutions retenues..."), {}, std::nullopt};
     const bool fini = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
         try {
             calcul = calculer_synthese(solutions_, std::move(epingles), &suivi);

@@ -69,6 +69,7 @@ private:
 bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::function<void(SuiviRecherche&)>& travail) {
     fenetre.setCursor(Qt::WaitCursor);
     SuiviRecherche suivi;
+    suivi.definir_limite_temps(attente.limite_temps);
     std::atomic<bool> fini{false};
     QEventLoop boucle;
 

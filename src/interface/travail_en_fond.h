@@ -3,7 +3,9 @@
 // thread while the windows keep repainting; the user can stop them.
 
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "moteur/recherche.h"
 
@@ -21,6 +23,8 @@ struct Attente {
     // Called every 100 ms on the GUI thread while the work runs, e.g. to name
     // the step the work is in.
     std::function<void(QProgressDialog&, const SuiviRecherche&)> suivre;
+    // The suivi's time limit, for work that has one.
+    std::optional<std::chrono::milliseconds> limite_temps;
 };
 
 // Runs travail on a worker thread and returns when it ends: a busy cursor on

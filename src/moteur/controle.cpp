@@ -10,12 +10,25 @@ thread_local ControleRecherche* actif = nullptr;
 }  // namespace
 
 ControleRecherche::ControleRecherche(SuiviRecherche* suivi)
-    : suivi_(suivi), budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
+    : suivi_(suivi),
+      limite_(suivi ? suivi->limite_temps() : std::nullopt),
+      budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
+    if (limite_) echeance_ = Horloge::now() + *limite_;
+    verifier_annulation();
+}
+
+ControleRecherche::ControleRecherche(SuiviRecherche* suivi, std::optional<Horloge::time_point> echeance)
+    : suivi_(suivi), echeance_(echeance), budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
     verifier_annulation();
 }
 
 void ControleRecherche::verifier_annulation() const {
     if (suivi_ && suivi_->annule()) throw RechercheAnnulee();
+    if (echeance_ && Horloge::now() >= *echeance_) {
+        if (!limite_) throw LimiteDeTempsAtteinte("La recherche a atteint sa limite de temps.");
+        throw LimiteDeTempsAtteinte("Le dénombrement exact dépasse la limite de temps de " + duree_lisible(*limite_) +
+                                    ".");
+    }
 }
 
 void ControleRecherche::reserver(std::size_t octets, const char* quoi) {
@@ -45,6 +58,18 @@ ControleRecherche* ControleRecherche::courant() { return actif; }
 
 ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) { actif = &controle; }
 ControleRecherche::Actif::~Actif() { actif = precedent_; }
+
+std::string duree_lisible(std::chrono::milliseconds duree) {
+    const auto ms = duree.count();
+    std::string texte = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        char decimales[8];
+        std::snprintf(decimales, sizeof decimales, ",%03lld", static_cast<long long>(ms % 1000));
+        texte += decimales;
+        while (texte.back() == '0') texte.pop_back();
+    }
+    return texte + " s";
+}
 
 std::string taille_lisible(std::size_t octets) {
     struct Unite {

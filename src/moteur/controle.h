@@ -6,8 +6,10 @@
 // all reach it without a parameter. Outside a search there is none, and those
 // functions run unchecked.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "moteur/recherche.h"
@@ -17,7 +19,11 @@ namespace orvanel {
 class ControleRecherche {
 public:
     // Without a suivi: never cancelled, no progress shown, the default budget.
+    // With the suivi's time limit, when it has one, counted from now.
     explicit ControleRecherche(SuiviRecherche* suivi);
+    // With the given deadline instead of the suivi's limit.
+    using Horloge = std::chrono::steady_clock;
+    ControleRecherche(SuiviRecherche* suivi, std::optional<Horloge::time_point> echeance);
 
     // Cheap enough for the innermost loops: the cancellation flag is read once
     // every 1024 steps of work, well under a millisecond. A loop over the
@@ -29,7 +35,8 @@ public:
             verifier_annulation();
         }
     }
-    // Throws RechercheAnnulee once the suivi is cancelled.
+    // Throws RechercheAnnulee once the suivi is cancelled, and
+    // LimiteDeTempsAtteinte once the deadline has passed.
     void verifier_annulation() const;
 
     // Counts octets more as taken; throws MemoireInsuffisante, before the
@@ -61,6 +68,8 @@ public:
 
 private:
     SuiviRecherche* suivi_;
+    std::optional<Horloge::time_point> echeance_;
+    std::optional<std::chrono::milliseconds> limite_;  // as the message names it
     std::size_t budget_;
     std::size_t utilise_ = 0;
     std::size_t pas_ = 0;
@@ -74,6 +83,9 @@ inline void point_de_controle() {
 inline void reserver_memoire(std::size_t octets, const char* quoi) {
     if (ControleRecherche* c = ControleRecherche::courant()) c->reserver(octets, quoi);
 }
+
+// "10 s", "0,05 s": a duration as the messages show it.
+std::string duree_lisible(std::chrono::milliseconds duree);
 
 // "1 Go", "512 Mo", "64 ko", "900 octets": a size as the messages show it.
 std::string taille_lisible(std::size_t octets);

@@ -16,6 +16,7 @@
 #include "moteur/controle.h"
 #include "moteur/entrees_lues.h"
 #include "moteur/nombres.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -721,17 +722,18 @@ const std::shared_ptr<const ListeSolutions::Etat>& etat_vide() {
 ListeSolutions::ListeSolutions() : etat_(etat_vide()) {}
 ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
 
-const mpz_class& ListeSolutions::taille() const { return etat_->total; }
-bool ListeSolutions::vide() const { return etat_->total == 0; }
+const mpz_class& ListeSolutions::taille() const { return partielle_ ? partielle_->nombre : etat_->total; }
+bool ListeSolutions::vide() const { return taille() == 0; }
 
 std::optional<std::uint64_t> ListeSolutions::taille_64() const {
-    if (!mpz_fits_ulong_p(etat_->total.get_mpz_t())) return std::nullopt;
-    return etat_->total.get_ui();
+    if (!mpz_fits_ulong_p(taille().get_mpz_t())) return std::nullopt;
+    return taille().get_ui();
 }
 
 Solution ListeSolutions::solution(const mpz_class& i) const {
-    if (i < 0 || i >= etat_->total)
-        throw std::out_of_range("Solution n°" + i.get_str() + " hors de la liste de " + etat_->total.get_str());
+    if (i < 0 || i >= taille())
+        throw std::out_of_range("Solution n°" + i.get_str() + " hors de la liste de " + taille().get_str());
+    if (partielle_) return partielle_->solution(i.get_ui());  // the fallback's answer
     if (!etat_->denombrement) return etat_->construire({});
     return std::visit([&](const auto& d) { return etat_->construire(chemin_numero(d, i)); }, *etat_->denombrement);
 }
@@ -743,6 +745,11 @@ Solution ListeSolutions::operator[](std::uint64_t i) const {
 std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     std::vector<Solution> resultat;
     if (vide() || n == 0) return resultat;
+    if (partielle_) {  // the fallback's answer
+        for (std::uint64_t i = 0; i < n && i < partielle_->trouvees.size(); ++i)
+            resultat.push_back(partielle_->solution(i));
+        return resultat;
+    }
     if (!etat_->denombrement) return {etat_->construire({})};
     std::visit(
         [&](const auto& d) {
@@ -1058,6 +1065,7 @@ void ajouter_a(std::vector<mpz_class>& v, std::size_t i, const mpz_class& n) {
 }  // namespace
 
 Synthese ListeSolutions::synthese(SuiviRecherche* suivi) const {
+    if (partielle_) throw std::runtime_error(TEXTE_SYNTHESE_INDISPONIBLE);  // the fallback's answer
     ControleRecherche controle(suivi);
     const ControleRecherche::Actif actif(controle);
     controle.verifier_annulation();
@@ -1164,6 +1172,7 @@ ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contrain
 }
 
 ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi) const {
+    if (partielle_) throw std::runtime_error(TEXTE_SYNTHESE_INDISPONIBLE);  // the fallback's answer
     if (vide()) return *this;
     const Etat& e = *etat_;
     // The teacher and level of each pin, by position in the list.

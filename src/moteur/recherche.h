@@ -14,6 +14,7 @@
 #include <gmpxx.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,10 @@ CleSolution solution_to_tuple(const Solution& sol,
 // also when it is run without a SuiviRecherche.
 inline constexpr std::size_t BUDGET_MEMOIRE_DEFAUT = std::size_t{1} << 30;
 
+// The time the program gives the exact count before it answers with the
+// fallback of moteur/secours.h instead.
+inline constexpr std::chrono::milliseconds LIMITE_TEMPS_DEFAUT{10000};
+
 // Lets another thread follow a running search and stop it. The search reads
 // annule() every few milliseconds (a cancelled search stops well within
 // 100 ms) and writes progression() as it goes: it only grows, reaches 1 when
@@ -48,8 +53,9 @@ inline constexpr std::size_t BUDGET_MEMOIRE_DEFAUT = std::size_t{1} << 30;
 // serves one search; cancelled, it cancels every later search at once.
 class SuiviRecherche {
 public:
-    // What runs: the search itself, then, when it found nothing, its diagnosis.
-    enum class Etape { recherche, diagnostic };
+    // What runs: the search itself, then, when it found nothing, its
+    // diagnosis; or, when the exact count stopped, the fallback (secours.h).
+    enum class Etape { recherche, diagnostic, secours };
 
     explicit SuiviRecherche(std::size_t budget_memoire = BUDGET_MEMOIRE_DEFAUT) : budget_memoire_(budget_memoire) {}
 
@@ -61,12 +67,17 @@ public:
     std::size_t budget_memoire() const { return budget_memoire_; }
     Etape etape() const { return etape_.load(std::memory_order_relaxed); }
     void definir_etape(Etape e) { etape_.store(e, std::memory_order_relaxed); }
+    // The time the searches run with this suivi may take, each from its
+    // start; none by default. Set before the search starts.
+    std::optional<std::chrono::milliseconds> limite_temps() const { return limite_temps_; }
+    void definir_limite_temps(std::optional<std::chrono::milliseconds> limite) { limite_temps_ = limite; }
 
 private:
     std::atomic<bool> annule_{false};
     std::atomic<Etape> etape_{Etape::recherche};
     std::atomic<double> progression_{0.0};
     std::size_t budget_memoire_;
+    std::optional<std::chrono::milliseconds> limite_temps_;
 };
 
 // Thrown by rechercher_solutions once SuiviRecherche::annuler() was called.
@@ -82,6 +93,23 @@ public:
 class MemoireInsuffisante : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Thrown by rechercher_solutions when the suivi's time limit passes; the
+// message is French and names the limit.
+class LimiteDeTempsAtteinte : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// About how many solutions a department has whose exact count did not
+// finish: an estimate with a confidence interval (moteur/secours.h says how
+// it is made). Powers of ten, so that no count is too large for it.
+struct EstimationSolutions {
+    double log10_valeur = 0.0;
+    // The 99 % interval; log10_bas is -infinity when it reaches 0.
+    double log10_bas = 0.0, log10_haut = 0.0;
+    std::uint64_t tirages = 0;
 };
 
 // An immutable, cheaply copied list of solutions. It keeps what it needs to
@@ -100,7 +128,8 @@ class ListeSolutions {
 public:
     ListeSolutions();  // empty
 
-    // The exact number of solutions.
+    // The exact number of solutions; for a list that is not exacte(), the
+    // number of solutions it holds, which the true count may pass.
     const mpz_class& taille() const;
     bool vide() const;
     // The size when it fits in 64 bits, else no value.
@@ -129,11 +158,29 @@ public:
     // MemoireInsuffisante as the search does.
     ListeSolutions epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi = nullptr) const;
 
+    // False for the fallback's answer when the exact count stopped at the
+    // memory budget or the time limit (moteur/secours.h): the list holds the
+    // first solutions in canonical order, as an exact list would give them,
+    // and estimation() about how many there are in all. synthese() and
+    // epingler() then throw std::runtime_error with a French message.
+    bool exacte() const;
+    // The estimate of the count, for a list that is not exact and when the
+    // sampling produced one.
+    const std::optional<EstimationSolutions>& estimation() const;
+    // Why the count is not exact, in French; empty for an exact list.
+    const std::string& raison_inexacte() const;
+    // Whether synthese() and epingler() can work: only on the counting
+    // tables of the exact search, which the fallback's answer lacks.
+    bool synthese_disponible() const;
+
     struct Etat;
+    struct Partielle;
 
 private:
     explicit ListeSolutions(std::shared_ptr<const Etat> etat);
     std::shared_ptr<const Etat> etat_;
+    std::shared_ptr<const Partielle> partielle_;  // the fallback's answer, when not exact
+    friend ListeSolutions liste_partielle(std::shared_ptr<const Partielle> partielle);
     friend ListeSolutions rechercher_solutions(const ContraintesUtilisateur&, const NiveauxSouhaites&,
                                                const NbNiveauxMax&, const std::optional<std::vector<std::string>>&,
                                                SuiviRecherche*);

@@ -7,7 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +25,7 @@
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
 #include "moteur/nombres.h"
+#include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_contraintes.h"
@@ -59,8 +63,19 @@ struct Arguments {
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
-    std::string synthese_csv;  // empty: the table on standard output
+    std::string synthese_csv;                 // empty: the table on standard output
+    std::optional<std::string> limite_temps;  // seconds, as typed
 };
+
+// "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else.
+std::optional<std::chrono::milliseconds> lire_secondes(std::string texte) {
+    std::replace(texte.begin(), texte.end(), ',', '.');
+    if (texte.empty() || texte.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    char* fin = nullptr;
+    const double s = std::strtod(texte.c_str(), &fin);
+    if (fin != texte.c_str() + texte.size() || !std::isfinite(s) || s > 1e9) return std::nullopt;
+    return std::chrono::milliseconds(std::llround(s * 1000.0));
+}
 
 // "NOM:NIVEAU=K" as typed: the part before the last '=' and the count.
 struct EpingleLue {
@@ -162,6 +177,13 @@ int executer(int argc, char** argv) {
                    "portent alors sur les solutions restantes")
         ->type_name("\"NOM:NIVEAU=K\"")
         ->group(options);
+    app.add_option("--limite-temps", a.limite_temps,
+                   "Arrête le dénombrement exact après SECONDES secondes (sans limite\n"
+                   "par défaut ; 0 : ne pas le tenter) ; la réponse donne alors les\n"
+                   "premières solutions et une estimation de leur nombre, signalées\n"
+                   "comme telles")
+        ->type_name("SECONDES")
+        ->group(options);
     CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
                                            "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
                                            "et chaque niveau, le nombre de groupes commun à toutes (🔒) ou\n"
@@ -194,6 +216,16 @@ int executer(int argc, char** argv) {
             return LIGNE_DE_COMMANDE;
         }
         a_afficher = *n;
+    }
+
+    std::optional<std::chrono::milliseconds> limite_temps;
+    if (a.limite_temps) {
+        limite_temps = lire_secondes(*a.limite_temps);
+        if (!limite_temps) {
+            std::cerr << "--limite-temps attend un nombre de secondes positif ou nul : " << *a.limite_temps
+                      << "\nVoir « orvanel-recherche --help ».\n";
+            return LIGNE_DE_COMMANDE;
+        }
     }
 
     std::vector<EpingleLue> epingles_lues;
@@ -231,14 +263,19 @@ int executer(int argc, char** argv) {
                 return ECHEC_RECHERCHE;
             }
         }
-        IssueRecherche issue = executer_recherche(lancement->requete, nullptr, !a.sans_diagnostic);
+        SuiviRecherche suivi;
+        suivi.definir_limite_temps(limite_temps);
+        IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
         const bool recherche_faite = issue.solutions.has_value();
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
         if (!recherche_faite) return ECHEC_RECHERCHE;
     }
 
     const ListeSolutions& solutions = principal.solutions;
-    std::cout << "Nombre total de solutions : " << solutions.taille().get_str() << '\n';
+    std::cout << "Nombre total de solutions : " << texte_nombre_solutions(solutions) << '\n';
+    if (!solutions.exacte()) std::cerr << texte_avertissement_inexacte(solutions) << '\n';
+    const bool synthese_impossible = synthese->count() > 0 && !solutions.synthese_disponible();
+    if (synthese_impossible) std::cerr << TEXTE_SYNTHESE_INDISPONIBLE << '\n';
     // One at a time: N may be far more than memory holds.
     const JeuDeDonnees& d = jeu();
     for (std::uint64_t i = 0; i < a_afficher && solutions.taille() > i; ++i) {
@@ -246,14 +283,14 @@ int executer(int argc, char** argv) {
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
     }
-    if (synthese->count() > 0 && a.synthese_csv.empty()) {
+    if (synthese->count() > 0 && !synthese_impossible && a.synthese_csv.empty()) {
         if (a_afficher > 0) std::cout << '\n';
         std::cout << texte_synthese(solutions.synthese());
     }
     std::cout.flush();
 
     try {
-        if (!a.synthese_csv.empty())
+        if (!a.synthese_csv.empty() && !synthese_impossible)
             sauvegarder_synthese_csv(solutions.synthese(), std::filesystem::path(a.synthese_csv));
         if (a.txt)
             sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
@@ -267,7 +304,7 @@ int executer(int argc, char** argv) {
         std::cerr << "Erreur lors de l'export : " << e.what() << '\n';
         return ECHEC_RECHERCHE;
     }
-    return SUCCES;
+    return synthese_impossible ? ECHEC_RECHERCHE : SUCCES;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "moteur/diagnostic.h"
 #include "moteur/nombres.h"
 #include "moteur/recherche.h"
+#include "moteur/secours.h"
 #include "saisie/modele_contraintes.h"
 
 namespace orvanel {
@@ -33,8 +34,8 @@ std::string diagnostic_de(const RequeteRecherche& requete, SuiviRecherche* suivi
 IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi, bool avec_diagnostic) {
     IssueRecherche issue;
     try {
-        ListeSolutions solutions = rechercher_solutions(requete.contraintes, requete.niveaux_souhaites,
-                                                        requete.nb_niveaux_max, requete.enseignants, suivi);
+        ListeSolutions solutions = rechercher_ou_estimer(requete.contraintes, requete.niveaux_souhaites,
+                                                         requete.nb_niveaux_max, requete.enseignants, suivi);
         if (avec_diagnostic && solutions.vide() && !(suivi != nullptr && suivi->annule()))
             issue.diagnostic = diagnostic_de(requete, suivi);
         if (suivi != nullptr && suivi->annule())
@@ -149,13 +150,16 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     ListeSolutions& solutions = *issue.solutions;
     RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
-    const std::string n = solutions.taille().get_str();
+    const std::string trouvees = texte_solutions_trouvees(solutions);
+    // A count that is not exact says why under the count.
+    const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);
     principal_.set_solutions(std::move(solutions), std::move(r.contraintes), std::move(r.niveaux_souhaites),
                              std::move(r.nb_niveaux_max), lancement.etablissement, lancement.matiere);
     if (trouve) {
-        definir_statut("✅ " + n + " solution(s) trouvée(s)");
-        dialogues_.information("Recherche terminée", n + " solution(s) trouvée(s) !\n\nCliquez sur 'Voir les "
-                                                         "résultats' dans la fenêtre principale.");
+        definir_statut("✅ " + trouvees);
+        dialogues_.information("Recherche terminée", trouvees + " !" + pourquoi +
+                                                         "\n\nCliquez sur 'Voir les résultats' dans la fenêtre "
+                                                         "principale.");
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");

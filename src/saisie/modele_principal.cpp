@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "preferences/fichier_preferences.h"
 
@@ -138,8 +139,7 @@ void ModelePrincipal::set_solutions(ListeSolutions nouvelles, ContraintesUtilisa
     nb_niveaux_max_utilisateur = std::move(nb_niveaux_max);
     if (!nouvel_etablissement.empty()) etablissement = nouvel_etablissement;
     if (!nouvelle_matiere.empty()) matiere = nouvelle_matiere;
-    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée")
-                              : "✅ " + solutions.taille().get_str() + " solution(s) trouvée(s)";
+    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée") : "✅ " + texte_solutions_trouvees(solutions);
     notifier_etat();
 }
 

@@ -7,6 +7,7 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "moteur/nombres.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -46,6 +47,15 @@ std::string texte_entete_resultats(const std::string& etablissement, const std::
     return texte + nb_solutions.get_str() + " solution(s) trouvée(s)";
 }
 
+std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
+                                   const ListeSolutions& solutions) {
+    if (solutions.exacte()) return texte_entete_resultats(etablissement, matiere, solutions.taille());
+    std::string texte;
+    if (!etablissement.empty()) texte += etablissement + " - ";
+    if (!matiere.empty()) texte += matiere + " - ";
+    return texte + texte_solutions_trouvees(solutions);
+}
+
 std::string texte_note_resultats(const mpz_class& nb_solutions) {
     if (nb_solutions <= LIMITE_AFFICHAGE) return "";
     return " (affichage des " + std::to_string(LIMITE_AFFICHAGE) + " premières)";
@@ -80,7 +90,13 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
 
 std::string ModeleResultats::titre() const { return titre_resultats(etablissement_, matiere_); }
 
-std::string ModeleResultats::entete() const { return texte_entete_resultats(etablissement_, matiere_, nb_solutions()); }
+std::string ModeleResultats::entete() const { return texte_entete_resultats(etablissement_, matiere_, solutions_); }
+
+std::string ModeleResultats::avertissement() const {
+    // A walk that saw every solution counts them exactly, without tables.
+    if (solutions_.exacte()) return solutions_.synthese_disponible() ? "" : TEXTE_SYNTHESE_INDISPONIBLE;
+    return texte_avertissement_inexacte(solutions_) + "\n" + TEXTE_SYNTHESE_INDISPONIBLE;
+}
 
 std::string ModeleResultats::note() const { return texte_note_resultats(nb_solutions()); }
 
@@ -146,7 +162,11 @@ IssueAller ModeleResultats::aller_index(std::string_view texte, Dialogues& dialo
 
 std::string ModeleResultats::texte_copie() const {
     if (solutions_affichees_ == 0) return "";
-    return texte_presse_papiers(solution_actuelle_, enseignants_, niveaux_, etablissement_, matiere_);
+    std::string texte = texte_presse_papiers(solution_actuelle_, enseignants_, niveaux_, etablissement_, matiere_);
+    if (!solutions_.exacte())
+        texte += "\nSolution " + std::to_string(index_actuel_ + 1) + " parmi les premières en ordre canonique ; " +
+                 "nombre de solutions : " + texte_nombre_solutions(solutions_) + "\n";
+    return texte;
 }
 
 void ModeleResultats::copier(Dialogues& dialogues,

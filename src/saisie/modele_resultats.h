@@ -27,6 +27,10 @@ std::string titre_resultats(const std::string& etablissement, const std::string&
 // "{etablissement} - {matiere} - {n} solution(s) trouvée(s)", the empty parts left out.
 std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
                                    const mpz_class& nb_solutions);
+// The same with the labelled count of the list ("au moins {n} solution(s)
+// trouvée(s), environ ..." for a list that is not exact).
+std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
+                                   const ListeSolutions& solutions);
 // " (affichage des {k} premières)" beyond the browsing limit, else empty.
 std::string texte_note_resultats(const mpz_class& nb_solutions);
 
@@ -68,6 +72,10 @@ public:
     std::string titre() const;
     std::string entete() const;
     std::string note() const;
+    // For a list that is not exact: why, what it holds, and that the
+    // Synthèse is unavailable; for an exact list without counting tables,
+    // the last alone; else empty.
+    std::string avertissement() const;
     // "/ {k}".
     std::string texte_nombre() const;
     // "Enseignant", the levels, "Total", "NbNiv".
@@ -90,6 +98,7 @@ public:
     IssueAller aller_index(std::string_view texte, Dialogues& dialogues);
 
     // The clipboard text of the solution on show; empty without solutions.
+    // For a list that is not exact, a last line gives the labelled count.
     std::string texte_copie() const;
     // Hands the clipboard text to mettre_dans_presse_papiers, then says so
     // in a "Copié" box. Nothing happens without a solution on show.

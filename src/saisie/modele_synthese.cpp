@@ -10,6 +10,11 @@ namespace orvanel {
 
 CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle> epingles, SuiviRecherche* suivi) {
     CalculSynthese calcul;
+    // Without counting tables there is nothing to narrow or sum up.
+    if (!tout.synthese_disponible()) {
+        calcul.solutions = tout;
+        return calcul;
+    }
     calcul.solutions = epingles.empty() ? tout : tout.epingler(epingles, suivi);
     calcul.synthese = calcul.solutions.synthese(suivi);
     calcul.epingles = std::move(epingles);
@@ -36,7 +41,7 @@ void ModeleSynthese::installer(CalculSynthese calcul) {
 ContraintesUtilisateur ModeleSynthese::contraintes() const { return appliquer_epingles(contraintes_, epingles_); }
 
 std::string ModeleSynthese::entete(const std::string& etablissement, const std::string& matiere) const {
-    if (epingles_.empty()) return texte_entete_resultats(etablissement, matiere, tout_.taille());
+    if (epingles_.empty()) return texte_entete_resultats(etablissement, matiere, tout_);
     std::string texte;
     if (!etablissement.empty()) texte += etablissement + " - ";
     if (!matiere.empty()) texte += matiere + " - ";

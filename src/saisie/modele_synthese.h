@@ -39,13 +39,17 @@ CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle
 class ModeleSynthese {
 public:
     // solutions: the whole list of the search; contraintes: its request.
-    // Works out the overview at once.
+    // Works out the overview at once. Without counting tables
+    // (ListeSolutions::synthese_disponible false) the overview stays empty
+    // and disponible() is false.
     ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes);
     // With the overview of solutions without pins, worked out beforehand.
     ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes, CalculSynthese sans_epingle);
 
     // The whole list of the search.
     const ListeSolutions& tout() const { return tout_; }
+
+    bool disponible() const { return tout_.synthese_disponible(); }
 
     // The list narrowed by the pins (the whole list without pin).
     const ListeSolutions& solutions() const { return solutions_; }

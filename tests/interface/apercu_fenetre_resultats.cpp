@@ -2,7 +2,8 @@
 // department, for a look under a virtual display (not a test):
 //   apercu_fenetre_resultats [NUMERO]   NUMERO: the solution to show, from 1.
 //   apercu_fenetre_resultats synthese   the "Synthèse" tab;
-//   apercu_fenetre_resultats epingle    the same after pinning the first open cell.
+//   apercu_fenetre_resultats epingle    the same after pinning the first open cell;
+//   apercu_fenetre_resultats secours    the answer of a search stopped before its exact count.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
+#include "moteur/secours.h"
 #include "saisie/modele_contraintes.h"
 
 using namespace orvanel;
@@ -35,9 +37,26 @@ int main(int argc, char* argv[]) {
 
     // The search as "🔍 Lancer la recherche" runs it, its boxes kept quiet.
     test::DialoguesScriptes muets;
+    const std::string choix = argc > 1 ? argv[1] : "";
     {
         ModeleContraintes saisie(fenetre.modele(), muets);
-        saisie.lancer_recherche();
+        if (choix == "secours") {
+            // As if the time limit had stopped the count at once.
+            std::optional<LancementRecherche> lancement = saisie.preparer_recherche();
+            if (!lancement) return 1;
+            SuiviRecherche suivi;
+            suivi.definir_limite_temps(std::chrono::milliseconds(0));
+            // The shipped department has fewer solutions than the walk's 1000: 200 here.
+            OptionsSecours options;
+            options.premieres = 200;
+            IssueRecherche issue;
+            issue.solutions = rechercher_ou_estimer(
+                lancement->requete.contraintes, lancement->requete.niveaux_souhaites, lancement->requete.nb_niveaux_max,
+                lancement->requete.enseignants, &suivi, options);
+            saisie.terminer_recherche(std::move(*lancement), std::move(issue));
+        } else {
+            saisie.lancer_recherche();
+        }
     }
     if (fenetre.modele().solutions.vide()) {
         std::fprintf(stderr, "aucune solution : %s\n", muets.dernier().texte.c_str());
@@ -45,7 +64,6 @@ int main(int argc, char* argv[]) {
     }
     fenetre.ouvrir_resultats();
     auto* resultats = fenetre.findChild<FenetreResultats*>();
-    const std::string choix = argc > 1 ? argv[1] : "";
     if (resultats != nullptr && (choix == "synthese" || choix == "epingle")) {
         resultats->findChild<QTabWidget*>("onglets")->setCurrentIndex(1);
         while (!resultats->synthese_prete()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -61,7 +79,7 @@ int main(int argc, char* argv[]) {
                     }
                 }
         }
-    } else if (argc > 1 && resultats != nullptr) {
+    } else if (argc > 1 && resultats != nullptr && choix != "secours") {
         resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
         resultats->aller_index();
     }

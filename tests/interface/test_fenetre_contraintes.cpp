@@ -29,6 +29,7 @@
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "jeu_temporaire.h"
+#include "moteur/secours.h"
 #include "preferences/fichier_preferences.h"
 
 using namespace orvanel;
@@ -513,6 +514,31 @@ private slots:
         QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_DIAGNOSTIC));
         QCOMPARE(statut(), QString("Recherche annulée"));
         QVERIFY(dialogues_->appels.empty());
+    }
+
+    // The window gives the search its time limit; the fallback that follows
+    // a stopped count says so in the same progress dialog.
+    void secours_dans_la_meme_progression() {
+        ouvrir();
+        std::optional<std::chrono::milliseconds> limite;
+        fenetre_->definir_recherche([&](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
+            limite = suivi.limite_temps();
+            suivi.definir_etape(SuiviRecherche::Etape::secours);
+            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            throw RechercheAnnulee();
+        });
+        QString texte_pendant;
+        QTimer::singleShot(600, this, [&] {
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            QVERIFY(d != nullptr && d->isVisible());
+            texte_pendant = d->labelText();
+            QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(limite, std::optional(LIMITE_TEMPS_DEFAUT));
+        QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_SECOURS));
+        QCOMPARE(statut(), QString("Recherche annulée"));
     }
 
     void recherche_sans_memoire() {

@@ -10,16 +10,19 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
+#include "../moteur/departement.h"
 #include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
+#include "moteur/secours.h"
 #include "saisie/modele_contraintes.h"
 
 using namespace orvanel;
@@ -414,6 +417,36 @@ private slots:
         const bool trop_large = t->header()->length() > t->viewport()->width();
         QCOMPARE(t->horizontalScrollBar()->maximum() > 0, trop_large);
         QCOMPARE(trop_large, n > 10);
+    }
+
+    // The fallback's answer after a stopped count: the header gives the
+    // labelled count, a note says why, the Synthèse tab is closed and says why.
+    void liste_non_exacte() {
+        jeu().definir_niveaux({test::niveau("6e", 1.0, 249, 249)});
+        test::ajouter_enseignant("A", 0.0, 1000.0);
+        test::ajouter_enseignant("B", 0.0, 1000.0);
+        const test::Requete r = test::requete_libre();
+        OptionsSecours options;
+        options.premieres = 120;
+        options.tirages_max = 500;
+        const ListeSolutions solutions =
+            solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
+                                 "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
+        FenetreResultats f(nullptr, solutions, r.contraintes, r.souhaits, r.nb_max, "Lycée Sud", "Maths", *dialogues_);
+        f.show();
+        QCOMPARE(widget<QLabel>(&f, "label_entete")->text(),
+                 QString("Lycée Sud - Maths - au moins 120 solution(s) trouvée(s), environ 250 solutions (± moins "
+                         "de 1 %)"));
+        const QString avertissement = widget<QLabel>(&f, "label_avertissement")->text();
+        QVERIFY(avertissement.startsWith("Le dénombrement exact dépasse la limite de temps de 10 s. Seules les 120"));
+        QVERIFY(avertissement.endsWith(q(TEXTE_SYNTHESE_INDISPONIBLE)));
+        auto* onglets = widget<QTabWidget>(&f, "onglets");
+        QCOMPARE(onglets->tabText(1), QString("Synthèse"));
+        QVERIFY(!onglets->isTabEnabled(1));
+        QCOMPARE(onglets->tabToolTip(1), q(TEXTE_SYNTHESE_INDISPONIBLE));
+        QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 100"));
+        cliquer(&f, "btn_dernier");
+        QCOMPARE(entree(&f), QString("100"));
     }
 
     void fermer() {

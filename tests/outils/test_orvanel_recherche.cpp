@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jeu_temporaire.h"
+#include "moteur/secours.h"
 #include "orvanel_version.h"
 
 namespace orvanel {
@@ -354,6 +355,37 @@ TEST_F(OrvanelRecherche, GrandDepartement) {
     EXPECT_TRUE(test::lire_fichier(csv).ends_with("\r\n... 641953325024894838320 autres solutions non affichées\r\n"));
 }
 
+// A time limit of 0: the exact count is not tried, the fallback answers,
+// labelled on standard output, in the reports, and why on standard error.
+TEST_F(OrvanelRecherche, LimiteDeTempsNulleDonneLaReponseDeSecours) {
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path csv = dossier / "rapport.csv";
+    const Execution e = lancer({donnee("grand_departement.json"), "--limite-temps", "0", "--afficher", "1", "--txt",
+                                txt.string(), "--csv", csv.string(), "--synthese"});
+    EXPECT_EQ(e.code, 1) << "la synthèse demandée n'est pas disponible";
+    const std::string compte = "au moins 1000, environ 6,4 × 10^20 solutions (± moins de 1 %)";
+    EXPECT_TRUE(e.sortie.starts_with("Nombre total de solutions : " + compte + "\nCité scolaire - Maths - Solution\n"))
+        << e.sortie;
+    EXPECT_NE(e.sortie.find("\nE25\t60\t60.0h\t1\n"), std::string::npos) << "the first solution in canonical order";
+    EXPECT_EQ(e.erreurs,
+              "Le dénombrement exact dépasse la limite de temps de 0 s. Seules les 1000 premières solutions "
+              "sont listées ; le nombre total est une estimation, pas un compte exact.\n" +
+                  std::string(TEXTE_SYNTHESE_INDISPONIBLE) + "\n");
+    const std::string t = test::lire_fichier(txt);
+    EXPECT_NE(t.find("\nNombre total de solutions : " + compte + "\n"), std::string::npos);
+    EXPECT_TRUE(t.ends_with("\n... autres solutions non affichées (nombre total : " + compte + ")\n"));
+    EXPECT_NE(test::lire_fichier(csv).find("\r\nNombre total de solutions,\"" + compte + "\"\r\n"), std::string::npos);
+
+    const Execution invalide = lancer({donnee("succes.json"), "--limite-temps", "-1"});
+    EXPECT_EQ(invalide.code, 64);
+    EXPECT_EQ(invalide.erreurs,
+              "--limite-temps attend un nombre de secondes positif ou nul : -1\nVoir « orvanel-recherche --help ».\n");
+    const Execution large = lancer({donnee("succes.json"), "--limite-temps", "2,5"});
+    EXPECT_EQ(large.code, 0) << large.erreurs;
+    EXPECT_TRUE(large.sortie.starts_with("Nombre total de solutions : ")) << large.sortie;
+    EXPECT_EQ(large.sortie.find("au moins"), std::string::npos);
+}
+
 // Alain and Bérénice-Alexandra share "5e" and "4e" in two ways; "6e" is
 // forced. The table, then the same narrowed by a pin, which the reports
 // show as a fixed entry.
@@ -432,8 +464,9 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
-    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic",
-                               "--fixer \"NOM:NIVEAU=K\"", "--synthese [FICHIER.csv]", "Codes de sortie"})
+    for (const char* option :
+         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"",
+          "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);

@@ -12,7 +12,10 @@
 #include "dialogues_scriptes.h"
 #include "export/export.h"
 #include "jeu_temporaire.h"
+#include "moteur/secours.h"
+#include "saisie/modele_principal.h"
 #include "saisie/modele_resultats.h"
+#include "saisie/modele_synthese.h"
 
 namespace orvanel {
 namespace {
@@ -381,6 +384,73 @@ INSTANTIATE_TEST_SUITE_P(Formats, Export,
                                                      "Fichiers CSV (*.csv);;Tous les fichiers (*.*)", ".csv",
                                                      "rapport.csv", "Nombre total de solutions,250\r\n"}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// The fallback's answer when the exact count stopped: the first 120 of 250
+// solutions and an estimate, labelled everywhere the count shows.
+class ListeNonExacte : public ::testing::Test {
+protected:
+    void SetUp() override {
+        n_solutions(250);
+        const test::Requete r = test::requete_libre();
+        OptionsSecours options;
+        options.premieres = 120;
+        options.tirages_max = 500;
+        solutions = solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
+                                         "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
+        ASSERT_FALSE(solutions.exacte());
+    }
+    test::JeuPropre propre;
+    test::DossierTemporaire dossier;
+    ListeSolutions solutions;
+};
+
+TEST_F(ListeNonExacte, EnteteAvertissementCopieEtStatut) {
+    ModeleResultats m = modele(solutions, "Collège Nord", "Maths");
+    // Every draw gives A one of 250 counts and B the rest: the estimate is exact.
+    const std::string compte = "au moins 120 solution(s) trouvée(s), environ 250 solutions (± moins de 1 %)";
+    EXPECT_EQ(m.entete(), "Collège Nord - Maths - " + compte);
+    EXPECT_EQ(m.note(), " (affichage des 100 premières)");
+    EXPECT_EQ(m.solutions_affichees(), 100);
+    EXPECT_EQ(m.avertissement(),
+              "Le dénombrement exact dépasse la limite de temps de 10 s. Seules les 120 premières solutions sont "
+              "listées ; le nombre total est une estimation, pas un compte exact.\n" +
+                  std::string(TEXTE_SYNTHESE_INDISPONIBLE));
+    m.aller_dernier();
+    EXPECT_TRUE(
+        m.texte_copie().ends_with("\nSolution 100 parmi les premières en ordre canonique ; nombre de "
+                                  "solutions : au moins 120, environ 250 solutions (± moins de 1 %)\n"))
+        << m.texte_copie();
+
+    ModeleSynthese synthese(solutions, {});
+    EXPECT_FALSE(synthese.disponible());
+    EXPECT_TRUE(synthese.synthese().enseignants.empty());
+
+    ModelePrincipal principal;
+    principal.set_solutions(solutions, {}, {}, {}, "", "");
+    EXPECT_EQ(principal.statut, "✅ " + compte);
+}
+
+TEST_F(ListeNonExacte, LesRapportsDisentAuMoinsEtEnviron) {
+    struct Cas {
+        FormatExport format;
+        std::string fichier, total, suite;
+    };
+    for (const Cas& c :
+         {Cas{FormatExport::texte, "r.txt",
+              "Nombre total de solutions : au moins 120, environ 250 solutions (± moins de 1 %)\n",
+              "... autres solutions non affichées (nombre total : au moins 120, environ 250 solutions (± moins de 1 "
+              "%))\n"},
+          Cas{FormatExport::csv, "r.csv",
+              "Nombre total de solutions,\"au moins 120, environ 250 solutions (± moins de 1 %)\"\r\n",
+              "Affichage des 120 premières solutions sur au moins 120, environ 250 solutions (± moins de 1 %)"}}) {
+        test::DialoguesScriptes dialogues;
+        dialogues.reponses_fichier.push_back(dossier / c.fichier);
+        modele(solutions).exporter(c.format, dialogues);
+        const std::string contenu = test::lire_fichier(dossier / c.fichier);
+        EXPECT_NE(contenu.find(c.total), std::string::npos) << contenu.substr(0, 3000);
+        EXPECT_NE(contenu.find(c.suite), std::string::npos) << contenu.substr(0, 3000);
+    }
+}
 
 }  // namespace
 }  // namespace orvanel

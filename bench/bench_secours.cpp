@@ -1,0 +1,122 @@
+// The fallback of a search whose exact count is out of reach, on departments
+// given as preferences files (by default every fixture of bench/departements):
+// the time of the walk to the first 1000 solutions, the time and the result
+// of the estimate, then, with --exact SECONDES, the exact count within that
+// time and whether the estimate's interval covers it.
+//
+// Output, one line per department:
+//   NAME parcours_ms=W premieres=N estimation_ms=E tirages=T estimation="..." total_ms=A
+//        [exact=C couvert=oui|non | exact=arrêté]
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "moteur/secours.h"
+#include "preferences/fichier_preferences.h"
+#include "saisie/modele_contraintes.h"
+#include "saisie/modele_principal.h"
+
+namespace {
+
+using namespace orvanel;
+using Horloge = std::chrono::steady_clock;
+
+double ms_depuis(Horloge::time_point debut) {
+    return std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
+}
+
+// A message means the fixture is broken.
+class DialoguesBanc : public DialoguesSansReponse {
+public:
+    void information(const std::string&, const std::string&) override {}
+    void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
+    void avertissement_detaille(const std::string& t, const std::string& m, const std::string&) override {
+        echouer(t, m);
+    }
+    void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
+
+private:
+    [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {
+        throw std::runtime_error(titre + " : " + message);
+    }
+};
+
+// The request as the constraint window builds it, without searching.
+RequeteRecherche requete_de(const std::filesystem::path& chemin) {
+    jeu() = JeuDeDonnees{};
+    ModelePrincipal principal;
+    principal.charger_fichier(chemin);
+    DialoguesBanc dialogues;
+    ModeleContraintes contraintes(principal, dialogues);
+    std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
+    if (!lancement) throw std::runtime_error("recherche refusée : " + chemin.string());
+    return std::move(lancement->requete);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> fichiers;
+    double exact_s = 0.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--exact" && i + 1 < argc)
+            exact_s = std::stod(argv[++i]);
+        else
+            fichiers.emplace_back(a);
+    }
+    if (fichiers.empty())
+        for (const auto& entree : std::filesystem::directory_iterator(ORVANEL_DEPARTEMENTS_DIR))
+            if (entree.path().extension() == ".json") fichiers.push_back(entree.path());
+    std::sort(fichiers.begin(), fichiers.end());
+
+    for (const std::filesystem::path& chemin : fichiers) {
+        try {
+            const RequeteRecherche r = requete_de(chemin);
+            OptionsSecours sans_estimation;
+            sans_estimation.tirages_max = 0;
+            Horloge::time_point debut = Horloge::now();
+            const ListeSolutions parcours = solutions_de_secours(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max,
+                                                                 r.enseignants, nullptr, "", sans_estimation);
+            const double parcours_ms = ms_depuis(debut);
+
+            debut = Horloge::now();
+            const ListeSolutions s =
+                solutions_de_secours(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max, r.enseignants, nullptr, "");
+            const double total_ms = ms_depuis(debut);
+            std::cout << chemin.stem().string() << " parcours_ms=" << parcours_ms
+                      << " premieres=" << parcours.taille().get_str() << " estimation_ms=" << total_ms - parcours_ms;
+            if (s.estimation())
+                std::cout << " tirages=" << s.estimation()->tirages << " estimation=\""
+                          << texte_estimation(*s.estimation()) << '"';
+            std::cout << " total_ms=" << total_ms;
+            if (exact_s > 0.0) {
+                SuiviRecherche suivi;
+                suivi.definir_limite_temps(std::chrono::milliseconds(static_cast<long long>(exact_s * 1000.0)));
+                try {
+                    const mpz_class n = rechercher_solutions(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max,
+                                                             r.enseignants, &suivi)
+                                            .taille();
+                    std::cout << " exact=" << n.get_str();
+                    if (s.estimation()) {
+                        const double l = std::log10(n.get_d());
+                        const bool couvert = s.estimation()->log10_bas <= l && l <= s.estimation()->log10_haut;
+                        std::cout << " couvert=" << (couvert ? "oui" : "non");
+                    }
+                } catch (const std::exception&) {
+                    std::cout << " exact=arrêté";
+                }
+            }
+            std::cout << std::endl;
+        } catch (const std::exception& e) {
+            std::cout << chemin.stem().string() << " erreur=\"" << e.what() << '"' << std::endl;
+        }
+    }
+    return 0;
+}

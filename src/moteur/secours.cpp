@@ -1,0 +1,604 @@
+#include "moteur/secours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "moteur/combinaisons.h"
+#include "moteur/controle.h"
+#include "moteur/entrees_lues.h"
+#include "moteur/nombres.h"
+
+namespace orvanel {
+
+namespace {
+
+using Horloge = ControleRecherche::Horloge;
+
+// The standard normal quantile of a two-sided 99 % interval.
+constexpr double Z_99 = 2.576;
+
+// The department as the fallback walks it, with the cuts of each teacher.
+struct Espace {
+    std::vector<std::string> niveaux, enseignants;
+    Comptes effectifs;
+    std::int64_t total_groupes = 0;
+    std::vector<std::vector<Comptes>> affectations;  // canonical order, ascending
+    std::vector<std::vector<std::int64_t>> groupes;  // of each allocation
+    std::vector<Comptes> plancher, plafond;          // [t][l], from teacher t on
+    std::vector<std::int64_t> somme_min, somme_max;  // [t]
+    bool sans_solution = false;                      // known before any walk
+
+    std::size_t nb() const { return affectations.size(); }
+
+    // Whether the teachers from t on may hand out exactly reste.
+    bool admissible(std::size_t t, const Comptes& reste, std::int64_t somme) const {
+        if (somme < somme_min[t] || somme > somme_max[t]) return false;
+        for (std::size_t l = 0; l < reste.size(); ++l)
+            if (reste[l] < plancher[t][l] || reste[l] > plafond[t][l]) return false;
+        return true;
+    }
+
+    // reste less allocation j of teacher t into enfant; false when it does
+    // not fit or leaves the next teachers a state without completion.
+    bool enfant(std::size_t t, std::size_t j, const Comptes& reste, std::int64_t somme, Comptes& enfant,
+                std::int64_t& somme_enfant) const {
+        const Comptes& a = affectations[t][j];
+        for (std::size_t l = 0; l < a.size(); ++l) {
+            if (a[l] > reste[l]) return false;
+            enfant[l] = reste[l] - a[l];
+        }
+        somme_enfant = somme - groupes[t][j];
+        return admissible(t + 1, enfant, somme_enfant);
+    }
+};
+
+// The lists as rechercher_solutions builds them, and the same early answers.
+Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const NiveauxSouhaites& niveaux_souhaites,
+                  const NbNiveauxMax& nb_niveaux_max, const std::optional<std::vector<std::string>>& enseignants_liste,
+                  ControleRecherche& controle) {
+    const JeuDeDonnees& jd = jeu();
+    const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
+    std::set<std::string> vus;
+    for (const std::string& nom : liste)
+        if (!vus.insert(nom).second)
+            throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
+    Espace e;
+    std::vector<std::vector<std::int64_t>> possibles;
+    for (const std::string& nom : liste) possibles.push_back(get_nb_groupes_possibles(nom));
+    for (std::size_t i = 0; i < liste.size(); ++i)
+        if (!possibles[i].empty())
+            for (const std::string& niveau : jd.niveaux) contrainte_niveau(contraintes_utilisateur, liste[i], niveau);
+    for (const std::string& nom : liste)
+        if (!nb_niveaux_max.contains(nom) || !niveaux_souhaites.contains(nom)) {
+            verifier_entrees_lues(liste, possibles, contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max);
+            e.sans_solution = true;
+            return e;
+        }
+    e.niveaux = jd.niveaux;
+    for (const std::string& niveau : jd.niveaux) e.effectifs.push_back(jd.effectifs.at(niveau));
+    for (const std::int64_t g : e.effectifs) {
+        if (g < 0) e.sans_solution = true;
+        e.total_groupes = somme_saturee(e.total_groupes, g);
+    }
+    if (e.sans_solution) return e;
+
+    std::vector<std::size_t> canonique(liste.size());
+    for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
+    std::sort(canonique.begin(), canonique.end(), [&](std::size_t a, std::size_t b) { return liste[a] < liste[b]; });
+    for (const std::size_t k : canonique) {
+        const std::string& nom = liste[k];
+        std::vector<Comptes> siennes = affectations_de(nom, possibles[k], contraintes_utilisateur,
+                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom), e.effectifs);
+        std::sort(siennes.begin(), siennes.end());
+        siennes.erase(std::unique(siennes.begin(), siennes.end()), siennes.end());
+        if (siennes.empty()) {
+            e.sans_solution = true;
+            return e;
+        }
+        std::vector<std::int64_t> g;
+        for (const Comptes& a : siennes) {
+            controle.point();
+            std::int64_t n = 0;
+            for (const std::int64_t x : a) n = somme_saturee(n, x);
+            g.push_back(n);
+        }
+        e.enseignants.push_back(nom);
+        e.affectations.push_back(std::move(siennes));
+        e.groupes.push_back(std::move(g));
+    }
+
+    const std::size_t nb = e.nb(), nl = e.niveaux.size();
+    e.somme_min.assign(nb + 1, 0);
+    e.somme_max.assign(nb + 1, 0);
+    e.plancher.assign(nb + 1, Comptes(nl, 0));
+    e.plafond.assign(nb + 1, Comptes(nl, 0));
+    for (std::size_t t = nb; t-- > 0;) {
+        std::int64_t g_min = INT64_MAX, g_max = 0;
+        Comptes a_min(nl, INT64_MAX), a_max(nl, 0);
+        for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
+            const Comptes& a = e.affectations[t][j];
+            for (std::size_t l = 0; l < nl; ++l) {
+                a_min[l] = std::min(a_min[l], a[l]);
+                a_max[l] = std::max(a_max[l], a[l]);
+            }
+            g_min = std::min(g_min, e.groupes[t][j]);
+            g_max = std::max(g_max, e.groupes[t][j]);
+        }
+        e.somme_min[t] = somme_saturee(e.somme_min[t + 1], g_min);
+        e.somme_max[t] = somme_saturee(e.somme_max[t + 1], g_max);
+        for (std::size_t l = 0; l < nl; ++l) {
+            e.plancher[t][l] = std::min(e.effectifs[l], somme_saturee(e.plancher[t + 1][l], a_min[l]));
+            e.plafond[t][l] = std::min(e.effectifs[l], somme_saturee(e.plafond[t + 1][l], a_max[l]));
+        }
+    }
+    if (!e.admissible(0, e.effectifs, e.total_groupes)) e.sans_solution = true;
+    return e;
+}
+
+// The key of a state: the teacher and the groups still to hand out.
+std::string cle_etat(std::size_t t, const Comptes& reste) {
+    std::string cle(sizeof(std::uint32_t) * (reste.size() + 1), '\0');
+    auto ecrire = [&](std::size_t i, std::uint64_t v) {
+        const auto x = static_cast<std::uint32_t>(v);
+        std::copy_n(reinterpret_cast<const char*>(&x), sizeof x, cle.data() + i * sizeof x);
+    };
+    ecrire(0, t);
+    for (std::size_t l = 0; l < reste.size(); ++l) ecrire(l + 1, static_cast<std::uint64_t>(reste[l]));
+    return cle;
+}
+
+// The depth-first walk in canonical order.
+class Parcours {
+public:
+    Parcours(const Espace& e, std::uint64_t voulues, std::size_t max_impasses, ControleRecherche& controle)
+        : e_(e), voulues_(voulues), max_impasses_(max_impasses), controle_(controle) {}
+
+    // Throws LimiteDeTempsAtteinte at the deadline; trouvees() stays valid.
+    void parcourir() {
+        if (e_.sans_solution || voulues_ == 0) return;
+        Comptes reste = e_.effectifs;
+        explorer(0, reste, e_.total_groupes);
+    }
+
+    const std::vector<std::vector<std::size_t>>& trouvees() const { return trouvees_; }
+
+private:
+    // Whether the subtree holds a solution; false only once it is all seen.
+    bool explorer(std::size_t t, const Comptes& reste, std::int64_t somme) {
+        if (t == e_.nb()) {  // admissible at the end: every group handed out
+            trouvees_.push_back(chemin_);
+            return true;
+        }
+        bool trouve = false;
+        Comptes enfant(reste.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t j = 0; j < e_.affectations[t].size() && trouvees_.size() < voulues_; ++j) {
+            controle_.point(reste.size());
+            if (!e_.enfant(t, j, reste, somme, enfant, somme_enfant)) continue;
+            std::string cle;
+            if (t + 1 < e_.nb()) {
+                cle = cle_etat(t + 1, enfant);
+                if (impasses_.contains(cle)) continue;
+            }
+            chemin_.push_back(j);
+            const bool ici = explorer(t + 1, enfant, somme_enfant);
+            chemin_.pop_back();
+            trouve = trouve || ici;
+            if (!ici && !cle.empty() && impasses_.size() < max_impasses_) impasses_.insert(std::move(cle));
+        }
+        return trouve;
+    }
+
+    const Espace& e_;
+    std::uint64_t voulues_;
+    std::size_t max_impasses_;
+    ControleRecherche& controle_;
+    std::vector<std::size_t> chemin_;
+    std::vector<std::vector<std::size_t>> trouvees_;
+    std::unordered_set<std::string> impasses_;  // states seen to have no completion
+};
+
+// The exact completions of the states of the last teachers, memoised: the
+// tail of a draw is counted instead of sampled.
+class Queue {
+public:
+    Queue(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
+
+    // Steps of work so far: one per allocation tried.
+    std::uint64_t pas() const { return pas_; }
+    bool pleine() const { return memo_.size() >= max_entrees_; }
+
+    // Throws TropCher once pas() passes plafond.
+    struct TropCher {};
+    double compter(std::size_t t, const Comptes& reste, std::int64_t somme, std::uint64_t plafond,
+                   ControleRecherche& controle) {
+        if (t == e_.nb()) return 1.0;
+        std::string cle = cle_etat(t, reste);
+        if (const auto it = memo_.find(cle); it != memo_.end()) return it->second;
+        double total = 0.0;
+        Comptes enfant(reste.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+            controle.point(reste.size());
+            if (++pas_ > plafond) throw TropCher{};
+            if (e_.enfant(t, j, reste, somme, enfant, somme_enfant))
+                total += compter(t + 1, enfant, somme_enfant, plafond, controle);
+        }
+        if (!pleine()) memo_.emplace(std::move(cle), total);
+        return total;
+    }
+
+    void compter_pas(std::uint64_t n) { pas_ += n; }
+
+private:
+    const Espace& e_;
+    std::size_t max_entrees_;
+    std::uint64_t pas_ = 0;
+    std::unordered_map<std::string, double> memo_;
+};
+
+// Draws of the sampling with the last teachers from debut_queue on counted
+// exactly; each weight as a natural logarithm, -infinity for a dead end.
+class Tirages {
+public:
+    Tirages(const Espace& e, Queue& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
+        etats_.assign(e.nb() + 1, Comptes(e.niveaux.size()));
+        sommes_.assign(e.nb() + 1, 0);
+    }
+
+    double tirer(std::size_t debut_queue, std::uint64_t plafond, ControleRecherche& controle) {
+        etats_[0] = e_.effectifs;
+        sommes_[0] = e_.total_groupes;
+        double lw = 0.0;
+        for (std::size_t t = 0; t < debut_queue; ++t) {
+            candidats_.clear();
+            for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+                controle.point(e_.niveaux.size());
+                if (e_.enfant(t, j, etats_[t], sommes_[t], etats_[t + 1], sommes_[t + 1])) candidats_.push_back(j);
+            }
+            queue_.compter_pas(e_.affectations[t].size());
+            if (candidats_.empty()) return -std::numeric_limits<double>::infinity();
+            const std::size_t j =
+                candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
+            e_.enfant(t, j, etats_[t], sommes_[t], etats_[t + 1], sommes_[t + 1]);
+            lw += std::log(static_cast<double>(candidats_.size()));
+        }
+        const double n = queue_.compter(debut_queue, etats_[debut_queue], sommes_[debut_queue], plafond, controle);
+        return n > 0.0 ? lw + std::log(n) : -std::numeric_limits<double>::infinity();
+    }
+
+    // One run of a population of n draws placed teacher by teacher and
+    // resampled after each teacher in proportion to their weights, each then
+    // carrying the mean weight: the product of the mean weights, times the
+    // mean count of the tails, is again an unbiased estimate of the count,
+    // with far less spread when many draws die or weigh little. With n = 1 it
+    // is one plain draw. As a natural logarithm, -infinity when all die.
+    double tirer_population(std::size_t n, std::size_t debut_queue, ControleRecherche& controle) {
+        // Without a head to draw, every draw is the exact count.
+        if (n <= 1 || debut_queue == 0) return tirer(debut_queue, std::numeric_limits<std::uint64_t>::max(), controle);
+        std::vector<Comptes> etats(n, e_.effectifs), suivants(n);
+        std::vector<std::int64_t> sommes(n, e_.total_groupes), sommes_suivantes(n);
+        std::vector<double> lw(n);
+        double log_moyenne = 0.0;  // the product of the mean weights so far
+        Comptes enfant(e_.niveaux.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t t = 0; t < debut_queue; ++t) {
+            for (std::size_t i = 0; i < n; ++i) {
+                candidats_.clear();
+                for (std::size_t j = 0; j < e_.affectations[t].size(); ++j) {
+                    controle.point(e_.niveaux.size());
+                    if (e_.enfant(t, j, etats[i], sommes[i], enfant, somme_enfant)) candidats_.push_back(j);
+                }
+                queue_.compter_pas(e_.affectations[t].size());
+                if (candidats_.empty()) {
+                    lw[i] = -std::numeric_limits<double>::infinity();
+                    continue;
+                }
+                const std::size_t j =
+                    candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
+                e_.enfant(t, j, etats[i], sommes[i], etats[i], sommes[i]);
+                lw[i] = std::log(static_cast<double>(candidats_.size()));
+            }
+            const double m = *std::max_element(lw.begin(), lw.end());
+            if (std::isinf(m)) return -std::numeric_limits<double>::infinity();
+            std::vector<double> w(n);
+            for (std::size_t i = 0; i < n; ++i) w[i] = std::exp(lw[i] - m);
+            double total = 0.0;
+            for (const double x : w) total += x;
+            log_moyenne += m + std::log(total / static_cast<double>(n));
+            std::discrete_distribution<std::size_t> choix(w.begin(), w.end());
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t k = choix(alea_);
+                suivants[i] = etats[k];
+                sommes_suivantes[i] = sommes[k];
+            }
+            std::swap(etats, suivants);
+            std::swap(sommes, sommes_suivantes);
+        }
+        double queues = 0.0;
+        for (std::size_t i = 0; i < n; ++i, controle.point())
+            queues +=
+                queue_.compter(debut_queue, etats[i], sommes[i], std::numeric_limits<std::uint64_t>::max(), controle);
+        if (queues <= 0.0) return -std::numeric_limits<double>::infinity();
+        return log_moyenne + std::log(queues / static_cast<double>(n));
+    }
+
+private:
+    const Espace& e_;
+    Queue& queue_;
+    std::mt19937_64 alea_;
+    std::vector<Comptes> etats_;
+    std::vector<std::int64_t> sommes_;
+    std::vector<std::size_t> candidats_;
+};
+
+// The mean of the weights and its 99 % interval; no value without a draw
+// that reached a solution.
+std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
+    const double m =
+        poids.empty() ? -std::numeric_limits<double>::infinity() : *std::max_element(poids.begin(), poids.end());
+    if (poids.size() < 2 || std::isinf(m)) return std::nullopt;
+    const double n = static_cast<double>(poids.size());
+    double somme = 0.0, carres = 0.0;
+    for (const double lw : poids) somme += std::exp(lw - m);
+    const double moyenne = somme / n;
+    for (const double lw : poids) carres += (std::exp(lw - m) - moyenne) * (std::exp(lw - m) - moyenne);
+    // Never narrower than the rounding of the sums, for weights that all agree.
+    const double demi = std::max(Z_99 * std::sqrt(carres / (n - 1) / n), moyenne * 1e-9);
+    EstimationSolutions est;
+    est.tirages = poids.size();
+    est.log10_valeur = (m + std::log(moyenne)) / std::log(10.0);
+    est.log10_haut = (m + std::log(moyenne + demi)) / std::log(10.0);
+    est.log10_bas =
+        moyenne > demi ? (m + std::log(moyenne - demi)) / std::log(10.0) : -std::numeric_limits<double>::infinity();
+    return est;
+}
+
+// The sampling. First, how many last teachers to count exactly: for each
+// length of tail in turn, a trial of ESSAI draws measures the spread of the
+// weights (squared coefficient of variation) and the work per draw once the
+// memo holds the tail's states (second half of the trial), both without the
+// clock so that the choice does not depend on the machine; the tail with the
+// least spread times work wins, or the longest tried when no trial reached a
+// solution. Trials stop at the first that needs more than PAS_PAR_ESSAI
+// steps, when the memo is full, or when a third of the time is spent. Then
+// the draws proper, with their own seed, make the estimate alone.
+std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options, std::size_t max_entrees,
+                                           ControleRecherche& controle) {
+    if (e.sans_solution || options.tirages_max == 0) return std::nullopt;
+    constexpr std::size_t ESSAI = 200;
+    constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
+    const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 3;
+    Queue queue(e, max_entrees);
+    std::size_t meilleure = e.nb();  // where the exact tail starts
+    double meilleur_cout = std::numeric_limits<double>::infinity();
+    std::optional<EstimationSolutions> meilleur_essai;
+    try {
+        for (std::size_t longueur = 0; longueur <= std::min(e.nb(), options.longueur_queue_max); ++longueur) {
+            const std::size_t debut = e.nb() - longueur;
+            Tirages tirages(e, queue, options.graine + longueur);
+            std::vector<double> poids;
+            const std::uint64_t pas_avant = queue.pas();
+            std::uint64_t pas_milieu = pas_avant;
+            try {
+                while (poids.size() < ESSAI) {
+                    // The first half fills the memo; the second measures the work once it is filled.
+                    if (poids.size() == ESSAI / 2) pas_milieu = queue.pas();
+                    poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
+                }
+            } catch (const Queue::TropCher&) {
+                break;  // longer tails cost more still
+            }
+            if (meilleur_cout == std::numeric_limits<double>::infinity()) meilleure = debut;
+            const double travail = static_cast<double>(queue.pas() - pas_milieu) / static_cast<double>(ESSAI / 2);
+            const std::optional<EstimationSolutions> essai = resumer(poids);
+            if (essai) {
+                // The squared relative standard error times the draws is the spread of one draw.
+                const double demi = std::pow(10.0, essai->log10_haut - essai->log10_valeur) - 1.0;
+                const double cout = (demi / Z_99) * (demi / Z_99) * static_cast<double>(ESSAI) * travail;
+                if (cout < meilleur_cout) {
+                    meilleur_cout = cout;
+                    meilleure = debut;
+                    meilleur_essai = essai;
+                }
+            }
+            if (queue.pleine() || Horloge::now() >= fin_essais) break;
+        }
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The best tail so far, for whatever time the draws still get.
+    }
+
+    // A seed of no trial: draws that chose the tail must not make the estimate too.
+    Tirages tirages(e, queue, options.graine + e.nb() + 1);
+    std::vector<double> poids;
+    try {
+        while (poids.size() < options.tirages_max)
+            poids.push_back(tirages.tirer_population(options.population, meilleure, controle));
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The draws so far make the estimate.
+    }
+    // Draws too slow to give two in the time left: the chosen trial's own
+    // estimate, which is still unbiased.
+    std::optional<EstimationSolutions> estimation = resumer(poids);
+    return estimation ? estimation : meilleur_essai;
+}
+
+std::string avec_virgule(std::string texte) {
+    std::replace(texte.begin(), texte.end(), '.', ',');
+    return texte;
+}
+
+// 4800 as "4 800".
+std::string en_milliers(std::uint64_t n) {
+    std::string chiffres = std::to_string(n), texte;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) texte += ' ';
+        texte += chiffres[i];
+    }
+    return texte;
+}
+
+}  // namespace
+
+Solution ListeSolutions::Partielle::solution(std::size_t i) const {
+    Solution sol;
+    const std::vector<Comptes>& comptes = trouvees.at(i);
+    for (std::size_t t = 0; t < enseignants.size(); ++t) {
+        Affectation& grp = sol.emplace_hint(sol.end(), enseignants[t], Affectation{})->second;
+        for (std::size_t l = 0; l < niveaux.size(); ++l) grp.emplace_back(niveaux[l], comptes[t][l]);
+    }
+    return sol;
+}
+
+ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> partielle) {
+    ListeSolutions liste;
+    liste.partielle_ = std::move(partielle);
+    return liste;
+}
+
+bool ListeSolutions::exacte() const { return !partielle_ || partielle_->exacte; }
+bool ListeSolutions::synthese_disponible() const { return !partielle_; }
+
+const std::optional<EstimationSolutions>& ListeSolutions::estimation() const {
+    static const std::optional<EstimationSolutions> aucune;
+    return partielle_ && !partielle_->exacte ? partielle_->estimation : aucune;
+}
+
+const std::string& ListeSolutions::raison_inexacte() const {
+    static const std::string aucune;
+    return partielle_ && !partielle_->exacte ? partielle_->raison : aucune;
+}
+
+ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi, const std::string& raison, const OptionsSecours& options) {
+    ControleRecherche preparation(suivi, std::nullopt);
+    Espace e;
+    {
+        const ControleRecherche::Actif actif(preparation);
+        try {
+            e = construire(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, preparation);
+        } catch (const std::bad_alloc&) {
+            throw MemoireInsuffisante(preparation.message_memoire_epuisee());
+        }
+    }
+    if (e.sans_solution) return ListeSolutions();
+
+    // The states without completion that the walk remembers: about 64 octets
+    // each, within an eighth of the budget.
+    const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
+    const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
+    ControleRecherche controle_parcours(suivi, Horloge::now() + options.duree_parcours);
+    // At least one: the walk alone tells whether a solution exists.
+    const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
+    Parcours parcours(e, voulues, max_impasses, controle_parcours);
+    bool complet = true;
+    try {
+        parcours.parcourir();
+    } catch (const LimiteDeTempsAtteinte&) {
+        complet = false;
+    }
+    const auto& chemins = parcours.trouvees();
+    if (chemins.empty() && !complet)
+        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " +
+                                 duree_lisible(options.duree_parcours) +
+                                 " de parcours : il n'est pas établi qu'il en existe une. Fixez des maxima ou des "
+                                 "niveaux pour réduire le nombre de répartitions possibles.");
+    if (chemins.empty()) return ListeSolutions();
+
+    auto partielle = std::make_shared<ListeSolutions::Partielle>();
+    partielle->niveaux = e.niveaux;
+    partielle->enseignants = e.enseignants;
+    for (const auto& chemin : chemins) {
+        std::vector<Comptes> comptes;
+        for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
+        partielle->trouvees.push_back(std::move(comptes));
+    }
+    partielle->nombre = mpz_class(static_cast<unsigned long>(chemins.size()));
+    // A walk that ended without reaching its target has seen every solution.
+    partielle->exacte = complet && chemins.size() < voulues;
+    if (!partielle->exacte) {
+        partielle->raison = raison;
+        ControleRecherche controle_estimation(suivi, Horloge::now() + options.duree_estimation);
+        partielle->estimation = estimer(e, options, max_impasses, controle_estimation);
+    }
+    return liste_partielle(std::move(partielle));
+}
+
+ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_utilisateur,
+                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                     const std::optional<std::vector<std::string>>& enseignants_liste,
+                                     SuiviRecherche* suivi, const OptionsSecours& options) {
+    std::string raison;
+    try {
+        return rechercher_solutions(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
+                                    suivi);
+    } catch (const MemoireInsuffisante& e) {
+        raison = e.what();
+    } catch (const LimiteDeTempsAtteinte& e) {
+        raison = e.what();
+    }
+    if (suivi != nullptr) suivi->definir_etape(SuiviRecherche::Etape::secours);
+    return solutions_de_secours(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
+                                raison, options);
+}
+
+std::string texte_estimation(const EstimationSolutions& estimation) {
+    const double v = estimation.log10_valeur;
+    std::string nombre;
+    if (v < 6.0) {
+        const double x = std::pow(10.0, v);
+        // Two significant digits.
+        const double pas = x >= 100.0 ? std::pow(10.0, std::floor(std::log10(x)) - 1.0) : 1.0;
+        nombre = en_milliers(static_cast<std::uint64_t>(std::llround(x / pas) * static_cast<long long>(pas)));
+    } else {
+        double exposant = std::floor(v);
+        double mantisse = std::pow(10.0, v - exposant);
+        if (std::round(mantisse * 10.0) >= 100.0) {
+            mantisse /= 10.0;
+            exposant += 1.0;
+        }
+        char texte[32];
+        std::snprintf(texte, sizeof texte, "%.1f", mantisse);
+        nombre = avec_virgule(texte) + " × 10^" + std::to_string(static_cast<long long>(exposant));
+    }
+    const double ecart = std::pow(10.0, estimation.log10_haut - v) - 1.0;
+    std::string incertitude;
+    if (ecart >= 1.0 || std::isinf(estimation.log10_bas))
+        incertitude = "(ordre de grandeur incertain)";
+    else if (ecart < 0.005)
+        incertitude = "(± moins de 1 %)";
+    else
+        incertitude = "(± " + std::to_string(std::max(1L, std::lround(ecart * 100.0))) + " %)";
+    return "environ " + nombre + " solutions " + incertitude;
+}
+
+std::string texte_nombre_solutions(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return solutions.taille().get_str();
+    std::string texte = "au moins " + solutions.taille().get_str();
+    if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
+    return texte;
+}
+
+std::string texte_solutions_trouvees(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return solutions.taille().get_str() + " solution(s) trouvée(s)";
+    std::string texte = "au moins " + solutions.taille().get_str() + " solution(s) trouvée(s)";
+    if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
+    return texte;
+}
+
+std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
+    if (solutions.exacte()) return "";
+    return solutions.raison_inexacte() + " Seules les " + solutions.taille().get_str() +
+           " premières solutions sont listées ; le nombre total est une estimation, pas un compte exact.";
+}
+
+}  // namespace orvanel

@@ -1,0 +1,260 @@
+// The fallback of a search whose exact count is out of reach, on random
+// departments small enough for the exact count: its first solutions and its
+// feasibility against the count and the plain exploration, the calibration
+// of its estimate, and searches stopped by a tiny budget or time limit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "departement.h"
+#include "exploration_reference.h"
+#include "jeu_temporaire.h"
+#include "moteur/secours.h"
+
+namespace orvanel {
+namespace {
+
+// A department built around a planted allocation, so that it has solutions
+// unless the request's maxima and wishes rule them out.
+test::Requete tirer_departement(std::mt19937& alea, int nb_enseignants, int nb_niveaux, bool restreindre) {
+    auto entier = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); };
+    jeu() = JeuDeDonnees{};
+    // Equal hours make interchangeable levels, hence many solutions.
+    const std::vector<double> heures{2.0, 3.0, 4.0, 4.0, 5.5};
+    std::vector<double> h;
+    for (int l = 0; l < nb_niveaux; ++l) h.push_back(heures[static_cast<std::size_t>(entier(0, 4))]);
+    std::vector<std::int64_t> groupes(h.size(), 0);
+    std::vector<std::pair<double, double>> services;
+    for (int e = 0; e < nb_enseignants; ++e) {
+        double hp = 0.0;
+        for (int k = entier(3, 5); k > 0; --k) {
+            const auto l = static_cast<std::size_t>(entier(0, nb_niveaux - 1));
+            ++groupes[l];
+            hp += h[l];
+        }
+        const double hsa = entier(0, 2) == 0 ? 2.0 : 0.0;
+        services.emplace_back(hp - (hsa > 0 && entier(0, 1) == 0 ? 1.0 : 0.0), hsa);
+    }
+    std::vector<Niveau> table;
+    for (std::size_t l = 0; l < h.size(); ++l) table.push_back(test::niveau("N" + std::to_string(l), h[l], groupes[l]));
+    jeu().definir_niveaux(table);
+    for (int e = 0; e < nb_enseignants; ++e)
+        test::ajouter_enseignant("E" + std::to_string(e), services[static_cast<std::size_t>(e)].first,
+                                 services[static_cast<std::size_t>(e)].second);
+    test::Requete r = test::requete_libre(3);
+    if (!restreindre) return r;
+    for (auto& [nom, niveaux] : r.contraintes)
+        for (auto& [niveau, c] : niveaux)
+            if (entier(0, 7) == 0) c.max = entier(0, 2);
+    for (auto& [nom, souhait] : r.souhaits)
+        if (entier(0, 5) == 0) souhait = "N" + std::to_string(entier(0, nb_niveaux - 1));
+    return r;
+}
+
+ListeSolutions secours(const test::Requete& r, std::uint64_t premieres, std::uint64_t tirages = 4000,
+                       std::size_t queue = std::numeric_limits<std::size_t>::max(), std::size_t population = 1) {
+    OptionsSecours options;
+    options.premieres = premieres;
+    options.tirages_max = tirages;
+    options.longueur_queue_max = queue;
+    options.population = population;
+    // Far beyond what these departments need: the answer never depends on the clock.
+    options.duree_parcours = std::chrono::minutes(10);
+    options.duree_estimation = std::chrono::minutes(10);
+    return solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr, "Arrêt.", options);
+}
+
+std::vector<CleSolution> cles(const std::vector<Solution>& solutions) {
+    std::vector<CleSolution> resultat;
+    for (const Solution& s : solutions) resultat.push_back(solution_to_tuple(s));
+    return resultat;
+}
+
+TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
+    test::JeuPropre propre;
+    std::mt19937 alea(4242);
+    int sans_solution = 0, partielles = 0, completes = 0;
+    for (int essai = 0; essai < 60; ++essai) {
+        SCOPED_TRACE("essai " + std::to_string(essai));
+        const test::Requete r = tirer_departement(alea, 2 + essai % 4, 2 + essai % 3, essai % 2 == 1);
+        const std::set<CleSolution> reference = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
+        const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        ASSERT_EQ(exacte.taille(), reference.size());
+        const std::uint64_t n = 1 + static_cast<std::uint64_t>(essai % 7) * 5;
+        const ListeSolutions s = secours(r, n);
+
+        EXPECT_EQ(s.vide(), reference.empty());
+        const std::vector<Solution> trouvees = s.premieres(n);
+        ASSERT_EQ(trouvees.size(), std::min<std::size_t>(n, reference.size()));
+        EXPECT_EQ(cles(trouvees), cles(exacte.premieres(n)));
+        // Every teacher, every level of the table, zeros included, as the exact list gives them.
+        for (std::size_t i = 0; i < trouvees.size(); ++i) EXPECT_EQ(trouvees[i], exacte[i]);
+        if (reference.size() < n) {
+            // The walk saw every solution: the count is exact.
+            EXPECT_TRUE(s.exacte());
+            EXPECT_EQ(s.taille(), reference.size());
+            EXPECT_FALSE(s.estimation());
+        } else {
+            EXPECT_FALSE(s.exacte());
+            EXPECT_EQ(s.taille(), n);
+            EXPECT_EQ(s.raison_inexacte(), "Arrêt.");
+            EXPECT_FALSE(s.synthese_disponible());
+            EXPECT_THROW(s.synthese(), std::runtime_error);
+            EXPECT_THROW(s.epingler({}), std::runtime_error);
+        }
+        sans_solution += reference.empty();
+        partielles += !s.exacte();
+        completes += s.exacte() && !reference.empty();
+    }
+    // The draw covers every case.
+    EXPECT_GT(sans_solution, 2);
+    EXPECT_GT(partielles, 10);
+    EXPECT_GT(completes, 5);
+}
+
+// Plain draws, draws with the last two teachers counted exactly, and
+// populations of draws resampled teacher by teacher; the tail is bounded,
+// or the small departments would be counted whole.
+struct FaconDEstimer {
+    const char* nom;
+    std::size_t queue, population;
+    std::uint64_t tirages;
+};
+
+class Calibration : public ::testing::TestWithParam<FaconDEstimer> {};
+
+TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {
+    test::JeuPropre propre;
+    std::mt19937 alea(2026);
+    int departements = 0, couverts = 0;
+    double ecart_max = 0.0;
+    while (departements < 20) {
+        const test::Requete r = tirer_departement(alea, 5 + departements % 4, 3 + departements % 2, false);
+        const mpz_class exact = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
+        if (exact < 50) continue;  // a walk of one solution must leave the count to the estimate
+        ++departements;
+        const FaconDEstimer& f = GetParam();
+        const ListeSolutions s = secours(r, 1, f.tirages, f.queue, f.population);
+        ASSERT_FALSE(s.exacte());
+        ASSERT_TRUE(s.estimation());
+        const EstimationSolutions& e = *s.estimation();
+        const double log10_exact = std::log10(exact.get_d());
+        const bool couvert = e.log10_bas <= log10_exact && log10_exact <= e.log10_haut;
+        couverts += couvert;
+        ecart_max = std::max(ecart_max, std::pow(10.0, e.log10_haut - e.log10_valeur) - 1.0);
+        if (!couvert) ADD_FAILURE() << "hors de l'intervalle : " << exact.get_str() << " pour " << texte_estimation(e);
+        // The labelled count gives the estimate, never as exact.
+        EXPECT_EQ(texte_nombre_solutions(s).rfind("au moins 1, environ ", 0), 0u) << texte_nombre_solutions(s);
+    }
+    EXPECT_GE(couverts, 19);
+    // An interval that wide would cover anything.
+    EXPECT_LT(ecart_max, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Facons, Calibration,
+                         ::testing::Values(FaconDEstimer{"tirages", 0, 1, 16000}, FaconDEstimer{"queue", 2, 1, 16000},
+                                           FaconDEstimer{"populations", 0, 16, 1000}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(Secours, SansLimiteDeQueueLePetitDepartementEstCompteEnEntier) {
+    test::JeuPropre propre;
+    std::mt19937 alea(7);
+    const test::Requete r = tirer_departement(alea, 6, 4, false);
+    const mpz_class exact = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
+    ASSERT_GT(exact, 100);
+    const ListeSolutions s = secours(r, 1, 50);
+    ASSERT_TRUE(s.estimation());
+    EXPECT_NEAR(s.estimation()->log10_valeur, std::log10(exact.get_d()), 1e-9);
+    EXPECT_LT(s.estimation()->log10_haut - s.estimation()->log10_bas, 1e-8);
+}
+
+TEST(Secours, TexteDeLEstimation) {
+    struct Cas {
+        double log10_valeur, log10_bas, log10_haut;
+        const char* attendu;
+    };
+    const double l = std::log10(1.15);
+    for (const Cas& c : std::vector<Cas>{
+             {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
+              "environ 3,2 × 10^19 solutions (± 15 %)"},
+             {std::log10(4812.0), std::log10(4700.0), std::log10(4812.0 * 1.03), "environ 4 800 solutions (± 3 %)"},
+             {6.0 + std::log10(9.99), 6.0, 7.5, "environ 1,0 × 10^7 solutions (ordre de grandeur incertain)"},
+             {3.0, -INFINITY, 3.2, "environ 1 000 solutions (ordre de grandeur incertain)"},
+         }) {
+        EstimationSolutions e;
+        e.log10_valeur = c.log10_valeur;
+        e.log10_bas = c.log10_bas;
+        e.log10_haut = c.log10_haut;
+        EXPECT_EQ(texte_estimation(e), c.attendu);
+    }
+}
+
+// A department that the exact count needs some time and memory for.
+test::Requete grand_departement() {
+    std::mt19937 alea(99);
+    return tirer_departement(alea, 12, 6, false);
+}
+
+TEST(Secours, RechercheArreteeParLeTempsOuLaMemoire) {
+    test::JeuPropre propre;
+    const test::Requete r = grand_departement();
+    const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_GT(exacte.taille(), 1000);
+
+    struct Arret {
+        const char* nom;
+        std::size_t budget;
+        std::chrono::milliseconds limite;
+        const char* message;
+    };
+    for (const Arret& a : {Arret{"temps", BUDGET_MEMOIRE_DEFAUT, std::chrono::milliseconds(0),
+                                 "Le dénombrement exact dépasse la limite de temps de 0 s."},
+                           Arret{"mémoire", 256 * 1024, std::chrono::hours(1),
+                                 "La recherche demande plus de mémoire que la limite de 256 ko"}}) {
+        SCOPED_TRACE(a.nom);
+        SuiviRecherche suivi(a.budget);
+        suivi.definir_limite_temps(a.limite);
+        try {
+            rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi);
+            ADD_FAILURE() << "le dénombrement exact aurait dû s'arrêter";
+        } catch (const LimiteDeTempsAtteinte& e) {
+            EXPECT_STREQ(e.what(), a.message);
+        } catch (const MemoireInsuffisante& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(a.message, 0), 0u) << e.what();
+        }
+
+        OptionsSecours options;
+        options.tirages_max = 200;
+        const ListeSolutions s =
+            rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, options);
+        EXPECT_FALSE(s.exacte());
+        EXPECT_EQ(s.raison_inexacte().rfind(a.message, 0), 0u) << s.raison_inexacte();
+        EXPECT_EQ(s.taille(), OptionsSecours{}.premieres);
+        EXPECT_EQ(cles(s.premieres(1000)), cles(exacte.premieres(1000)));
+        ASSERT_TRUE(s.estimation());
+        EXPECT_EQ(texte_solutions_trouvees(s).rfind("au moins 1000 solution(s) trouvée(s), environ ", 0), 0u)
+            << texte_solutions_trouvees(s);
+        EXPECT_NE(texte_avertissement_inexacte(s).find("pas un compte exact"), std::string::npos);
+
+        // The engine is usable again: a search without limit counts exactly.
+        const ListeSolutions ensuite = rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max);
+        EXPECT_TRUE(ensuite.exacte());
+        EXPECT_EQ(ensuite.taille(), exacte.taille());
+    }
+}
+
+TEST(Secours, UneRechercheAnnuleeNeTombePasDansLeSecours) {
+    test::JeuPropre propre;
+    const test::Requete r = grand_departement();
+    SuiviRecherche suivi;
+    suivi.annuler();
+    EXPECT_THROW(rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi), RechercheAnnulee);
+    EXPECT_THROW(solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, "Arrêt."),
+                 RechercheAnnulee);
+}
+
+}  // namespace
+}  // namespace orvanel
