@@ -129,6 +129,8 @@ public:
         }
     }
 
+    std::size_t taille() const { return taille_; }
+
     void precharger(Mot cle) const {
         if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
     }
@@ -184,6 +186,8 @@ public:
             if (c[0] == VIDE) return nullptr;
         }
     }
+
+    std::size_t taille() const { return taille_; }
 
     void precharger(const Mots& cle) const {
         if (!valeurs_.empty())
@@ -434,7 +438,10 @@ public:
         if (!coupes_.exclu(0, racine_.reste, racine_.somme))
             total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme, 0.0, 1.0));
         controle_ = nullptr;
+        for (const auto& table : memo_) statistiques_.etats += table.taille();
     }
+
+    const StatistiquesComptage& statistiques() const { return statistiques_; }
 
     const mpz_class& total() const { return total_; }
     const Grands& grands() const { return grands_; }
@@ -464,6 +471,7 @@ private:
     Compte compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
         ControleRecherche& controle = *controle_;
         controle.point(choix_[t].size());
+        statistiques_.transitions += choix_[t].size();
         if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
         // The children first, so that their memo entries are on their way
         // from memory while the others are worked out.
@@ -505,6 +513,7 @@ private:
     mpz_class total_;
     ControleRecherche* controle_;  // while counting only
     std::uint32_t appels_ = 0;
+    StatistiquesComptage statistiques_;
 };
 
 // Counts layer by layer over the dense index of the remaining groups (mixed
@@ -572,6 +581,7 @@ public:
             avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
                 controle.point(choix_[t].size());
+                statistiques_.transitions += choix_[t].size();
                 pour_chaque_enfant(t, e, [&](const Etat& suivant) {
                     if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
                 });
@@ -585,6 +595,7 @@ public:
             avancer(marquage + (1 - marquage) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
             pour_chaque_etat(t, [&](const Etat& e) {
                 controle.point(choix_[t].size());
+                statistiques_.transitions += choix_[t].size();
                 Grands::Somme total(grands_, controle);
                 if (t + 1 == nb)
                     pour_chaque_enfant(
@@ -600,6 +611,7 @@ public:
             }
             controle.reserver(n * sizeof(Compte), "les couches du dénombrement");
             valeurs_[t].reserve(n);
+            statistiques_.etats += n;
             pour_chaque_indice(t, [&](std::uint64_t i) { valeurs_[t].push_back(courants[i]); });
             if (t + 1 < nb) pour_chaque_indice(t + 1, [&](std::uint64_t i) { suivants[i] = 0; });
             std::swap(suivants, courants);
@@ -613,6 +625,7 @@ public:
     std::size_t nb_enseignants() const { return choix_.size(); }
     std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
     const Etat& racine() const { return racine_; }
+    const StatistiquesComptage& statistiques() const { return statistiques_; }
 
     bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
         const Choix<Mot>& a = choix_[t][j];
@@ -676,6 +689,7 @@ private:
     std::vector<std::vector<Compte>> valeurs_;
     Grands grands_;
     mpz_class total_;
+    StatistiquesComptage statistiques_;
 };
 
 Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& niveaux) {
@@ -697,6 +711,7 @@ struct ListeSolutions::Etat {
     std::vector<std::vector<Comptes>> affectations;
     std::optional<Denombrements> denombrement;
     mpz_class total;
+    StatistiquesComptage statistiques;
 
     Solution construire(const std::vector<std::size_t>& chemin) const {
         Solution sol;
@@ -723,6 +738,7 @@ ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::mo
 
 const mpz_class& ListeSolutions::taille() const { return etat_->total; }
 bool ListeSolutions::vide() const { return etat_->total == 0; }
+const StatistiquesComptage& ListeSolutions::statistiques() const { return etat_->statistiques; }
 
 std::optional<std::uint64_t> ListeSolutions::taille_64() const {
     if (!mpz_fits_ulong_p(etat_->total.get_mpz_t())) return std::nullopt;
@@ -853,6 +869,8 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
         etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->affectations,
                                    total_groupes, controle);
     etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+    etat->statistiques = std::visit([](const auto& d) { return d.statistiques(); }, *etat->denombrement);
+    etat->statistiques.octets_max = controle.pic();
     return etat;
 }
 

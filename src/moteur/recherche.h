@@ -96,6 +96,14 @@ struct Epingle {
     friend bool operator==(const Epingle&, const Epingle&) = default;
 };
 
+// What counting a list took: the states kept in its tables, the pairs of a
+// state and an allocation tried, and the most memory its tables held at once.
+struct StatistiquesComptage {
+    std::uint64_t etats = 0;
+    std::uint64_t transitions = 0;
+    std::size_t octets_max = 0;
+};
+
 class ListeSolutions {
 public:
     ListeSolutions();  // empty
@@ -128,6 +136,9 @@ public:
     // have, a negative count or two pins that disagree; RechercheAnnulee and
     // MemoireInsuffisante as the search does.
     ListeSolutions epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi = nullptr) const;
+
+    // Zero for an empty list.
+    const StatistiquesComptage& statistiques() const;
 
     struct Etat;
 
