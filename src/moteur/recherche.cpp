@@ -366,26 +366,25 @@ std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
     return choix;
 }
 
-// The walks shared by both ways of counting. A counting D offers its root
+// The walks shared by all ways of counting. A counting D offers its root
 // state, the child of a state by allocation j of teacher t (false when the
-// allocation does not fit), and the completions of a state of teacher t
-// (of the end of the list when t is the number of teachers).
+// allocation does not fit), and for a state of teacher t (of the end of the
+// list when t is the number of teachers) whether it has completions and
+// choisir(t, e, i): true when i is below its completions, else i less them.
 
 // The allocation index of each teacher in solution i (i < the total).
 template <class D>
 std::vector<std::size_t> chemin_numero(const D& d, mpz_class i) {
     std::vector<std::size_t> chemin;
-    typename D::Etat etat = d.racine(), enfant;
+    typename D::Position etat = d.racine(), enfant;
     for (std::size_t t = 0; t < d.nb_enseignants(); ++t)
         for (std::size_t j = 0;; ++j) {
             if (!d.enfant(t, etat, j, enfant)) continue;
-            const Compte c = d.completions(t + 1, enfant);
-            if (d.grands().inferieur(i, c)) {
+            if (d.choisir(t + 1, enfant, i)) {
                 chemin.push_back(j);
                 etat = enfant;
                 break;
             }
-            d.grands().retrancher(i, c);
         }
     return chemin;
 }
@@ -395,16 +394,16 @@ template <class D>
 void premiers_chemins(const D& d, std::uint64_t n,
                       const std::function<void(const std::vector<std::size_t>&)>& recevoir) {
     std::vector<std::size_t> chemin;
-    std::function<void(std::size_t, const typename D::Etat&)> parcourir = [&](std::size_t t,
-                                                                              const typename D::Etat& etat) {
+    std::function<void(std::size_t, const typename D::Position&)> parcourir = [&](std::size_t t,
+                                                                                  const typename D::Position& etat) {
         if (t == d.nb_enseignants()) {
             recevoir(chemin);
             --n;
             return;
         }
-        typename D::Etat enfant;
+        typename D::Position enfant;
         for (std::size_t j = 0; j < d.nb_choix(t) && n > 0; ++j) {
-            if (!d.enfant(t, etat, j, enfant) || d.completions(t + 1, enfant) == 0) continue;
+            if (!d.enfant(t, etat, j, enfant) || !d.a_des_completions(t + 1, enfant)) continue;
             chemin.push_back(j);
             parcourir(t + 1, enfant);
             chemin.pop_back();
@@ -419,7 +418,7 @@ void premiers_chemins(const D& d, std::uint64_t n,
 template <class Cle>
 class DenombrementMemo {
 public:
-    struct Etat {
+    struct Position {
         Cle reste;
         std::int64_t somme;
     };
@@ -434,7 +433,7 @@ public:
           enfants_(affectations.size()),
           controle_(&controle) {
         for (std::size_t t = 0; t < choix_.size(); ++t)
-            controle.reserver(choix_[t].size() * sizeof(Etat), "le parcours du dénombrement");
+            controle.reserver(choix_[t].size() * sizeof(Position), "le parcours du dénombrement");
         if (!coupes_.exclu(0, racine_.reste, racine_.somme))
             total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme, 0.0, 1.0));
         controle_ = nullptr;
@@ -447,16 +446,24 @@ public:
     const Grands& grands() const { return grands_; }
     std::size_t nb_enseignants() const { return choix_.size(); }
     std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
-    const Etat& racine() const { return racine_; }
+    const Position& racine() const { return racine_; }
 
-    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+    bool enfant(std::size_t t, const Position& e, std::size_t j, Position& sortie) const {
         const Choix<Cle>& a = choix_[t][j];
         sortie.somme = e.somme - a.groupes;
         return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
     }
 
+    bool a_des_completions(std::size_t t, const Position& e) const { return completions(t, e) != 0; }
+    bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
+        const Compte c = completions(t, e);
+        if (grands_.inferieur(i, c)) return true;
+        grands_.retrancher(i, c);
+        return false;
+    }
+
     // Every state reached while counting is in the memo, unless excluded.
-    Compte completions(std::size_t t, const Etat& e) const {
+    Compte completions(std::size_t t, const Position& e) const {
         if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
         const Compte* connu = memo_[t].trouver(e.reste);
@@ -475,7 +482,7 @@ private:
         if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
         // The children first, so that their memo entries are on their way
         // from memory while the others are worked out.
-        std::vector<Etat>& enfants = enfants_[t];
+        std::vector<Position>& enfants = enfants_[t];
         enfants.clear();
         const bool dernier = t + 1 == choix_.size();
         Cle enfant;
@@ -490,7 +497,7 @@ private:
         const double part_enfant = part / static_cast<double>(std::max<std::size_t>(1, enfants.size()));
         // enfants_[t] is reused deeper down only at other depths: safe to walk.
         for (std::size_t i = 0; i < enfants.size(); ++i) {
-            const Etat& e = enfants[i];
+            const Position& e = enfants[i];
             if (dernier) {
                 total.ajouter(1);
                 continue;
@@ -506,9 +513,9 @@ private:
 
     Coupes<Cle> coupes_;
     std::vector<std::vector<Choix<Cle>>> choix_;
-    Etat racine_;
+    Position racine_;
     std::vector<std::conditional_t<std::is_same_v<Cle, Mot>, TableMot, TableMots>> memo_;
-    std::vector<std::vector<Etat>> enfants_;  // one buffer per depth
+    std::vector<std::vector<Position>> enfants_;  // one buffer per depth
     Grands grands_;
     mpz_class total_;
     ControleRecherche* controle_;  // while counting only
@@ -516,180 +523,388 @@ private:
     StatistiquesComptage statistiques_;
 };
 
-// Counts layer by layer over the dense index of the remaining groups (mixed
-// radix, level l having effectifs[l] + 1 digits), when the index space is
-// small enough for one bitmap per teacher: first which states each teacher
-// can reach, then, from the last teacher back, the completions of each. The
-// states of a layer are visited in index order and their children lie at
-// fixed offsets, so memory is read in near sequence instead of at random.
-class DenombrementDense {
+// Fixed-width counts: a number of 64-bit words fixed before counting from an
+// upper bound of the values, least significant word first, stored inline in
+// flat arrays. No heap arithmetic in the loops; GMP only at the edges.
+
+__extension__ typedef unsigned __int128 MotDouble;
+
+// Words needed for values up to the product of the given factors.
+std::size_t largeur_produit(const std::vector<std::size_t>& facteurs, std::size_t debut, std::size_t fin) {
+    std::size_t bits = 1;
+    for (std::size_t u = debut; u < fin; ++u) bits += static_cast<std::size_t>(std::bit_width(facteurs[u]));
+    return (bits + 63) / 64;
+}
+
+// d (nd words) += s (ns words, ns <= nd); the bound guarantees no overflow.
+inline void ajouter_mots(Mot* d, std::size_t nd, const Mot* s, std::size_t ns) {
+    if (nd == 1) {
+        d[0] += s[0];
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + s[i] + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+inline bool mots_nuls(const Mot* m, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (m[i] != 0) return false;
+    return true;
+}
+
+// A read-only GMP view of n words, without allocation.
+inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
+    while (n > 0 && m[n - 1] == 0) --n;
+    return mpz_roinit_n(&vue, reinterpret_cast<const mp_limb_t*>(m), static_cast<mp_size_t>(n));
+}
+
+// Counts layer by layer over the teachers, with the states of each layer in
+// a sorted array of compact indices (each level's remaining groups in just
+// the bits its count needs, no guard bit). Going forward, the children of a
+// block of states are marked in one bitmap of the index space, allocation
+// by allocation: the children of sorted states by one allocation are sorted
+// too, so the marks go forward through memory; the marked bits, read in
+// order, are the next layer. Going back from the last teacher, the
+// completions of each state are the sum of its children's, found by rank in
+// the bitmap of the next layer, again block by block and allocation by
+// allocation. States without completions are then dropped. Only for
+// departments whose levels fit one word and whose index space is small
+// enough for a bitmap.
+class DenombrementCouches {
 public:
-    struct Etat {
+    struct Position {
         Mot reste;
         std::int64_t somme;
         std::uint64_t indice;
     };
 
-    // Whether the index space of these level counts is small enough for nb
-    // teachers: one bitmap per teacher, and two arrays of counts while counting.
-    static bool convient(const Comptes& effectifs, std::size_t nb) {
-        std::uint64_t taille = 1;
-        for (std::int64_t e : effectifs) {
-            if (e < 0 || static_cast<std::uint64_t>(e) >= MAX_INDICES) return false;
-            taille *= static_cast<std::uint64_t>(e) + 1;
-            if (taille > MAX_INDICES) return false;
-        }
-        return nb <= MAX_BITS / taille;
+    static std::size_t bits_indice(const Comptes& effectifs) {
+        std::size_t bits = 0;
+        for (const std::int64_t e : effectifs)
+            bits += static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 0))));
+        return bits;
+    }
+    static bool convient(const Gabarit& gabarit, const Comptes& effectifs) {
+        return gabarit.gardes.size() <= 1 && bits_indice(effectifs) <= MAX_BITS_INDICE;
     }
 
-    DenombrementDense(const Gabarit& gabarit, const Comptes& effectifs,
-                      const std::vector<std::vector<Comptes>>& affectations, std::int64_t, ControleRecherche& controle)
+    DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs,
+                        const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
+                        ControleRecherche& controle)
         : coupes_(gabarit, effectifs, affectations, controle),
           choix_(coder_choix<Mot>(gabarit, affectations, controle)) {
+        unsigned compact = 0;
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
-            base_.push_back(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]) + 1);
-            pas_.push_back(f == 0 ? 1 : pas_.back() * base_[f - 1]);
-            decalage_.push_back(gabarit.decalage[f]);
+            const auto largeur =
+                static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]])));
+            champs_.push_back({gabarit.decalage[f], compact, (Mot{1} << largeur) - 1});
+            compact += largeur;
         }
-        const std::uint64_t taille = pas_.empty() ? 1 : pas_.back() * base_.back();
-        for (const std::vector<Comptes>& siennes : affectations) {
-            controle.reserver(siennes.size() * sizeof(std::uint64_t), "les répartitions codées");
-            decalages_.emplace_back();
-            for (const Comptes& a : siennes) {
-                controle.point();
-                std::uint64_t i = 0;
-                for (std::size_t f = 0; f < pas_.size(); ++f)
-                    i += static_cast<std::uint64_t>(a[gabarit.niveau[f]]) * pas_[f];
-                decalages_.back().push_back(i);
-            }
-        }
-        racine_ = decoder(taille - 1);
-
+        bits_ = compact;
         const std::size_t nb = choix_.size();
-        const std::size_t mots_par_couche = (taille + 63) / 64;
-        controle.reserver(nb * mots_par_couche * (sizeof(Mot) + sizeof(std::uint32_t)) + 2 * taille * sizeof(Compte),
-                          "les couches du dénombrement");
-        bits_.assign(nb, std::vector<Mot>(mots_par_couche, 0));
-        rangs_.resize(nb);
-        valeurs_.resize(nb);
+        for (std::size_t t = 0; t < nb; ++t) {
+            controle.reserver(choix_[t].size() * sizeof(Mot), "les répartitions codées");
+            compacts_.emplace_back();
+            for (const Choix<Mot>& a : choix_[t]) compacts_.back().push_back(compacter(a.code));
+            nb_choix_.push_back(choix_[t].size());
+        }
+        racine_ = {en_cle<Mot>(gabarit.coder(effectifs)), total_groupes, 0};
+        racine_.indice = compacter(racine_.reste);
+        couches_.resize(nb + 1);
+        for (std::size_t t = 0; t <= nb; ++t) couches_[t].largeur = largeur_produit(nb_choix_, t, nb);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
-        // Progress: marking forward takes the first share, counting back the rest.
-        const double marquage = 0.3;
+
+        Marques marques(bits_, controle, "les couches du dénombrement");
+        std::vector<Mot>& bitmap = marques.bits;
         auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
-        marquer(bits_[0], racine_.indice);
-        for (std::size_t t = 0; t + 1 < nb; ++t) {
+        constexpr double marquage = 0.4;
+
+        couches_[0].cles.push_back(racine_.indice);
+        for (std::size_t t = 0; t < nb && !couches_[t].cles.empty(); ++t) {
             avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
-            pour_chaque_etat(t, [&](const Etat& e) {
-                controle.point(choix_[t].size());
-                statistiques_.transitions += choix_[t].size();
-                pour_chaque_enfant(t, e, [&](const Etat& suivant) {
-                    if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
-                });
+            std::uint64_t bas = UINT64_MAX, haut = 0;
+            parcourir_enfants(t, controle, statistiques_.transitions, [&](std::size_t, std::uint64_t enfant) {
+                marques.marquer(enfant);
+                bas = std::min(bas, enfant);
+                haut = std::max(haut, enfant);
             });
+            Couche& suivante = couches_[t + 1];
+            if (bas > haut) break;
+            std::size_t n = 0;
+            for (std::size_t w = bas / 64; w <= haut / 64; ++w) n += static_cast<std::size_t>(std::popcount(bitmap[w]));
+            controle.reserver(n * (sizeof(std::uint32_t) + suivante.largeur * sizeof(Mot)),
+                              "les couches du dénombrement");
+            suivante.cles.reserve(n);
+            for (std::size_t w = bas / 64; w <= haut / 64; ++w) {
+                for (Mot m = bitmap[w]; m != 0; m &= m - 1)
+                    suivante.cles.push_back(
+                        static_cast<std::uint32_t>(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m))));
+                bitmap[w] = 0;
+            }
+            statistiques_.etats += n;
         }
 
-        // From the last teacher back. A state that is not marked has no
-        // completion, so its count stays 0 in the array of the next layer.
-        std::vector<Compte> suivants(taille, 0), courants(taille, 0);
+        // The end of the list: only the state with every group handed out.
+        Couche& fin = couches_[nb];
+        if (!fin.cles.empty()) fin.comptes.assign(fin.cles.size(), 1);
         for (std::size_t t = nb; t-- > 0;) {
             avancer(marquage + (1 - marquage) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
-            pour_chaque_etat(t, [&](const Etat& e) {
-                controle.point(choix_[t].size());
-                statistiques_.transitions += choix_[t].size();
-                Grands::Somme total(grands_, controle);
-                if (t + 1 == nb)
-                    pour_chaque_enfant(
-                        t, e, [&](const Etat& suivant) { total.ajouter(tous_les_groupes_distribues(suivant.somme)); });
-                else
-                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivants[suivant.indice]); });
-                courants[e.indice] = total.resultat();
-            });
-            std::uint32_t n = 0;
-            for (const Mot m : bits_[t]) {
-                rangs_[t].push_back(n);
-                n += static_cast<std::uint32_t>(std::popcount(m));
+            Couche& couche = couches_[t];
+            const Couche& suivante = couches_[t + 1];
+            if (couche.cles.empty()) continue;
+            couche.comptes.assign(couche.cles.size() * couche.largeur, 0);
+            if (suivante.cles.empty()) {
+                compacter_couche(couche);
+                continue;
             }
-            controle.reserver(n * sizeof(Compte), "les couches du dénombrement");
-            valeurs_[t].reserve(n);
-            statistiques_.etats += n;
-            pour_chaque_indice(t, [&](std::uint64_t i) { valeurs_[t].push_back(courants[i]); });
-            if (t + 1 < nb) pour_chaque_indice(t + 1, [&](std::uint64_t i) { suivants[i] = 0; });
-            std::swap(suivants, courants);
+            marques.charger(suivante.cles);
+            const std::size_t l = couche.largeur, ls = suivante.largeur;
+            parcourir_enfants(t, controle, statistiques_.transitions, [&](std::size_t i, std::uint64_t enfant) {
+                std::size_t r;
+                if (marques.trouver(enfant, r)) ajouter_mots(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls);
+            });
+            marques.effacer(suivante.cles);
+            compacter_couche(couche);
         }
-        controle.liberer(2 * taille * sizeof(Compte));
-        total_ = grands_.valeur(valeurs_[0][0]);
+        __mpz_struct vue;
+        if (!couches_[0].cles.empty())
+            total_ = mpz_class(vue_mpz(vue, couches_[0].comptes.data(), couches_[0].largeur));
     }
 
     const mpz_class& total() const { return total_; }
-    const Grands& grands() const { return grands_; }
     std::size_t nb_enseignants() const { return choix_.size(); }
     std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
-    const Etat& racine() const { return racine_; }
+    const Position& racine() const { return racine_; }
     const StatistiquesComptage& statistiques() const { return statistiques_; }
 
-    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+    bool enfant(std::size_t t, const Position& e, std::size_t j, Position& sortie) const {
         const Choix<Mot>& a = choix_[t][j];
         sortie.somme = e.somme - a.groupes;
-        sortie.indice = e.indice - decalages_[t][j];
+        sortie.indice = e.indice - compacts_[t][j];
         return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
     }
 
-    // Every state reached from the root is marked, unless excluded.
-    Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
-        if (coupes_.exclu(t, e.reste, e.somme)) return 0;
-        const Mot mot = bits_[t][e.indice / 64];
-        const Mot bit = Mot{1} << (e.indice % 64);
-        if (!(mot & bit)) throw std::logic_error("état de dénombrement absent");
-        return valeurs_[t][rangs_[t][e.indice / 64] + static_cast<std::uint32_t>(std::popcount(mot & (bit - 1)))];
+    bool a_des_completions(std::size_t t, const Position& e) const { return comptes_de(t, e) != nullptr; }
+    bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
+        const Mot* c = comptes_de(t, e);
+        if (c == nullptr) return false;
+        __mpz_struct vue;
+        const mpz_srcptr n = vue_mpz(vue, c, couches_[t].largeur);
+        if (mpz_cmp(i.get_mpz_t(), n) < 0) return true;
+        mpz_sub(i.get_mpz_t(), i.get_mpz_t(), n);
+        return false;
+    }
+
+    // The solutions through each allocation of each teacher: the ways to
+    // reach each state, spread forward layer by layer in fixed-width words,
+    // times the completions of each child.
+    std::vector<std::vector<mpz_class>> solutions_par_choix(ControleRecherche& controle) const {
+        const std::size_t nb = choix_.size();
+        std::vector<std::vector<mpz_class>> resultat(nb);
+        for (std::size_t t = 0; t < nb; ++t) resultat[t].resize(choix_[t].size());
+        if (total_ == 0) return resultat;
+        Marques marques(bits_, controle, "la synthèse");
+        std::uint64_t transitions = 0;
+        const std::size_t largeur_somme = largeur_produit(nb_choix_, 0, nb) + 2;
+        std::vector<Mot> chemins{1}, suivants, produit(largeur_somme);
+        std::size_t largeur_chemins = 1;
+        for (std::size_t t = 0; t < nb; ++t) {
+            controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
+            const Couche& suivante = couches_[t + 1];
+            const std::size_t ls = suivante.largeur;
+            const std::size_t largeur_suivants = largeur_produit(nb_choix_, 0, t + 1);
+            controle.reserver(
+                (suivante.cles.size() * largeur_suivants + choix_[t].size() * largeur_somme) * sizeof(Mot),
+                "la synthèse");
+            suivants.assign(suivante.cles.size() * largeur_suivants, 0);
+            std::vector<Mot> sommes(choix_[t].size() * largeur_somme, 0);
+            marques.charger(suivante.cles);
+            parcourir_enfants(t, controle, transitions, [&](std::size_t i, std::uint64_t enfant, std::size_t j) {
+                std::size_t r;
+                if (!marques.trouver(enfant, r)) return;
+                const Mot* a = &chemins[i * largeur_chemins];
+                const Mot* b = &suivante.comptes[r * ls];
+                Mot* somme = &sommes[j * largeur_somme];
+                if (largeur_chemins == 1 && ls == 1) {
+                    const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
+                    const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
+                    ajouter_mots(somme, largeur_somme, p2, 2);
+                } else if (largeur_chemins >= ls) {
+                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
+                            static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
+                            static_cast<mp_size_t>(ls));
+                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                } else {
+                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
+                            static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
+                            static_cast<mp_size_t>(largeur_chemins));
+                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                }
+                if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
+            });
+            marques.effacer(suivante.cles);
+            __mpz_struct vue;
+            for (std::size_t j = 0; j < choix_[t].size(); ++j)
+                resultat[t][j] = mpz_class(vue_mpz(vue, &sommes[j * largeur_somme], largeur_somme));
+            controle.liberer((chemins.size() + sommes.size()) * sizeof(Mot));
+            std::swap(chemins, suivants);
+            largeur_chemins = largeur_suivants;
+        }
+        controle.liberer(chemins.size() * sizeof(Mot));
+        return resultat;
     }
 
 private:
-    static constexpr std::uint64_t MAX_INDICES = std::uint64_t{1} << 21;
-    static constexpr std::uint64_t MAX_BITS = std::uint64_t{1} << 27;
+    // A bitmap of 2^28 bits takes 32 Mo, and its ranks 16 Mo more.
+    static constexpr std::size_t MAX_BITS_INDICE = 28;
+    // States expanded at once: their children by every allocation are worked
+    // out before the next block, so the block stays in the first cache.
+    static constexpr std::size_t BLOC = 2048;
 
-    static void marquer(std::vector<Mot>& bits, std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+    struct Champ {
+        unsigned decalage, compact;
+        Mot masque;
+    };
+    // The bitmap of one layer over the index space, with the number of
+    // states before each of its words.
+    struct Marques {
+        std::vector<Mot> bits;
+        std::vector<std::uint32_t> rangs;
 
-    Etat decoder(std::uint64_t indice) const {
-        Etat e{0, 0, indice};
-        for (std::size_t f = 0; f < pas_.size(); ++f) {
-            const std::uint64_t chiffre = indice / pas_[f] % base_[f];
-            e.reste |= chiffre << decalage_[f];
-            e.somme += static_cast<std::int64_t>(chiffre);
+        Marques(std::size_t bits_indice, ControleRecherche& controle, const char* quoi)
+            : octets_(((std::size_t{1} << bits_indice) + 63) / 64 * (sizeof(Mot) + sizeof(std::uint32_t))),
+              controle_(controle) {
+            controle.reserver(octets_, quoi);
+            bits.assign(((std::size_t{1} << bits_indice) + 63) / 64, 0);
+            rangs.assign(bits.size(), 0);
         }
-        return e;
+        ~Marques() { controle_.liberer(octets_); }
+        Marques(const Marques&) = delete;
+        Marques& operator=(const Marques&) = delete;
+
+        void marquer(std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+        // The rank of i in the layer, or none.
+        bool trouver(std::uint64_t i, std::size_t& rang) const {
+            const Mot mot = bits[i / 64];
+            const Mot bit = Mot{1} << (i % 64);
+            if (!(mot & bit)) return false;
+            rang = rangs[i / 64] + static_cast<std::size_t>(std::popcount(mot & (bit - 1)));
+            return true;
+        }
+        void charger(const std::vector<std::uint32_t>& cles) {
+            if (cles.empty()) return;
+            for (const std::uint32_t c : cles) marquer(c);
+            std::uint32_t n = 0;
+            for (std::size_t w = cles.front() / 64; w <= cles.back() / 64; ++w) {
+                rangs[w] = n;
+                n += static_cast<std::uint32_t>(std::popcount(bits[w]));
+            }
+        }
+        void effacer(const std::vector<std::uint32_t>& cles) {
+            for (const std::uint32_t c : cles) bits[c / 64] = 0;
+        }
+
+    private:
+        std::size_t octets_;
+        ControleRecherche& controle_;
+    };
+    struct Couche {
+        std::vector<std::uint32_t> cles;  // compact indices, ascending
+        std::vector<Mot> comptes;         // largeur words per state
+        std::size_t largeur = 1;
+    };
+
+    Mot compacter(Mot reste) const {
+        Mot c = 0;
+        for (const Champ& f : champs_) c |= ((reste >> f.decalage) & f.masque) << f.compact;
+        return c;
+    }
+    Mot deployer(Mot compact, std::int64_t& somme) const {
+        Mot r = 0;
+        somme = 0;
+        for (const Champ& f : champs_) {
+            const Mot v = (compact >> f.compact) & f.masque;
+            r |= v << f.decalage;
+            somme += static_cast<std::int64_t>(v);
+        }
+        return r;
     }
 
-    // The marked states of layer t, in index order.
+    // Hands every child of layer t that the teachers from t + 1 can finish,
+    // block of states by block, allocation by allocation: recevoir(i, child)
+    // or recevoir(i, child, j), i the state's rank in the layer.
     template <class F>
-    void pour_chaque_indice(std::size_t t, F&& f) const {
-        for (std::size_t w = 0; w < bits_[t].size(); ++w)
-            for (Mot m = bits_[t][w]; m != 0; m &= m - 1) f(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
-    }
-    template <class F>
-    void pour_chaque_etat(std::size_t t, F&& f) const {
-        pour_chaque_indice(t, [&](std::uint64_t i) { f(decoder(i)); });
+    void parcourir_enfants(std::size_t t, ControleRecherche& controle, std::uint64_t& transitions, F&& recevoir) const {
+        const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const std::vector<Choix<Mot>>& choix = choix_[t];
+        const std::vector<Mot>& compacts = compacts_[t];
+        Mot restes[BLOC];
+        std::int64_t sommes[BLOC];
+        for (std::size_t debut = 0; debut < cles.size(); debut += BLOC) {
+            const std::size_t n = std::min(BLOC, cles.size() - debut);
+            for (std::size_t k = 0; k < n; ++k) restes[k] = deployer(cles[debut + k], sommes[k]);
+            for (std::size_t j = 0; j < choix.size(); ++j) {
+                controle.point(n);
+                const Mot code = choix[j].code, compact = compacts[j];
+                const std::int64_t groupes = choix[j].groupes;
+                for (std::size_t k = 0; k < n; ++k) {
+                    Mot reste;
+                    if (!soustraire(restes[k], code, coupes_.gardes, reste) ||
+                        coupes_.exclu(t + 1, reste, sommes[k] - groupes))
+                        continue;
+                    if constexpr (std::is_invocable_v<F, std::size_t, std::uint64_t, std::size_t>)
+                        recevoir(debut + k, cles[debut + k] - compact, j);
+                    else
+                        recevoir(debut + k, cles[debut + k] - compact);
+                }
+            }
+            transitions += n * choix.size();
+        }
     }
 
-    template <class F>
-    void pour_chaque_enfant(std::size_t t, const Etat& e, F&& f) const {
-        Etat suivant;
-        for (std::size_t j = 0; j < choix_[t].size(); ++j)
-            if (enfant(t, e, j, suivant)) f(suivant);
+    // Drops the states without completions.
+    static void compacter_couche(Couche& couche) {
+        const std::size_t l = couche.largeur;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < couche.cles.size(); ++i) {
+            if (mots_nuls(&couche.comptes[i * l], l)) continue;
+            couche.cles[n] = couche.cles[i];
+            std::copy_n(&couche.comptes[i * l], l, &couche.comptes[n * l]);
+            ++n;
+        }
+        couche.cles.resize(n);
+        couche.comptes.resize(n * l);
+        couche.cles.shrink_to_fit();
+        couche.comptes.shrink_to_fit();
     }
+
+    const Mot* comptes_de(std::size_t t, const Position& e) const {
+        if (t == choix_.size()) return e.somme == 0 && e.reste == 0 ? &UN : nullptr;
+        if (coupes_.exclu(t, e.reste, e.somme)) return nullptr;
+        const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const auto it = std::lower_bound(cles.begin(), cles.end(), static_cast<std::uint32_t>(e.indice));
+        if (it == cles.end() || *it != e.indice) return nullptr;
+        return &couches_[t].comptes[static_cast<std::size_t>(it - cles.begin()) * couches_[t].largeur];
+    }
+
+    static constexpr Mot UN = 1;
 
     Coupes<Mot> coupes_;
     std::vector<std::vector<Choix<Mot>>> choix_;
-    std::vector<std::vector<std::uint64_t>> decalages_;  // dense offset of each allocation
-    std::vector<std::uint64_t> base_, pas_;
-    std::vector<unsigned> decalage_;
-    Etat racine_{};
-    std::vector<std::vector<Mot>> bits_;
-    std::vector<std::vector<std::uint32_t>> rangs_;
-    std::vector<std::vector<Compte>> valeurs_;
-    Grands grands_;
-    mpz_class total_;
+    std::vector<std::vector<Mot>> compacts_;  // compact index of each allocation
+    std::vector<std::size_t> nb_choix_;
+    std::vector<Champ> champs_;
+    unsigned bits_ = 0;
+    Position racine_{};
+    std::vector<Couche> couches_;
     StatistiquesComptage statistiques_;
+    mpz_class total_;
 };
 
 Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& niveaux) {
@@ -698,7 +913,7 @@ Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& nivea
     return c;
 }
 
-using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
+using Denombrements = std::variant<DenombrementCouches, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
 
 }  // namespace
 
@@ -858,9 +1073,9 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
     const Gabarit gabarit(effectifs);
     const FaconDeCompter facon = facon_forcee.load();
     const bool un_mot = gabarit.gardes.size() <= 1;
-    const bool dense = un_mot && DenombrementDense::convient(effectifs, etat->enseignants.size());
+    const bool dense = DenombrementCouches::convient(gabarit, effectifs);
     if (dense && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches_denses))
-        etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations,
+        etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->affectations,
                                    total_groupes, controle);
     else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
         etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
@@ -944,7 +1159,7 @@ private:
 };
 
 template <class D>
-auto cle_etat(const typename D::Etat& e) {
+auto cle_etat(const typename D::Position& e) {
     return e.reste;
 }
 
@@ -1011,10 +1226,10 @@ private:
 // The solutions through each allocation of each teacher.
 template <class D>
 std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRecherche& controle) {
-    using Etat = typename D::Etat;
-    using Cle = decltype(cle_etat<D>(std::declval<const Etat&>()));
+    using Position = typename D::Position;
+    using Cle = decltype(cle_etat<D>(std::declval<const Position&>()));
     struct Atteint {
-        Etat etat;
+        Position etat;
         Poids chemins;
     };
     const std::size_t nb = d.nb_enseignants();
@@ -1034,7 +1249,7 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
             },
             controle);
     }
-    Etat enfant{};
+    Position enfant{};
     for (std::size_t t = 0; t < nb && !couche.vide(); ++t) {
         controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
         const bool dernier = t + 1 == nb;
@@ -1087,7 +1302,14 @@ Synthese ListeSolutions::synthese(SuiviRecherche* suivi) const {
         if (e.total == 0) return s;
         std::vector<std::vector<mpz_class>> par_choix;
         if (e.denombrement)
-            par_choix = std::visit([&](const auto& d) { return solutions_par_choix(d, controle); }, *e.denombrement);
+            par_choix = std::visit(
+                [&](const auto& d) {
+                    if constexpr (requires { d.solutions_par_choix(controle); })
+                        return d.solutions_par_choix(controle);
+                    else
+                        return solutions_par_choix(d, controle);
+                },
+                *e.denombrement);
         for (std::size_t t = 0; t < e.enseignants.size(); ++t) {
             MargesEnseignant m;
             m.nom = e.enseignants[t];
