@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -590,15 +592,21 @@ public:
             bits += static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 0))));
         return bits;
     }
+    // Below this many states a layer takes less time than starting a thread.
+    static constexpr std::size_t SEUIL_DEUX_FILS = 16384;
+
     static bool convient(const Gabarit& gabarit, const Comptes& effectifs) {
         return gabarit.gardes.size() <= 1 && bits_indice(effectifs) <= MAX_BITS_INDICE;
     }
 
+    // deux_fils: from which layer size the work of a layer is split between
+    // two threads (never when no value).
     DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs,
                         const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
-                        ControleRecherche& controle)
+                        ControleRecherche& controle, std::optional<std::size_t> deux_fils = std::nullopt)
         : coupes_(gabarit, effectifs, affectations, controle),
-          choix_(coder_choix<Mot>(gabarit, affectations, controle)) {
+          choix_(coder_choix<Mot>(gabarit, affectations, controle)),
+          deux_fils_(deux_fils) {
         unsigned compact = 0;
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
             const auto largeur =
@@ -620,28 +628,36 @@ public:
         for (std::size_t t = 0; t <= nb; ++t) couches_[t].largeur = largeur_produit(nb_choix_, t, nb);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
 
-        Marques marques(bits_, controle, "les couches du dénombrement");
+        Marques marques(bits_, controle, "les couches du dénombrement", deux_fils_.has_value());
         std::vector<Mot>& bitmap = marques.bits;
+        std::vector<Mot>& bitmap_second = marques.bits_second;
         auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
         constexpr double marquage = 0.4;
 
         couches_[0].cles.push_back(racine_.indice);
         for (std::size_t t = 0; t < nb && !couches_[t].cles.empty(); ++t) {
             avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
-            std::uint64_t bas = UINT64_MAX, haut = 0;
-            parcourir_enfants(t, controle, statistiques_.transitions, [&](std::size_t, std::uint64_t enfant) {
-                marques.marquer(enfant);
-                bas = std::min(bas, enfant);
-                haut = std::max(haut, enfant);
+            std::uint64_t bas[2] = {UINT64_MAX, UINT64_MAX}, haut[2] = {0, 0};
+            repartir(t, controle, [&](std::size_t fil, std::size_t, std::uint64_t enfant) {
+                marques.marquer(fil, enfant);
+                bas[fil] = std::min(bas[fil], enfant);
+                haut[fil] = std::max(haut[fil], enfant);
             });
+            const std::uint64_t debut = std::min(bas[0], bas[1]), fin = std::max(haut[0], haut[1]);
             Couche& suivante = couches_[t + 1];
-            if (bas > haut) break;
+            if (debut > fin) break;
             std::size_t n = 0;
-            for (std::size_t w = bas / 64; w <= haut / 64; ++w) n += static_cast<std::size_t>(std::popcount(bitmap[w]));
+            for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
+                if (!bitmap_second.empty()) {
+                    bitmap[w] |= bitmap_second[w];
+                    bitmap_second[w] = 0;
+                }
+                n += static_cast<std::size_t>(std::popcount(bitmap[w]));
+            }
             controle.reserver(n * (sizeof(std::uint32_t) + suivante.largeur * sizeof(Mot)),
                               "les couches du dénombrement");
             suivante.cles.reserve(n);
-            for (std::size_t w = bas / 64; w <= haut / 64; ++w) {
+            for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
                 for (Mot m = bitmap[w]; m != 0; m &= m - 1)
                     suivante.cles.push_back(
                         static_cast<std::uint32_t>(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m))));
@@ -665,7 +681,7 @@ public:
             }
             marques.charger(suivante.cles);
             const std::size_t l = couche.largeur, ls = suivante.largeur;
-            parcourir_enfants(t, controle, statistiques_.transitions, [&](std::size_t i, std::uint64_t enfant) {
+            repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant) {
                 std::size_t r;
                 if (marques.trouver(enfant, r)) ajouter_mots(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls);
             });
@@ -725,29 +741,31 @@ public:
             suivants.assign(suivante.cles.size() * largeur_suivants, 0);
             std::vector<Mot> sommes(choix_[t].size() * largeur_somme, 0);
             marques.charger(suivante.cles);
-            parcourir_enfants(t, controle, transitions, [&](std::size_t i, std::uint64_t enfant, std::size_t j) {
-                std::size_t r;
-                if (!marques.trouver(enfant, r)) return;
-                const Mot* a = &chemins[i * largeur_chemins];
-                const Mot* b = &suivante.comptes[r * ls];
-                Mot* somme = &sommes[j * largeur_somme];
-                if (largeur_chemins == 1 && ls == 1) {
-                    const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
-                    const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
-                    ajouter_mots(somme, largeur_somme, p2, 2);
-                } else if (largeur_chemins >= ls) {
-                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
-                            static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
-                            static_cast<mp_size_t>(ls));
-                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
-                } else {
-                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
-                            static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
-                            static_cast<mp_size_t>(largeur_chemins));
-                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
-                }
-                if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
-            });
+            parcourir_enfants(
+                t, 0, couches_[t].cles.size(), &controle, nullptr, transitions,
+                [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
+                    std::size_t r;
+                    if (!marques.trouver(enfant, r)) return;
+                    const Mot* a = &chemins[i * largeur_chemins];
+                    const Mot* b = &suivante.comptes[r * ls];
+                    Mot* somme = &sommes[j * largeur_somme];
+                    if (largeur_chemins == 1 && ls == 1) {
+                        const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
+                        const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
+                        ajouter_mots(somme, largeur_somme, p2, 2);
+                    } else if (largeur_chemins >= ls) {
+                        mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
+                                static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
+                                static_cast<mp_size_t>(ls));
+                        ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                    } else {
+                        mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
+                                static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
+                                static_cast<mp_size_t>(largeur_chemins));
+                        ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                    }
+                    if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
+                });
             marques.effacer(suivante.cles);
             __mpz_struct vue;
             for (std::size_t j = 0; j < choix_[t].size(); ++j)
@@ -765,7 +783,7 @@ private:
     static constexpr std::size_t MAX_BITS_INDICE = 28;
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
-    static constexpr std::size_t BLOC = 2048;
+    static constexpr std::size_t BLOC = 1024;
 
     struct Champ {
         unsigned decalage, compact;
@@ -775,13 +793,16 @@ private:
     // states before each of its words.
     struct Marques {
         std::vector<Mot> bits;
+        std::vector<Mot> bits_second;  // the second thread's marks, when it marks
         std::vector<std::uint32_t> rangs;
 
-        Marques(std::size_t bits_indice, ControleRecherche& controle, const char* quoi)
-            : octets_(((std::size_t{1} << bits_indice) + 63) / 64 * (sizeof(Mot) + sizeof(std::uint32_t))),
+        Marques(std::size_t bits_indice, ControleRecherche& controle, const char* quoi, bool second = false)
+            : octets_(((std::size_t{1} << bits_indice) + 63) / 64 *
+                      (sizeof(Mot) * (second ? 2 : 1) + sizeof(std::uint32_t))),
               controle_(controle) {
             controle.reserver(octets_, quoi);
             bits.assign(((std::size_t{1} << bits_indice) + 63) / 64, 0);
+            if (second) bits_second.assign(bits.size(), 0);
             rangs.assign(bits.size(), 0);
         }
         ~Marques() { controle_.liberer(octets_); }
@@ -789,6 +810,9 @@ private:
         Marques& operator=(const Marques&) = delete;
 
         void marquer(std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+        void marquer(std::size_t fil, std::uint64_t i) {
+            (fil == 0 ? bits : bits_second)[i / 64] |= Mot{1} << (i % 64);
+        }
         // The rank of i in the layer, or none.
         bool trouver(std::uint64_t i, std::size_t& rang) const {
             const Mot mot = bits[i / 64];
@@ -836,35 +860,96 @@ private:
         return r;
     }
 
-    // Hands every child of layer t that the teachers from t + 1 can finish,
-    // block of states by block, allocation by allocation: recevoir(i, child)
-    // or recevoir(i, child, j), i the state's rank in the layer.
+    // parcourir_enfants over all of layer t, split in two halves on two
+    // threads when the layer is large enough: recevoir(fil, i, child) with
+    // fil 0 or 1 for the thread. Each half gives the same results as alone.
     template <class F>
-    void parcourir_enfants(std::size_t t, ControleRecherche& controle, std::uint64_t& transitions, F&& recevoir) const {
+    void repartir(std::size_t t, ControleRecherche& controle, F&& recevoir) {
+        const std::size_t n = couches_[t].cles.size();
+        std::uint64_t& transitions = statistiques_.transitions;
+        if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_))
+            return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+        const std::size_t milieu = n / 2;
+        std::atomic<bool> arret{false};
+        std::uint64_t transitions_second = 0;
+        std::exception_ptr erreur_second;
+        std::thread second;
+        try {
+            second = std::thread([&] {
+                try {
+                    parcourir_enfants(t, milieu, n, nullptr, &arret, transitions_second, recevoir);
+                } catch (...) {
+                    erreur_second = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+        }
+        try {
+            parcourir_enfants(t, 0, milieu, &controle, &arret, transitions, recevoir);
+        } catch (...) {
+            arret.store(true, std::memory_order_relaxed);
+            second.join();
+            throw;
+        }
+        second.join();
+        if (erreur_second) std::rethrow_exception(erreur_second);
+        transitions += transitions_second;
+    }
+
+    // Hands every child of states [premier, fin) of layer t that the
+    // teachers from t + 1 can finish, block of states by block, allocation
+    // by allocation: recevoir(fil, i, child) or recevoir(fil, i, child, j), i
+    // the state's rank in the layer. On the main thread (controle given) it
+    // checks cancellation; on the second it stops when arret is set.
+    template <class F>
+    void parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
+                           const std::atomic<bool>* arret, std::uint64_t& transitions, F&& recevoir) const {
         const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const std::size_t fil = controle ? 0 : 1;
         const std::vector<Choix<Mot>>& choix = choix_[t];
         const std::vector<Mot>& compacts = compacts_[t];
         Mot restes[BLOC];
         std::int64_t sommes[BLOC];
-        for (std::size_t debut = 0; debut < cles.size(); debut += BLOC) {
-            const std::size_t n = std::min(BLOC, cles.size() - debut);
-            for (std::size_t k = 0; k < n; ++k) restes[k] = deployer(cles[debut + k], sommes[k]);
+        const Mot plancher = coupes_.plancher[t + 1];
+        const std::int64_t somme_min = coupes_.somme_min[t + 1], somme_max = coupes_.somme_max[t + 1];
+        for (std::size_t debut = premier; debut < fin; debut += BLOC) {
+            if (arret && arret->load(std::memory_order_relaxed)) return;
+            const std::size_t n = std::min(BLOC, fin - debut);
+            // The most of each level and the fewest groups in all that a state
+            // of the block has left: an allocation that takes more than that,
+            // or leaves less than the next teachers need, fits none of them.
+            std::vector<Mot> hauts(champs_.size(), 0);
+            std::int64_t somme_bas = INT64_MAX, somme_haut = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                restes[k] = deployer(cles[debut + k], sommes[k]);
+                for (std::size_t f = 0; f < champs_.size(); ++f)
+                    hauts[f] = std::max(hauts[f], (restes[k] >> champs_[f].decalage) & champs_[f].masque);
+                somme_bas = std::min(somme_bas, sommes[k]);
+                somme_haut = std::max(somme_haut, sommes[k]);
+            }
+            Mot haut = 0;
+            for (std::size_t f = 0; f < champs_.size(); ++f) haut |= hauts[f] << champs_[f].decalage;
             for (std::size_t j = 0; j < choix.size(); ++j) {
-                controle.point(n);
                 const Mot code = choix[j].code, compact = compacts[j];
                 const std::int64_t groupes = choix[j].groupes;
+                Mot reste;
+                if (somme_haut - groupes < somme_min || somme_bas - groupes > somme_max ||
+                    !soustraire(haut, code, coupes_.gardes, reste) ||
+                    !soustraire(reste, plancher, coupes_.gardes, reste))
+                    continue;
+                if (controle) controle->point(n);
+                transitions += n;
                 for (std::size_t k = 0; k < n; ++k) {
-                    Mot reste;
                     if (!soustraire(restes[k], code, coupes_.gardes, reste) ||
                         coupes_.exclu(t + 1, reste, sommes[k] - groupes))
                         continue;
-                    if constexpr (std::is_invocable_v<F, std::size_t, std::uint64_t, std::size_t>)
-                        recevoir(debut + k, cles[debut + k] - compact, j);
+                    if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, std::size_t>)
+                        recevoir(fil, debut + k, cles[debut + k] - compact, j);
                     else
-                        recevoir(debut + k, cles[debut + k] - compact);
+                        recevoir(fil, debut + k, cles[debut + k] - compact);
                 }
             }
-            transitions += n * choix.size();
         }
     }
 
@@ -903,6 +988,7 @@ private:
     unsigned bits_ = 0;
     Position racine_{};
     std::vector<Couche> couches_;
+    std::optional<std::size_t> deux_fils_;
     StatistiquesComptage statistiques_;
     mpz_class total_;
 };
@@ -1073,11 +1159,17 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
     const Gabarit gabarit(effectifs);
     const FaconDeCompter facon = facon_forcee.load();
     const bool un_mot = gabarit.gardes.size() <= 1;
-    const bool dense = DenombrementCouches::convient(gabarit, effectifs);
-    if (dense && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches_denses))
+    const bool couches = DenombrementCouches::convient(gabarit, effectifs);
+    if (couches && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches ||
+                    facon == FaconDeCompter::couches_deux_fils)) {
+        std::optional<std::size_t> deux_fils;
+        if (facon == FaconDeCompter::couches_deux_fils)
+            deux_fils = 0;
+        else if (facon == FaconDeCompter::selon_la_taille && std::thread::hardware_concurrency() >= 2)
+            deux_fils = DenombrementCouches::SEUIL_DEUX_FILS;
         etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
-    else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
+                                   total_groupes, controle, deux_fils);
+    } else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
         etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
                                    total_groupes, controle);
     else

@@ -211,14 +211,16 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
                                     SuiviRecherche* suivi = nullptr);
 
 // How the search counts. By default it goes by the department's size: layer
-// by layer over dense arrays when the remaining groups have few enough
-// states, else in hash tables keyed by one 64-bit word, or by several when
-// the levels' counts do not fit in one. All give the same list.
-enum class FaconDeCompter { selon_la_taille, couches_denses, table_a_un_mot, table_a_plusieurs_mots };
+// by layer over sorted arrays of states when the remaining groups have a
+// small enough index space (a layer's work split between two threads when
+// the machine has them and the layer is large), else in hash tables keyed by
+// one 64-bit word, or by several when the levels' counts do not fit in one.
+// All give the same list.
+enum class FaconDeCompter { selon_la_taille, couches, couches_deux_fils, table_a_un_mot, table_a_plusieurs_mots };
 
 // For tests, which compare the ways on the same departments: the searches
 // that follow, on every thread, count the given way wherever it can hold the
-// department (the dense layers and the one-word tables cannot always), and
+// department (the layers and the one-word tables cannot always), and
 // by size elsewhere.
 void forcer_facon_de_compter(FaconDeCompter facon);
 
