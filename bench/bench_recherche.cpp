@@ -11,9 +11,10 @@
 // then, for every department, the generated ones of bench/generer_departements.py
 // included, one count in a child process stopped after ORVANEL_BENCH_LIMITE_S
 // seconds (default 30), best of ORVANEL_BENCH_REPETITIONS runs (default 1):
-//   comptage/NAME solutions=N ms=T|arret=temps|arret=memoire memoire_max_mo=M etats=E
+//   comptage/NAME solutions=N ms=T cpu_processus_ms=C|arret=temps|arret=memoire memoire_max_mo=M etats=E
 //        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B
-// (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines)
+// (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
+// only this department's)
 // then the CSV report of the largest department, which details 1000 solutions:
 //   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
 // then the diagnosis of a variant without solution of the largest department
@@ -236,6 +237,7 @@ struct Mesure {
     StatistiquesComptage statistiques;
     char solutions[128] = {};
     double memoire_mo = 0;  // filled in by the parent
+    double cpu_ms = 0;      // user and system time of the whole child, by the parent
 };
 
 Mesure mesurer(const std::string& nom, double limite_s) {
@@ -291,6 +293,8 @@ Mesure mesurer(const std::string& nom, double limite_s) {
     rusage usage{};
     wait4(pid, &statut, 0, &usage);
     m.memoire_mo = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.cpu_ms = 1e3 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               1e-3 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     return m;
 }
 
@@ -304,7 +308,9 @@ void imprimer_comptages() {
     const int repetitions = std::max(1, static_cast<int>(variable("ORVANEL_BENCH_REPETITIONS", 1)));
     std::vector<std::string> tous = DEPARTEMENTS;
     tous.insert(tous.end(), DEPARTEMENTS_GENERES.begin(), DEPARTEMENTS_GENERES.end());
+    const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
     for (const std::string& nom : tous) {
+        if (seul && *seul && nom != seul) continue;
         if (!requetes.contains(nom)) requetes[nom] = charger(nom);
         Mesure meilleure;
         for (int k = 0; k < repetitions; ++k) {
@@ -317,7 +323,7 @@ void imprimer_comptages() {
         std::printf("comptage/%s", nom.c_str());
         switch (m.issue) {
             case Mesure::compte:
-                std::printf(" solutions=%s ms=%.1f", m.solutions, m.ms);
+                std::printf(" solutions=%s ms=%.1f cpu_processus_ms=%.0f", m.solutions, m.ms, m.cpu_ms);
                 break;
             case Mesure::arret_temps:
                 std::printf(" solutions=? arret=temps(%.0fs)", limite_s);

@@ -425,7 +425,7 @@ public:
         std::int64_t somme;
     };
 
-    DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs,
+    DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<double>&,
                      const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
                      ControleRecherche& controle)
         : coupes_(gabarit, effectifs, affectations, controle),
@@ -601,7 +601,7 @@ public:
 
     // deux_fils: from which layer size the work of a layer is split between
     // two threads (never when no value).
-    DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs,
+    DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<double>& heures,
                         const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
                         ControleRecherche& controle, std::optional<std::size_t> deux_fils = std::nullopt)
         : coupes_(gabarit, effectifs, affectations, controle),
@@ -615,7 +615,25 @@ public:
             compact += largeur;
         }
         bits_ = compact;
+        for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) heures_champ_.push_back(heures[gabarit.niveau[f]]);
         const std::size_t nb = choix_.size();
+        // The hours the teachers from t on take at least and at most.
+        heures_min_.assign(nb + 1, 0.0);
+        heures_max_.assign(nb + 1, 0.0);
+        heures_choix_.resize(nb);
+        for (std::size_t t = nb; t-- > 0;) {
+            double bas = INFINITY, haut = -INFINITY;
+            for (const Comptes& a : affectations[t]) {
+                double h = 0.0;
+                for (std::size_t l = 0; l < a.size(); ++l)
+                    if (a[l] != 0) h += heures[l] * static_cast<double>(a[l]);
+                heures_choix_[t].push_back(h);
+                bas = std::min(bas, h);
+                haut = std::max(haut, h);
+            }
+            heures_min_[t] = heures_min_[t + 1] + bas - MARGE_HEURES;
+            heures_max_[t] = heures_max_[t + 1] + haut + MARGE_HEURES;
+        }
         for (std::size_t t = 0; t < nb; ++t) {
             controle.reserver(choix_[t].size() * sizeof(Mot), "les répartitions codées");
             compacts_.emplace_back();
@@ -627,6 +645,12 @@ public:
         couches_.resize(nb + 1);
         for (std::size_t t = 0; t <= nb; ++t) couches_[t].largeur = largeur_produit(nb_choix_, t, nb);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
+        {
+            std::int64_t somme;
+            double h;
+            deployer(racine_.indice, somme, h);
+            if (h < heures_min_[0] || h > heures_max_[0]) return;
+        }
 
         Marques marques(bits_, controle, "les couches du dénombrement", deux_fils_.has_value());
         std::vector<Mot>& bitmap = marques.bits;
@@ -784,6 +808,9 @@ private:
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
     static constexpr std::size_t BLOC = 1024;
+    // Hours are summed in floating point: the bounds on them keep this
+    // margin, so that rounding never cuts a state with completions.
+    static constexpr double MARGE_HEURES = 1e-6;
 
     struct Champ {
         unsigned decalage, compact;
@@ -849,13 +876,16 @@ private:
         for (const Champ& f : champs_) c |= ((reste >> f.decalage) & f.masque) << f.compact;
         return c;
     }
-    Mot deployer(Mot compact, std::int64_t& somme) const {
+    Mot deployer(Mot compact, std::int64_t& somme, double& heures) const {
         Mot r = 0;
         somme = 0;
-        for (const Champ& f : champs_) {
+        heures = 0.0;
+        for (std::size_t i = 0; i < champs_.size(); ++i) {
+            const Champ& f = champs_[i];
             const Mot v = (compact >> f.compact) & f.masque;
             r |= v << f.decalage;
             somme += static_cast<std::int64_t>(v);
+            heures += heures_champ_[i] * static_cast<double>(v);
         }
         return r;
     }
@@ -911,6 +941,8 @@ private:
         const std::vector<Mot>& compacts = compacts_[t];
         Mot restes[BLOC];
         std::int64_t sommes[BLOC];
+        double heures[BLOC];
+        const double heures_min = heures_min_[t + 1], heures_max = heures_max_[t + 1];
         const Mot plancher = coupes_.plancher[t + 1];
         const std::int64_t somme_min = coupes_.somme_min[t + 1], somme_max = coupes_.somme_max[t + 1];
         for (std::size_t debut = premier; debut < fin; debut += BLOC) {
@@ -921,8 +953,11 @@ private:
             // or leaves less than the next teachers need, fits none of them.
             std::vector<Mot> hauts(champs_.size(), 0);
             std::int64_t somme_bas = INT64_MAX, somme_haut = 0;
+            double heures_bas = INFINITY, heures_haut = -INFINITY;
             for (std::size_t k = 0; k < n; ++k) {
-                restes[k] = deployer(cles[debut + k], sommes[k]);
+                restes[k] = deployer(cles[debut + k], sommes[k], heures[k]);
+                heures_bas = std::min(heures_bas, heures[k]);
+                heures_haut = std::max(heures_haut, heures[k]);
                 for (std::size_t f = 0; f < champs_.size(); ++f)
                     hauts[f] = std::max(hauts[f], (restes[k] >> champs_[f].decalage) & champs_[f].masque);
                 somme_bas = std::min(somme_bas, sommes[k]);
@@ -933,16 +968,18 @@ private:
             for (std::size_t j = 0; j < choix.size(); ++j) {
                 const Mot code = choix[j].code, compact = compacts[j];
                 const std::int64_t groupes = choix[j].groupes;
+                const double h = heures_choix_[t][j];
                 Mot reste;
                 if (somme_haut - groupes < somme_min || somme_bas - groupes > somme_max ||
+                    heures_haut - h < heures_min || heures_bas - h > heures_max ||
                     !soustraire(haut, code, coupes_.gardes, reste) ||
                     !soustraire(reste, plancher, coupes_.gardes, reste))
                     continue;
                 if (controle) controle->point(n);
                 transitions += n;
                 for (std::size_t k = 0; k < n; ++k) {
-                    if (!soustraire(restes[k], code, coupes_.gardes, reste) ||
-                        coupes_.exclu(t + 1, reste, sommes[k] - groupes))
+                    if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
+                        heures[k] - h > heures_max || coupes_.exclu(t + 1, reste, sommes[k] - groupes))
                         continue;
                     if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, std::size_t>)
                         recevoir(fil, debut + k, cles[debut + k] - compact, j);
@@ -985,6 +1022,9 @@ private:
     std::vector<std::vector<Mot>> compacts_;  // compact index of each allocation
     std::vector<std::size_t> nb_choix_;
     std::vector<Champ> champs_;
+    std::vector<double> heures_champ_;               // hours of one group of each field's level
+    std::vector<std::vector<double>> heures_choix_;  // hours of each allocation
+    std::vector<double> heures_min_, heures_max_;
     unsigned bits_ = 0;
     Position racine_{};
     std::vector<Couche> couches_;
@@ -1167,14 +1207,14 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
             deux_fils = 0;
         else if (facon == FaconDeCompter::selon_la_taille && std::thread::hardware_concurrency() >= 2)
             deux_fils = DenombrementCouches::SEUIL_DEUX_FILS;
-        etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle, deux_fils);
+        etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle, deux_fils);
     } else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle);
     else
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle);
     etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
     etat->statistiques = std::visit([](const auto& d) { return d.statistiques(); }, *etat->denombrement);
     etat->statistiques.octets_max = controle.pic();
@@ -1551,7 +1591,7 @@ ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, Su
         std::visit(
             [&](const auto& d) {
                 using D = std::decay_t<decltype(d)>;
-                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, etat->affectations,
+                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, e.heures, etat->affectations,
                                            total_groupes, controle);
             },
             *e.denombrement);
