@@ -357,7 +357,7 @@ std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
         sizeof(Choix<Cle>) + (std::is_same_v<Cle, Mots> ? gabarit.gardes.size() * sizeof(Mot) + 16 : 0);
     std::vector<std::vector<Choix<Cle>>> choix(affectations.size());
     for (std::size_t t = 0; t < affectations.size(); ++t) {
-        controle.reserver(affectations[t].size() * octets, "les répartitions codées");
+        controle.reserver(affectations[t].size() * octets, "la liste des répartitions codées");
         for (const Comptes& a : affectations[t]) {
             controle.point();
             std::int64_t g = 0;
@@ -635,7 +635,7 @@ public:
             heures_max_[t] = heures_max_[t + 1] + haut + MARGE_HEURES;
         }
         for (std::size_t t = 0; t < nb; ++t) {
-            controle.reserver(choix_[t].size() * sizeof(Mot), "les répartitions codées");
+            controle.reserver(choix_[t].size() * sizeof(Mot), "la liste des répartitions codées");
             compacts_.emplace_back();
             for (const Choix<Mot>& a : choix_[t]) compacts_.back().push_back(compacter(a.code));
             nb_choix_.push_back(choix_[t].size());
@@ -652,7 +652,7 @@ public:
             if (h < heures_min_[0] || h > heures_max_[0]) return;
         }
 
-        Marques marques(bits_, controle, "les couches du dénombrement", deux_fils_.has_value());
+        Marques marques(bits_, controle, "la table des couches du dénombrement", deux_fils_.has_value());
         std::vector<Mot>& bitmap = marques.bits;
         std::vector<Mot>& bitmap_second = marques.bits_second;
         auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
@@ -679,7 +679,7 @@ public:
                 n += static_cast<std::size_t>(std::popcount(bitmap[w]));
             }
             controle.reserver(n * (sizeof(std::uint32_t) + suivante.largeur * sizeof(Mot)),
-                              "les couches du dénombrement");
+                              "la table des couches du dénombrement");
             suivante.cles.reserve(n);
             for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
                 for (Mot m = bitmap[w]; m != 0; m &= m - 1)

@@ -490,6 +490,13 @@ TEST_F(OrvanelRecherche, LimiteDeMemoire) {
         << e.erreurs;
     EXPECT_EQ(e.erreurs.find("bad_alloc"), std::string::npos);
     EXPECT_FALSE(fs::exists(txt));
+    // Past the teachers' allocations, at the counting tables.
+    const Execution couches = lancer({donnee("long_a_compter.json"), "--memoire", "4M"});
+    EXPECT_EQ(couches.code, 1);
+    EXPECT_EQ(couches.erreurs,
+              "Erreur lors de la recherche : La recherche demande plus de mémoire que la limite de 4 Mo : la table "
+              "des couches du dénombrement dépasse la limite. Fixez des maxima ou des niveaux pour réduire le "
+              "nombre de répartitions possibles.\n");
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--memoire", "1G"}}) {
         std::vector<std::string> arguments{donnee("grand_departement.json")};
         arguments.insert(arguments.end(), options.begin(), options.end());
