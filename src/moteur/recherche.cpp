@@ -31,8 +31,8 @@ static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned lo
 // A count of completions: the value itself below 2^63, else the index of a
 // multiprecision value. Most states have small counts; only those near the
 // first teachers overflow.
-using Compte = std::uint64_t;
-constexpr Compte GRAND = Compte{1} << 63;
+using NbCompletions = std::uint64_t;
+constexpr NbCompletions GRAND = NbCompletions{1} << 63;
 
 // A solution hands out every group of every level. States carry the groups
 // still to hand out, each level's within its bounds (never below 0), so the
@@ -123,7 +123,7 @@ struct Hachage {
 // A key never has a guard bit set, so all ones marks an empty slot.
 class TableMot {
 public:
-    const Compte* trouver(Mot cle) const {
+    const NbCompletions* trouver(Mot cle) const {
         if (cases_.empty()) return nullptr;
         for (std::size_t i = Hachage::melanger(cle) & masque_;; i = (i + 1) & masque_) {
             if (cases_[i].cle == cle) return &cases_[i].valeur;
@@ -137,7 +137,7 @@ public:
         if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
     }
 
-    void inserer(Mot cle, Compte valeur, ControleRecherche& controle) {
+    void inserer(Mot cle, NbCompletions valeur, ControleRecherche& controle) {
         if (2 * (taille_ + 1) > cases_.size()) agrandir(controle);
         placer(cle, valeur);
     }
@@ -146,10 +146,10 @@ private:
     static constexpr Mot VIDE = ~Mot{0};
     struct Case {
         Mot cle = VIDE;
-        Compte valeur = 0;
+        NbCompletions valeur = 0;
     };
 
-    void placer(Mot cle, Compte valeur) {
+    void placer(Mot cle, NbCompletions valeur) {
         std::size_t i = Hachage::melanger(cle) & masque_;
         while (cases_[i].cle != VIDE) i = (i + 1) & masque_;
         cases_[i] = {cle, valeur};
@@ -178,7 +178,7 @@ private:
 // the keys of all slots in one flat array, a fixed number of words each.
 class TableMots {
 public:
-    const Compte* trouver(const Mots& cle) const {
+    const NbCompletions* trouver(const Mots& cle) const {
         if (valeurs_.empty()) return nullptr;
         const Mot* k = debut(cle);
         const std::size_t m = mots(cle);
@@ -196,7 +196,7 @@ public:
             __builtin_prefetch(&cles_[(Hachage::melanger(debut(cle), mots(cle)) & masque_) * mots(cle)]);
     }
 
-    void inserer(const Mots& cle, Compte valeur, ControleRecherche& controle) {
+    void inserer(const Mots& cle, NbCompletions valeur, ControleRecherche& controle) {
         if (2 * (taille_ + 1) > valeurs_.size()) agrandir(mots(cle), controle);
         placer(debut(cle), mots(cle), valeur);
     }
@@ -209,7 +209,7 @@ private:
     static const Mot* debut(const Mots& cle) { return cle.empty() ? &ZERO : cle.data(); }
     static std::size_t mots(const Mots& cle) { return std::max<std::size_t>(1, cle.size()); }
 
-    void placer(const Mot* cle, std::size_t mots, Compte valeur) {
+    void placer(const Mot* cle, std::size_t mots, NbCompletions valeur) {
         std::size_t i = Hachage::melanger(cle, mots) & masque_;
         while (cles_[i * mots] != VIDE) i = (i + 1) & masque_;
         std::copy(cle, cle + mots, &cles_[i * mots]);
@@ -219,10 +219,10 @@ private:
 
     void agrandir(std::size_t mots, ControleRecherche& controle) {
         const std::size_t nouvelle = std::max<std::size_t>(16, 2 * valeurs_.size());
-        const std::size_t par_case = mots * sizeof(Mot) + sizeof(Compte);
+        const std::size_t par_case = mots * sizeof(Mot) + sizeof(NbCompletions);
         controle.reserver(nouvelle * par_case, "la table de dénombrement");
         std::vector<Mot> anciennes_cles(nouvelle * mots, VIDE);
-        std::vector<Compte> anciennes_valeurs(nouvelle, 0);
+        std::vector<NbCompletions> anciennes_valeurs(nouvelle, 0);
         std::swap(anciennes_cles, cles_);
         std::swap(anciennes_valeurs, valeurs_);
         masque_ = nouvelle - 1;
@@ -235,7 +235,7 @@ private:
     }
 
     std::vector<Mot> cles_;
-    std::vector<Compte> valeurs_;
+    std::vector<NbCompletions> valeurs_;
     std::size_t masque_ = 0, taille_ = 0;
 };
 
@@ -243,13 +243,13 @@ private:
 // one state, kept in 64 bits for as long as it fits.
 class Grands {
 public:
-    mpz_class valeur(Compte c) const {
+    mpz_class valeur(NbCompletions c) const {
         return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
     }
-    bool inferieur(const mpz_class& i, Compte c) const {
+    bool inferieur(const mpz_class& i, NbCompletions c) const {
         return c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c);
     }
-    void retrancher(mpz_class& i, Compte c) const {
+    void retrancher(mpz_class& i, NbCompletions c) const {
         if (c & GRAND)
             i -= grands_[c & ~GRAND];
         else
@@ -259,7 +259,7 @@ public:
     class Somme {
     public:
         Somme(Grands& grands, ControleRecherche& controle) : grands_(grands), controle_(controle) {}
-        void ajouter(Compte c) {
+        void ajouter(NbCompletions c) {
             if (!deborde_ && !(c & GRAND) && petit_ + c < GRAND) {
                 petit_ += c;
                 return;
@@ -273,7 +273,7 @@ public:
             else
                 grand_ += static_cast<unsigned long>(c);
         }
-        Compte resultat() {
+        NbCompletions resultat() {
             if (!deborde_) return petit_;
             controle_.reserver(2 * sizeof(mpz_class) + mpz_size(grand_.get_mpz_t()) * sizeof(mp_limb_t) + 16,
                                "les grands nombres du dénombrement");
@@ -284,7 +284,7 @@ public:
     private:
         Grands& grands_;
         ControleRecherche& controle_;
-        Compte petit_ = 0;
+        NbCompletions petit_ = 0;
         mpz_class grand_;
         bool deborde_ = false;
     };
@@ -458,17 +458,17 @@ public:
 
     bool a_des_completions(std::size_t t, const Position& e) const { return completions(t, e) != 0; }
     bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
-        const Compte c = completions(t, e);
+        const NbCompletions c = completions(t, e);
         if (grands_.inferieur(i, c)) return true;
         grands_.retrancher(i, c);
         return false;
     }
 
     // Every state reached while counting is in the memo, unless excluded.
-    Compte completions(std::size_t t, const Position& e) const {
+    NbCompletions completions(std::size_t t, const Position& e) const {
         if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
-        const Compte* connu = memo_[t].trouver(e.reste);
+        const NbCompletions* connu = memo_[t].trouver(e.reste);
         if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
         return *connu;
     }
@@ -477,7 +477,7 @@ private:
     // The completions of a state that is neither excluded nor known yet.
     // [debut, debut + part) is the share of the tree of choices under this
     // state: the start of the share being worked on is the progress.
-    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
+    NbCompletions compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
         ControleRecherche& controle = *controle_;
         controle.point(choix_[t].size());
         statistiques_.transitions += choix_[t].size();
@@ -505,10 +505,10 @@ private:
                 continue;
             }
             const double debut_enfant = debut + part_enfant * static_cast<double>(i);
-            const Compte* connu = memo_[t + 1].trouver(e.reste);
+            const NbCompletions* connu = memo_[t + 1].trouver(e.reste);
             total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme, debut_enfant, part_enfant));
         }
-        const Compte resultat = total.resultat();
+        const NbCompletions resultat = total.resultat();
         memo_[t].inserer(reste, resultat, controle);
         return resultat;
     }
@@ -1043,7 +1043,7 @@ using Denombrements = std::variant<DenombrementCouches, DenombrementMemo<Mot>, D
 
 }  // namespace
 
-struct ListeSolutions::Etat {
+struct ListeSolutions::Contenu {
     std::vector<std::string> niveaux;
     std::vector<double> heures;  // of one group of each level, as at the search
     Comptes effectifs;           // groups of each level, as at the search
@@ -1068,14 +1068,14 @@ struct ListeSolutions::Etat {
 };
 
 namespace {
-const std::shared_ptr<const ListeSolutions::Etat>& etat_vide() {
-    static const auto vide = std::make_shared<const ListeSolutions::Etat>();
+const std::shared_ptr<const ListeSolutions::Contenu>& etat_vide() {
+    static const auto vide = std::make_shared<const ListeSolutions::Contenu>();
     return vide;
 }
 }  // namespace
 
 ListeSolutions::ListeSolutions() : etat_(etat_vide()) {}
-ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
+ListeSolutions::ListeSolutions(std::shared_ptr<const Contenu> etat) : etat_(std::move(etat)) {}
 
 const mpz_class& ListeSolutions::taille() const { return etat_->total; }
 bool ListeSolutions::vide() const { return etat_->total == 0; }
@@ -1126,11 +1126,11 @@ namespace {
 std::atomic<FaconDeCompter> facon_forcee{FaconDeCompter::selon_la_taille};
 
 // The search itself; no state when there is no solution.
-std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
-                                               const NiveauxSouhaites& niveaux_souhaites,
-                                               const NbNiveauxMax& nb_niveaux_max,
-                                               const std::optional<std::vector<std::string>>& enseignants_liste,
-                                               ControleRecherche& controle) {
+std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
+                                                  const NiveauxSouhaites& niveaux_souhaites,
+                                                  const NbNiveauxMax& nb_niveaux_max,
+                                                  const std::optional<std::vector<std::string>>& enseignants_liste,
+                                                  ControleRecherche& controle) {
     const JeuDeDonnees& jd = jeu();
     const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
     std::set<std::string> vus;
@@ -1150,7 +1150,7 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
             return nullptr;
         }
 
-    auto etat = std::make_shared<ListeSolutions::Etat>();
+    auto etat = std::make_shared<ListeSolutions::Contenu>();
     etat->niveaux = jd.niveaux;
     for (const std::string& niveau : jd.niveaux) etat->heures.push_back(jd.horaire_volume.at(niveau));
     Comptes effectifs;
@@ -1269,7 +1269,7 @@ public:
         grand_ += p.grand_;
     }
     // Adds p times c.
-    void ajouter_produit(const Poids& p, Compte c, const Grands& grands) {
+    void ajouter_produit(const Poids& p, NbCompletions c, const Grands& grands) {
         std::uint64_t produit = 0;
         if (!p.deborde_ && !(c & GRAND) && !__builtin_mul_overflow(p.petit_, c, &produit)) return ajouter(produit);
         basculer();
@@ -1291,7 +1291,7 @@ private:
 };
 
 template <class D>
-auto cle_etat(const typename D::Position& e) {
+auto cle_position(const typename D::Position& e) {
     return e.reste;
 }
 
@@ -1359,9 +1359,9 @@ private:
 template <class D>
 std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRecherche& controle) {
     using Position = typename D::Position;
-    using Cle = decltype(cle_etat<D>(std::declval<const Position&>()));
+    using Cle = decltype(cle_position<D>(std::declval<const Position&>()));
     struct Atteint {
-        Position etat;
+        Position position;
         Poids chemins;
     };
     const std::size_t nb = d.nb_enseignants();
@@ -1375,7 +1375,7 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
         Poids un;
         un.ajouter(1);
         couche.obtenir(
-            cle_etat<D>(d.racine()),
+            cle_position<D>(d.racine()),
             [&] {
                 return Atteint{d.racine(), un};
             },
@@ -1389,14 +1389,14 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
         for (const Atteint& atteint : couche.valeurs()) {
             for (std::size_t j = 0; j < siens.size(); ++j) {
                 controle.point();
-                if (!d.enfant(t, atteint.etat, j, enfant)) continue;
-                const Compte c = d.completions(t + 1, enfant);
+                if (!d.enfant(t, atteint.position, j, enfant)) continue;
+                const NbCompletions c = d.completions(t + 1, enfant);
                 if (c == 0) continue;
                 siens[j].ajouter_produit(atteint.chemins, c, d.grands());
                 if (dernier) continue;
                 suivante
                     .obtenir(
-                        cle_etat<D>(enfant),
+                        cle_position<D>(enfant),
                         [&] {
                             return Atteint{enfant, Poids{}};
                         },
@@ -1427,7 +1427,7 @@ Synthese ListeSolutions::synthese(SuiviRecherche* suivi) const {
     const ControleRecherche::Actif actif(controle);
     controle.verifier_annulation();
     try {
-        const Etat& e = *etat_;
+        const Contenu& e = *etat_;
         Synthese s;
         s.total = e.total;
         s.niveaux = e.niveaux;
@@ -1537,7 +1537,7 @@ ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contrain
 
 ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi) const {
     if (vide()) return *this;
-    const Etat& e = *etat_;
+    const Contenu& e = *etat_;
     // The teacher and level of each pin, by position in the list.
     std::vector<std::vector<std::optional<std::int64_t>>> fixes(
         e.enseignants.size(), std::vector<std::optional<std::int64_t>>(e.niveaux.size()));
@@ -1564,7 +1564,7 @@ ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, Su
     const ControleRecherche::Actif actif(controle);
     controle.verifier_annulation();
     try {
-        auto etat = std::make_shared<Etat>();
+        auto etat = std::make_shared<Contenu>();
         etat->niveaux = e.niveaux;
         etat->heures = e.heures;
         etat->effectifs = e.effectifs;

@@ -140,11 +140,11 @@ public:
     // Zero for an empty list.
     const StatistiquesComptage& statistiques() const;
 
-    struct Etat;
+    struct Contenu;
 
 private:
-    explicit ListeSolutions(std::shared_ptr<const Etat> etat);
-    std::shared_ptr<const Etat> etat_;
+    explicit ListeSolutions(std::shared_ptr<const Contenu> etat);
+    std::shared_ptr<const Contenu> etat_;
     friend ListeSolutions rechercher_solutions(const ContraintesUtilisateur&, const NiveauxSouhaites&,
                                                const NbNiveauxMax&, const std::optional<std::vector<std::string>>&,
                                                SuiviRecherche*);
