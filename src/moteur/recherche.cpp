@@ -531,6 +531,19 @@ private:
 
 __extension__ typedef unsigned __int128 MotDouble;
 
+// The set bits of x. Without the popcnt instruction (the baseline x86-64
+// build) std::popcount is a library call; this stays inline.
+inline unsigned compter_bits(Mot x) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+#else
+    return static_cast<unsigned>(std::popcount(x));
+#endif
+}
+
 // Words needed for values up to the product of the given factors.
 std::size_t largeur_produit(const std::vector<std::size_t>& facteurs, std::size_t debut, std::size_t fin) {
     std::size_t bits = 1;
@@ -548,6 +561,23 @@ inline void ajouter_mots(Mot* d, std::size_t nd, const Mot* s, std::size_t ns) {
     std::size_t i = 0;
     for (; i < ns; ++i) {
         const MotDouble x = static_cast<MotDouble>(d[i]) + s[i] + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+// The same when si, else nothing, without a branch on si.
+inline void ajouter_mots_si(Mot* d, std::size_t nd, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if (nd == 1) {
+        d[0] += s[0] & masque;
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + (s[i] & masque) + retenue;
         d[i] = static_cast<Mot>(x);
         retenue = static_cast<unsigned char>(x >> 64);
     }
@@ -661,33 +691,41 @@ public:
         couches_[0].cles.push_back(racine_.indice);
         for (std::size_t t = 0; t < nb && !couches_[t].cles.empty(); ++t) {
             avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
-            std::uint64_t bas[2] = {UINT64_MAX, UINT64_MAX}, haut[2] = {0, 0};
-            repartir(t, controle, [&](std::size_t fil, std::size_t, std::uint64_t enfant) {
-                marques.marquer(fil, enfant);
-                bas[fil] = std::min(bas[fil], enfant);
-                haut[fil] = std::max(haut[fil], enfant);
+            repartir(t, controle, [&](std::size_t fil, std::size_t, std::uint64_t enfant, Convient c) {
+                (fil == 0 ? bitmap : bitmap_second)[enfant / 64] |= static_cast<Mot>(c.ok) << (enfant % 64);
             });
-            const std::uint64_t debut = std::min(bas[0], bas[1]), fin = std::max(haut[0], haut[1]);
+            // Children lie below their parents, by at most the largest allocation.
+            const std::vector<std::uint32_t>& cles = couches_[t].cles;
+            const std::uint64_t plus_grand = *std::max_element(compacts_[t].begin(), compacts_[t].end());
+            const std::uint64_t debut = cles.front() > plus_grand ? cles.front() - plus_grand : 0, fin = cles.back();
             Couche& suivante = couches_[t + 1];
-            if (debut > fin) break;
             std::size_t n = 0;
             for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
                 if (!bitmap_second.empty()) {
                     bitmap[w] |= bitmap_second[w];
                     bitmap_second[w] = 0;
                 }
-                n += static_cast<std::size_t>(std::popcount(bitmap[w]));
+                n += compter_bits(bitmap[w]);
             }
             controle.reserver(n * (sizeof(std::uint32_t) + suivante.largeur * sizeof(Mot)),
                               "la table des couches du dénombrement");
             suivante.cles.reserve(n);
+            if (n == 0) break;
             for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
-                for (Mot m = bitmap[w]; m != 0; m &= m - 1)
-                    suivante.cles.push_back(
-                        static_cast<std::uint32_t>(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m))));
+                for (Mot m = bitmap[w]; m != 0; m &= m - 1) {
+                    const std::uint64_t i = w * 64 + static_cast<std::uint64_t>(std::countr_zero(m));
+                    std::int64_t somme;
+                    double heures;
+                    const Mot reste = deployer(i, somme, heures);
+                    if (heures < heures_min_[t + 1] || heures > heures_max_[t + 1] ||
+                        coupes_.exclu(t + 1, reste, somme))
+                        continue;
+                    suivante.cles.push_back(static_cast<std::uint32_t>(i));
+                }
                 bitmap[w] = 0;
             }
-            statistiques_.etats += n;
+            if (suivante.cles.empty()) break;
+            statistiques_.etats += suivante.cles.size();
         }
 
         // The end of the list: only the state with every group handed out.
@@ -705,9 +743,15 @@ public:
             }
             marques.charger(suivante.cles);
             const std::size_t l = couche.largeur, ls = suivante.largeur;
-            repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant) {
-                std::size_t r;
-                if (marques.trouver(enfant, r)) ajouter_mots(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls);
+            const std::vector<Mot>& bits = marques.bits;
+            const std::vector<std::uint32_t>& rangs = marques.rangs;
+            repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
+                const Mot mot = bits[enfant / 64];
+                const Mot bit = Mot{1} << (enfant % 64);
+                const bool trouve = c.ok & ((mot & bit) != 0);
+                const std::size_t r =
+                    (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
+                ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
             });
             marques.effacer(suivante.cles);
             compacter_couche(couche);
@@ -812,6 +856,10 @@ private:
     // margin, so that rounding never cuts a state with completions.
     static constexpr double MARGE_HEURES = 1e-6;
 
+    // Whether the child handed to a callback without branches fits.
+    struct Convient {
+        bool ok;
+    };
     struct Champ {
         unsigned decalage, compact;
         Mot masque;
@@ -845,7 +893,7 @@ private:
             const Mot mot = bits[i / 64];
             const Mot bit = Mot{1} << (i % 64);
             if (!(mot & bit)) return false;
-            rang = rangs[i / 64] + static_cast<std::size_t>(std::popcount(mot & (bit - 1)));
+            rang = rangs[i / 64] + compter_bits(mot & (bit - 1));
             return true;
         }
         void charger(const std::vector<std::uint32_t>& cles) {
@@ -854,7 +902,7 @@ private:
             std::uint32_t n = 0;
             for (std::size_t w = cles.front() / 64; w <= cles.back() / 64; ++w) {
                 rangs[w] = n;
-                n += static_cast<std::uint32_t>(std::popcount(bits[w]));
+                n += compter_bits(bits[w]);
             }
         }
         void effacer(const std::vector<std::uint32_t>& cles) {
@@ -977,14 +1025,25 @@ private:
                     continue;
                 if (controle) controle->point(n);
                 transitions += n;
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
-                        heures[k] - h > heures_max || coupes_.exclu(t + 1, reste, sommes[k] - groupes))
-                        continue;
-                    if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, std::size_t>)
+                if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, Convient>) {
+                    // Without branches: whether a child fits is a coin toss
+                    // the processor cannot guess. Only the groups are checked
+                    // here; the bounds of the next teachers are checked once
+                    // per child, where the children are gathered. A child
+                    // that does not fit is handed as index 0 with ok false.
+                    const Mot gardes = coupes_.gardes;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const bool ok = (((restes[k] | gardes) - code) & gardes) == gardes;
+                        const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
+                        recevoir(fil, debut + k, enfant, Convient{ok});
+                    }
+                } else {
+                    for (std::size_t k = 0; k < n; ++k) {
+                        if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
+                            heures[k] - h > heures_max || coupes_.exclu(t + 1, reste, sommes[k] - groupes))
+                            continue;
                         recevoir(fil, debut + k, cles[debut + k] - compact, j);
-                    else
-                        recevoir(fil, debut + k, cles[debut + k] - compact);
+                    }
                 }
             }
         }
