@@ -584,6 +584,23 @@ inline void ajouter_mots_si(Mot* d, std::size_t nd, const Mot* s, std::size_t ns
     for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
 }
 
+// The same for a destination of L words.
+template <std::size_t L>
+inline void ajouter_mots_si(Mot* d, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if constexpr (L == 1) {
+        d[0] += s[0] & masque;
+    } else {
+        unsigned char retenue = 0;
+        for (std::size_t i = 0; i < L; ++i) {
+            const Mot x = i < ns ? s[i] & masque : 0;
+            const MotDouble somme = static_cast<MotDouble>(d[i]) + x + retenue;
+            d[i] = static_cast<Mot>(somme);
+            retenue = static_cast<unsigned char>(somme >> 64);
+        }
+    }
+}
+
 inline bool mots_nuls(const Mot* m, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (m[i] != 0) return false;
@@ -673,7 +690,6 @@ public:
         racine_ = {en_cle<Mot>(gabarit.coder(effectifs)), total_groupes, 0};
         racine_.indice = compacter(racine_.reste);
         couches_.resize(nb + 1);
-        for (std::size_t t = 0; t <= nb; ++t) couches_[t].largeur = largeur_produit(nb_choix_, t, nb);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
         {
             std::int64_t somme;
@@ -707,8 +723,7 @@ public:
                 }
                 n += compter_bits(bitmap[w]);
             }
-            controle.reserver(n * (sizeof(std::uint32_t) + suivante.largeur * sizeof(Mot)),
-                              "la table des couches du dénombrement");
+            controle.reserver(n * sizeof(std::uint32_t), "la table des couches du dénombrement");
             suivante.cles.reserve(n);
             if (n == 0) break;
             for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
@@ -736,6 +751,11 @@ public:
             Couche& couche = couches_[t];
             const Couche& suivante = couches_[t + 1];
             if (couche.cles.empty()) continue;
+            // A count is the sum of at most nb_choix_[t] counts of the next
+            // layer: its width follows from their largest.
+            couche.largeur = (bits_max(suivante) + static_cast<std::size_t>(std::bit_width(nb_choix_[t])) + 63) / 64;
+            controle.reserver(couche.cles.size() * couche.largeur * sizeof(Mot),
+                              "la table des couches du dénombrement");
             couche.comptes.assign(couche.cles.size() * couche.largeur, 0);
             if (suivante.cles.empty()) {
                 compacter_couche(couche);
@@ -745,14 +765,33 @@ public:
             const std::size_t l = couche.largeur, ls = suivante.largeur;
             const std::vector<Mot>& bits = marques.bits;
             const std::vector<std::uint32_t>& rangs = marques.rangs;
-            repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
-                const Mot mot = bits[enfant / 64];
-                const Mot bit = Mot{1} << (enfant % 64);
-                const bool trouve = c.ok & ((mot & bit) != 0);
-                const std::size_t r =
-                    (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
-                ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
-            });
+            // The widths of the counts of this layer and the next fixed at
+            // compile time for the usual ones, so that the additions unroll.
+            auto passe = [&]<std::size_t L, std::size_t LS>() {
+                repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
+                    const Mot mot = bits[enfant / 64];
+                    const Mot bit = Mot{1} << (enfant % 64);
+                    const bool trouve = c.ok & ((mot & bit) != 0);
+                    const std::size_t r =
+                        (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
+                    if constexpr (L == 0)
+                        ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
+                    else
+                        ajouter_mots_si<L>(&couche.comptes[i * L], &suivante.comptes[r * LS], LS, trouve);
+                });
+            };
+            if (l == 1 && ls == 1)
+                passe.template operator()<1, 1>();
+            else if (l == 2 && ls == 1)
+                passe.template operator()<2, 1>();
+            else if (l == 2 && ls == 2)
+                passe.template operator()<2, 2>();
+            else if (l == 3 && ls == 2)
+                passe.template operator()<3, 2>();
+            else if (l == 3 && ls == 3)
+                passe.template operator()<3, 3>();
+            else
+                passe.template operator()<0, 0>();
             marques.effacer(suivante.cles);
             compacter_couche(couche);
         }
@@ -1047,6 +1086,19 @@ private:
                 }
             }
         }
+    }
+
+    // The bits of the largest count of a layer.
+    static std::size_t bits_max(const Couche& couche) {
+        const std::size_t l = couche.largeur;
+        std::size_t bits = 0;
+        for (std::size_t i = 0; i < couche.cles.size(); ++i)
+            for (std::size_t w = l; w-- > 0;)
+                if (couche.comptes[i * l + w] != 0) {
+                    bits = std::max(bits, 64 * w + static_cast<std::size_t>(std::bit_width(couche.comptes[i * l + w])));
+                    break;
+                }
+        return bits;
     }
 
     // Drops the states without completions.
