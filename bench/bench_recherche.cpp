@@ -12,7 +12,7 @@
 // included, one count in a child process stopped after ORVANEL_BENCH_LIMITE_S
 // seconds (default 30), best of ORVANEL_BENCH_REPETITIONS runs (default 1):
 //   comptage/NAME solutions=N ms=T cpu_processus_ms=C|arret=temps|arret=memoire memoire_max_mo=M etats=E
-//        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B
+//        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B synthese_ms=S
 // (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
 // only this department's)
 // then the CSV report of the largest department, which details 1000 solutions:
@@ -233,7 +233,7 @@ const std::vector<std::string> DEPARTEMENTS_GENERES = {"e_lycee_16x6", "f_lycee_
 // hands back through its pipe.
 struct Mesure {
     enum Issue : int { compte, arret_temps, arret_memoire, echec } issue = echec;
-    double ms = 0, premieres_ms = 0;
+    double ms = 0, premieres_ms = 0, synthese_ms = 0;
     StatistiquesComptage statistiques;
     char solutions[128] = {};
     double memoire_mo = 0;  // filled in by the parent
@@ -269,6 +269,16 @@ Mesure mesurer(const std::string& nom, double limite_s) {
             benchmark::DoNotOptimize(premieres);
             m.premieres_ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant).count();
+            const auto avant_synthese = std::chrono::steady_clock::now();
+            try {
+                Synthese synthese = s.synthese(&suivi);
+                benchmark::DoNotOptimize(synthese);
+                m.synthese_ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant_synthese)
+                        .count();
+            } catch (const std::exception&) {
+                m.synthese_ms = -1;  // stopped at the limit
+            }
         } catch (const RechercheAnnulee&) {
             m.issue = Mesure::arret_temps;
         } catch (const MemoireInsuffisante&) {
@@ -338,10 +348,12 @@ void imprimer_comptages() {
         std::printf(" memoire_max_mo=%.1f", m.memoire_mo);
         if (m.issue == Mesure::compte) {
             const StatistiquesComptage& st = m.statistiques;
-            std::printf(" etats=%ju transitions=%ju ns_par_transition=%.2f tables_mo=%.1f premieres1000_ms=%.3f",
-                        static_cast<std::uintmax_t>(st.etats), static_cast<std::uintmax_t>(st.transitions),
-                        st.transitions ? m.ms * 1e6 / static_cast<double>(st.transitions) : 0.0,
-                        static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms);
+            std::printf(
+                " etats=%ju transitions=%ju ns_par_transition=%.2f tables_mo=%.1f premieres1000_ms=%.3f "
+                "synthese_ms=%.1f",
+                static_cast<std::uintmax_t>(st.etats), static_cast<std::uintmax_t>(st.transitions),
+                st.transitions ? m.ms * 1e6 / static_cast<double>(st.transitions) : 0.0,
+                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.synthese_ms);
         }
         std::printf("\n");
         std::fflush(stdout);

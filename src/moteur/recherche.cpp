@@ -647,10 +647,13 @@ public:
     }
 
     // deux_fils: from which layer size the work of a layer is split between
-    // two threads (never when no value).
+    // two threads (never when no value). rangs_directs: whether a small
+    // enough index space finds the next layer's states in a plain array
+    // rather than through the bitmap.
     DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<double>& heures,
                         const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
-                        ControleRecherche& controle, std::optional<std::size_t> deux_fils = std::nullopt)
+                        ControleRecherche& controle, std::optional<std::size_t> deux_fils = std::nullopt,
+                        bool rangs_directs = true)
         : coupes_(gabarit, effectifs, affectations, controle),
           choix_(coder_choix<Mot>(gabarit, affectations, controle)),
           deux_fils_(deux_fils) {
@@ -743,6 +746,16 @@ public:
             statistiques_.etats += suivante.cles.size();
         }
 
+        // For an index space small enough, the rank of each state of the
+        // next layer (plus one, 0 for none) in a plain array: one load per
+        // child instead of the bitmap, its rank and a bit count.
+        std::vector<std::uint32_t> directs;
+        if (rangs_directs && bits_ <= MAX_BITS_RANGS_DIRECTS) {
+            controle.reserver((std::size_t{1} << bits_) * sizeof(std::uint32_t),
+                              "la table des couches du dénombrement");
+            directs.assign(std::size_t{1} << bits_, 0);
+        }
+
         // The end of the list: only the state with every group handed out.
         Couche& fin = couches_[nb];
         if (!fin.cles.empty()) fin.comptes.assign(fin.cles.size(), 1);
@@ -761,40 +774,60 @@ public:
                 compacter_couche(couche);
                 continue;
             }
-            marques.charger(suivante.cles);
+            if (directs.empty()) marques.charger(suivante.cles);
             const std::size_t l = couche.largeur, ls = suivante.largeur;
             const std::vector<Mot>& bits = marques.bits;
             const std::vector<std::uint32_t>& rangs = marques.rangs;
             // The widths of the counts of this layer and the next fixed at
             // compile time for the usual ones, so that the additions unroll.
-            auto passe = [&]<std::size_t L, std::size_t LS>() {
+            auto passe = [&]<std::size_t L, std::size_t LS, bool DIRECT>() {
                 repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
-                    const Mot mot = bits[enfant / 64];
-                    const Mot bit = Mot{1} << (enfant % 64);
-                    const bool trouve = c.ok & ((mot & bit) != 0);
-                    const std::size_t r =
-                        (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
+                    bool trouve;
+                    std::size_t r;
+                    if constexpr (DIRECT) {
+                        const std::uint32_t r1 = directs[enfant];
+                        trouve = c.ok & (r1 != 0);
+                        r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
+                    } else {
+                        const Mot mot = bits[enfant / 64];
+                        const Mot bit = Mot{1} << (enfant % 64);
+                        trouve = c.ok & ((mot & bit) != 0);
+                        r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) &
+                            (0 - static_cast<std::size_t>(trouve));
+                    }
                     if constexpr (L == 0)
                         ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
                     else
                         ajouter_mots_si<L>(&couche.comptes[i * L], &suivante.comptes[r * LS], LS, trouve);
                 });
             };
-            if (l == 1 && ls == 1)
-                passe.template operator()<1, 1>();
-            else if (l == 2 && ls == 1)
-                passe.template operator()<2, 1>();
-            else if (l == 2 && ls == 2)
-                passe.template operator()<2, 2>();
-            else if (l == 3 && ls == 2)
-                passe.template operator()<3, 2>();
-            else if (l == 3 && ls == 3)
-                passe.template operator()<3, 3>();
-            else
-                passe.template operator()<0, 0>();
+            auto lancer = [&]<bool DIRECT>() {
+                if (l == 1 && ls == 1)
+                    passe.template operator()<1, 1, DIRECT>();
+                else if (l == 2 && ls == 1)
+                    passe.template operator()<2, 1, DIRECT>();
+                else if (l == 2 && ls == 2)
+                    passe.template operator()<2, 2, DIRECT>();
+                else if (l == 3 && ls == 2)
+                    passe.template operator()<3, 2, DIRECT>();
+                else if (l == 3 && ls == 3)
+                    passe.template operator()<3, 3, DIRECT>();
+                else
+                    passe.template operator()<0, 0, DIRECT>();
+            };
+            if (!directs.empty()) {
+                for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                    directs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+                lancer.template operator()<true>();
+                for (const std::uint32_t c : suivante.cles) directs[c] = 0;
+                compacter_couche(couche);
+                continue;
+            }
+            lancer.template operator()<false>();
             marques.effacer(suivante.cles);
             compacter_couche(couche);
         }
+        if (!directs.empty()) controle.liberer(directs.size() * sizeof(std::uint32_t));
         __mpz_struct vue;
         if (!couches_[0].cles.empty())
             total_ = mpz_class(vue_mpz(vue, couches_[0].comptes.data(), couches_[0].largeur));
@@ -891,6 +924,8 @@ private:
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
     static constexpr std::size_t BLOC = 1024;
+    // 2^24 ranks of 4 octets: 64 Mo.
+    static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 24;
     // Hours are summed in floating point: the bounds on them keep this
     // margin, so that rounding never cuts a state with completions.
     static constexpr double MARGE_HEURES = 1e-6;
@@ -1120,6 +1155,10 @@ private:
     const Mot* comptes_de(std::size_t t, const Position& e) const {
         if (t == choix_.size()) return e.somme == 0 && e.reste == 0 ? &UN : nullptr;
         if (coupes_.exclu(t, e.reste, e.somme)) return nullptr;
+        std::int64_t somme;
+        double heures;
+        deployer(e.indice, somme, heures);
+        if (heures < heures_min_[t] || heures > heures_max_[t]) return nullptr;
         const std::vector<std::uint32_t>& cles = couches_[t].cles;
         const auto it = std::lower_bound(cles.begin(), cles.end(), static_cast<std::uint32_t>(e.indice));
         if (it == cles.end() || *it != e.indice) return nullptr;
@@ -1319,7 +1358,8 @@ std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& 
         else if (facon == FaconDeCompter::selon_la_taille && std::thread::hardware_concurrency() >= 2)
             deux_fils = DenombrementCouches::SEUIL_DEUX_FILS;
         etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->heures,
-                                   etat->affectations, total_groupes, controle, deux_fils);
+                                   etat->affectations, total_groupes, controle, deux_fils,
+                                   facon == FaconDeCompter::selon_la_taille);
     } else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
         etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->heures,
                                    etat->affectations, total_groupes, controle);

@@ -5,11 +5,13 @@
 //
 // How: the admissible allocations of each teacher are listed once; the ways
 // to finish from each state (teacher index, groups still to hand out) are
-// counted with memoised dynamic programming over the teachers in canonical
-// order (code-point order of names). The result is a lazy random-access list
-// in ascending canonical-key order whose size is the exact count; solution i
-// is rebuilt on demand by walking the counts, so nothing ever holds every
-// solution.
+// counted over the teachers in canonical order (code-point order of names),
+// layer by layer: the states each teacher can reach from the start and the
+// teachers after can still finish, then their counts from the last teacher
+// back, in fixed-width words sized beforehand. The result is a lazy
+// random-access list in ascending canonical-key order whose size is the
+// exact count; solution i is rebuilt on demand by walking the counts, so
+// nothing ever holds every solution.
 
 #include <gmpxx.h>
 
@@ -212,10 +214,13 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
 
 // How the search counts. By default it goes by the department's size: layer
 // by layer over sorted arrays of states when the remaining groups have a
-// small enough index space (a layer's work split between two threads when
-// the machine has them and the layer is large), else in hash tables keyed by
-// one 64-bit word, or by several when the levels' counts do not fit in one.
-// All give the same list.
+// small enough index space (the next layer's states found through a plain
+// array of ranks when the space is smaller still, else through a bitmap; a
+// layer's work split between two threads when the machine has them and the
+// layer is large), else in hash tables keyed by one 64-bit word, or by
+// several when the levels' counts do not fit in one. All give the same
+// list. Forced, couches finds states through the bitmap on one thread, and
+// couches_deux_fils the same with every layer split between two threads.
 enum class FaconDeCompter { selon_la_taille, couches, couches_deux_fils, table_a_un_mot, table_a_plusieurs_mots };
 
 // For tests, which compare the ways on the same departments: the searches
