@@ -924,8 +924,9 @@ private:
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
     static constexpr std::size_t BLOC = 1024;
-    // 2^24 ranks of 4 octets: 64 Mo.
-    static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 24;
+    // 2^20 ranks of 4 octets: 4 Mo, which the caches still hold; a larger
+    // array is slower than the far denser bitmap.
+    static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 20;
     // Hours are summed in floating point: the bounds on them keep this
     // margin, so that rounding never cuts a state with completions.
     static constexpr double MARGE_HEURES = 1e-6;
