@@ -924,6 +924,7 @@ private:
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
     static constexpr std::size_t BLOC = 1024;
+    static constexpr std::size_t ECHANTILLON = 32;
     // 2^20 ranks of 4 octets: 4 Mo, which the caches still hold; a larger
     // array is slower than the far denser bitmap.
     static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 20;
@@ -992,6 +993,7 @@ private:
         std::vector<std::uint32_t> cles;  // compact indices, ascending
         std::vector<Mot> comptes;         // largeur words per state
         std::size_t largeur = 1;
+        std::vector<std::uint32_t> echantillon;  // every ECHANTILLON-th key, to find a key quickly
     };
 
     Mot compacter(Mot reste) const {
@@ -1151,6 +1153,9 @@ private:
         couche.comptes.resize(n * l);
         couche.cles.shrink_to_fit();
         couche.comptes.shrink_to_fit();
+        couche.echantillon.clear();
+        for (std::size_t i = 0; i < n; i += ECHANTILLON) couche.echantillon.push_back(couche.cles[i]);
+        couche.echantillon.shrink_to_fit();
     }
 
     const Mot* comptes_de(std::size_t t, const Position& e) const {
@@ -1160,9 +1165,16 @@ private:
         double heures;
         deployer(e.indice, somme, heures);
         if (heures < heures_min_[t] || heures > heures_max_[t]) return nullptr;
-        const std::vector<std::uint32_t>& cles = couches_[t].cles;
-        const auto it = std::lower_bound(cles.begin(), cles.end(), static_cast<std::uint32_t>(e.indice));
-        if (it == cles.end() || *it != e.indice) return nullptr;
+        // The sample first, which the caches hold, then one stretch of keys.
+        const Couche& couche = couches_[t];
+        const std::vector<std::uint32_t>& cles = couche.cles;
+        const auto cle = static_cast<std::uint32_t>(e.indice);
+        const auto apres = std::upper_bound(couche.echantillon.begin(), couche.echantillon.end(), cle);
+        if (apres == couche.echantillon.begin()) return nullptr;
+        const std::size_t debut = static_cast<std::size_t>(apres - couche.echantillon.begin() - 1) * ECHANTILLON;
+        const auto fin = cles.begin() + static_cast<std::ptrdiff_t>(std::min(cles.size(), debut + ECHANTILLON));
+        const auto it = std::lower_bound(cles.begin() + static_cast<std::ptrdiff_t>(debut), fin, cle);
+        if (it == fin || *it != cle) return nullptr;
         return &couches_[t].comptes[static_cast<std::size_t>(it - cles.begin()) * couches_[t].largeur];
     }
 
