@@ -525,9 +525,10 @@ private:
     StatistiquesComptage statistiques_;
 };
 
-// Fixed-width counts: a number of 64-bit words fixed before counting from an
-// upper bound of the values, least significant word first, stored inline in
-// flat arrays. No heap arithmetic in the loops; GMP only at the edges.
+// Fixed-width counts: a number of 64-bit words fixed before each layer is
+// counted from an upper bound of its values, least significant word first,
+// stored inline in flat arrays. No heap arithmetic in the loops; GMP only at
+// the edges.
 
 __extension__ typedef unsigned __int128 MotDouble;
 
@@ -619,12 +620,16 @@ inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
 // block of states are marked in one bitmap of the index space, allocation
 // by allocation: the children of sorted states by one allocation are sorted
 // too, so the marks go forward through memory; the marked bits, read in
-// order, are the next layer. Going back from the last teacher, the
-// completions of each state are the sum of its children's, found by rank in
-// the bitmap of the next layer, again block by block and allocation by
-// allocation. States without completions are then dropped. Only for
-// departments whose levels fit one word and whose index space is small
-// enough for a bitmap.
+// order and kept when the next teachers can finish them (groups of each
+// level, groups in all and hours, both ways), are the next layer. Going back
+// from the last teacher, the completions of each state are the sum of its
+// children's, found by rank in the next layer (a plain array of ranks, or
+// the bitmap and a count of bits before each word), again block by block
+// and allocation by allocation, without branches in the inner loops. Each
+// layer's counts take the words that its next layer's largest count times
+// its number of allocations needs. States without completions are then
+// dropped. Only for departments whose levels fit one word and whose index
+// space is small enough for a bitmap.
 class DenombrementCouches {
 public:
     struct Position {
