@@ -645,7 +645,7 @@ public:
         return bits;
     }
     // Below this many states a layer takes less time than starting a thread.
-    static constexpr std::size_t SEUIL_DEUX_FILS = 2048;
+    static constexpr std::size_t SEUIL_DEUX_FILS = 16384;
 
     static bool convient(const Gabarit& gabarit, const Comptes& effectifs) {
         return gabarit.gardes.size() <= 1 && bits_indice(effectifs) <= MAX_BITS_INDICE;
