@@ -8,6 +8,13 @@
 //   NAME solutions=N comptage_ms=A premieres1000_ms=B exploration_ms=C ratio=C/A memoire_max_mo=M
 //        synthese_ms=S synthese/comptage=S/A
 // (the synthesis of a list already counted: every teacher's marginals)
+// then, for every department, the generated ones of bench/generer_departements.py
+// included, one count in a child process stopped after ORVANEL_BENCH_LIMITE_S
+// seconds (default 30), best of ORVANEL_BENCH_REPETITIONS runs (default 1):
+//   comptage/NAME solutions=N ms=T cpu_processus_ms=C|arret=temps|arret=memoire memoire_max_mo=M etats=E
+//        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B synthese_ms=S
+// (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
+// only this department's)
 // then the CSV report of the largest department, which details 1000 solutions:
 //   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
 // then the diagnosis of a variant without solution of the largest department
@@ -23,12 +30,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exploration_reference.h"
@@ -214,10 +226,148 @@ double memoire_comptage_mo(const std::string& nom) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+const std::vector<std::string> DEPARTEMENTS_GENERES = {"e_lycee_16x6", "f_lycee_16x7", "g_lycee_16x8", "h_college_40",
+                                                       "i_college_60"};
+
+// One count as the program runs it, with its own time limit: what the child
+// hands back through its pipe.
+struct Mesure {
+    enum Issue : int { compte, arret_temps, arret_memoire, echec } issue = echec;
+    double ms = 0, premieres_ms = 0, synthese_ms = 0;
+    StatistiquesComptage statistiques;
+    char solutions[128] = {};
+    double memoire_mo = 0;  // filled in by the parent
+    double cpu_ms = 0;      // user and system time of the whole child, by the parent
+};
+
+Mesure mesurer(const std::string& nom, double limite_s) {
+    int tube[2];
+    if (pipe(tube) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(tube[0]);
+        Mesure m;
+        const Requete& r = requetes.at(nom);
+        charger(nom);
+        SuiviRecherche suivi;
+        bool fini = false;
+        std::mutex verrou;
+        std::condition_variable reveil;
+        std::thread minuteur([&] {
+            std::unique_lock<std::mutex> l(verrou);
+            if (!reveil.wait_for(l, std::chrono::duration<double>(limite_s), [&] { return fini; })) suivi.annuler();
+        });
+        const auto debut = std::chrono::steady_clock::now();
+        try {
+            ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi);
+            m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
+            m.issue = Mesure::compte;
+            m.statistiques = s.statistiques();
+            std::snprintf(m.solutions, sizeof m.solutions, "%s", s.taille().get_str().c_str());
+            const auto avant = std::chrono::steady_clock::now();
+            auto premieres = s.premieres(1000);
+            benchmark::DoNotOptimize(premieres);
+            m.premieres_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant).count();
+            const auto avant_synthese = std::chrono::steady_clock::now();
+            try {
+                Synthese synthese = s.synthese(&suivi);
+                benchmark::DoNotOptimize(synthese);
+                m.synthese_ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant_synthese)
+                        .count();
+            } catch (const std::exception&) {
+                m.synthese_ms = -1;  // stopped at the limit
+            }
+        } catch (const RechercheAnnulee&) {
+            m.issue = Mesure::arret_temps;
+        } catch (const MemoireInsuffisante&) {
+            m.issue = Mesure::arret_memoire;
+        } catch (const std::exception&) {
+            m.issue = Mesure::echec;
+        }
+        {
+            const std::lock_guard<std::mutex> l(verrou);
+            fini = true;
+        }
+        reveil.notify_all();
+        minuteur.join();
+        if (write(tube[1], &m, sizeof m) != sizeof m) _exit(1);
+        _exit(0);
+    }
+    close(tube[1]);
+    Mesure m;
+    if (read(tube[0], &m, sizeof m) != sizeof m) m = Mesure{};
+    close(tube[0]);
+    int statut = 0;
+    rusage usage{};
+    wait4(pid, &statut, 0, &usage);
+    m.memoire_mo = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.cpu_ms = 1e3 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               1e-3 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return m;
+}
+
+double variable(const char* nom, double defaut) {
+    const char* v = std::getenv(nom);
+    return v && *v ? std::atof(v) : defaut;
+}
+
+void imprimer_comptages() {
+    const double limite_s = variable("ORVANEL_BENCH_LIMITE_S", 30);
+    const int repetitions = std::max(1, static_cast<int>(variable("ORVANEL_BENCH_REPETITIONS", 1)));
+    std::vector<std::string> tous = DEPARTEMENTS;
+    tous.insert(tous.end(), DEPARTEMENTS_GENERES.begin(), DEPARTEMENTS_GENERES.end());
+    const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
+    for (const std::string& nom : tous) {
+        if (seul && *seul && nom != seul) continue;
+        if (!requetes.contains(nom)) requetes[nom] = charger(nom);
+        Mesure meilleure;
+        for (int k = 0; k < repetitions; ++k) {
+            const Mesure m = mesurer(nom, limite_s);
+            if (k == 0 || (m.issue == Mesure::compte && (meilleure.issue != Mesure::compte || m.ms < meilleure.ms)))
+                meilleure = m;
+            if (m.issue != Mesure::compte) break;  // a stop takes as long each time
+        }
+        const Mesure& m = meilleure;
+        std::printf("comptage/%s", nom.c_str());
+        switch (m.issue) {
+            case Mesure::compte:
+                std::printf(" solutions=%s ms=%.1f cpu_processus_ms=%.0f", m.solutions, m.ms, m.cpu_ms);
+                break;
+            case Mesure::arret_temps:
+                std::printf(" solutions=? arret=temps(%.0fs)", limite_s);
+                break;
+            case Mesure::arret_memoire:
+                std::printf(" solutions=? arret=memoire");
+                break;
+            case Mesure::echec:
+                std::printf(" solutions=? echec");
+                break;
+        }
+        std::printf(" memoire_max_mo=%.1f", m.memoire_mo);
+        if (m.issue == Mesure::compte) {
+            const StatistiquesComptage& st = m.statistiques;
+            std::printf(
+                " etats=%ju transitions=%ju ns_par_transition=%.2f tables_mo=%.1f premieres1000_ms=%.3f "
+                "synthese_ms=%.1f",
+                static_cast<std::uintmax_t>(st.etats), static_cast<std::uintmax_t>(st.transitions),
+                st.transitions ? m.ms * 1e6 / static_cast<double>(st.transitions) : 0.0,
+                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.synthese_ms);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (variable("ORVANEL_BENCH_GRANDS_SEULS", 0) != 0) {
+        imprimer_comptages();
+        return 0;
+    }
     std::map<std::string, std::string> tailles;
     for (const std::string& nom : DEPARTEMENTS) {
         requetes[nom] = charger(nom);
@@ -254,6 +404,7 @@ int main(int argc, char** argv) {
                     synthese / comptage);
         std::fflush(stdout);
     }
+    imprimer_comptages();
     std::error_code ec;
     const auto octets = std::filesystem::file_size(chemin_export(), ec);
     std::filesystem::remove(chemin_export(), ec);

@@ -34,6 +34,7 @@ void ControleRecherche::verifier_annulation() const {
 void ControleRecherche::reserver(std::size_t octets, const char* quoi) {
     if (octets > budget_ || utilise_ > budget_ - octets) throw MemoireInsuffisante(message_memoire(quoi));
     utilise_ += octets;
+    pic_ = std::max(pic_, utilise_);
 }
 
 void ControleRecherche::avancer(double fraction) {

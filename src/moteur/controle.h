@@ -43,6 +43,8 @@ public:
     // caller allocates them, when that would pass the budget.
     void reserver(std::size_t octets, const char* quoi);
     void liberer(std::size_t octets) { utilise_ -= octets < utilise_ ? octets : utilise_; }
+    // The most ever taken at once.
+    std::size_t pic() const { return pic_; }
 
     // Progress from 0 to 1; never goes back.
     void avancer(double fraction);
@@ -72,6 +74,7 @@ private:
     std::optional<std::chrono::milliseconds> limite_;  // as the message names it
     std::size_t budget_;
     std::size_t utilise_ = 0;
+    std::size_t pic_ = 0;
     std::size_t pas_ = 0;
     double progression_ = 0.0;
 };

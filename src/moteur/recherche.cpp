@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -30,8 +32,8 @@ static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned lo
 // A count of completions: the value itself below 2^63, else the index of a
 // multiprecision value. Most states have small counts; only those near the
 // first teachers overflow.
-using Compte = std::uint64_t;
-constexpr Compte GRAND = Compte{1} << 63;
+using NbCompletions = std::uint64_t;
+constexpr NbCompletions GRAND = NbCompletions{1} << 63;
 
 // A solution hands out every group of every level. States carry the groups
 // still to hand out, each level's within its bounds (never below 0), so the
@@ -122,7 +124,7 @@ struct Hachage {
 // A key never has a guard bit set, so all ones marks an empty slot.
 class TableMot {
 public:
-    const Compte* trouver(Mot cle) const {
+    const NbCompletions* trouver(Mot cle) const {
         if (cases_.empty()) return nullptr;
         for (std::size_t i = Hachage::melanger(cle) & masque_;; i = (i + 1) & masque_) {
             if (cases_[i].cle == cle) return &cases_[i].valeur;
@@ -130,11 +132,13 @@ public:
         }
     }
 
+    std::size_t taille() const { return taille_; }
+
     void precharger(Mot cle) const {
         if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
     }
 
-    void inserer(Mot cle, Compte valeur, ControleRecherche& controle) {
+    void inserer(Mot cle, NbCompletions valeur, ControleRecherche& controle) {
         if (2 * (taille_ + 1) > cases_.size()) agrandir(controle);
         placer(cle, valeur);
     }
@@ -143,10 +147,10 @@ private:
     static constexpr Mot VIDE = ~Mot{0};
     struct Case {
         Mot cle = VIDE;
-        Compte valeur = 0;
+        NbCompletions valeur = 0;
     };
 
-    void placer(Mot cle, Compte valeur) {
+    void placer(Mot cle, NbCompletions valeur) {
         std::size_t i = Hachage::melanger(cle) & masque_;
         while (cases_[i].cle != VIDE) i = (i + 1) & masque_;
         cases_[i] = {cle, valeur};
@@ -175,7 +179,7 @@ private:
 // the keys of all slots in one flat array, a fixed number of words each.
 class TableMots {
 public:
-    const Compte* trouver(const Mots& cle) const {
+    const NbCompletions* trouver(const Mots& cle) const {
         if (valeurs_.empty()) return nullptr;
         const Mot* k = debut(cle);
         const std::size_t m = mots(cle);
@@ -186,12 +190,14 @@ public:
         }
     }
 
+    std::size_t taille() const { return taille_; }
+
     void precharger(const Mots& cle) const {
         if (!valeurs_.empty())
             __builtin_prefetch(&cles_[(Hachage::melanger(debut(cle), mots(cle)) & masque_) * mots(cle)]);
     }
 
-    void inserer(const Mots& cle, Compte valeur, ControleRecherche& controle) {
+    void inserer(const Mots& cle, NbCompletions valeur, ControleRecherche& controle) {
         if (2 * (taille_ + 1) > valeurs_.size()) agrandir(mots(cle), controle);
         placer(debut(cle), mots(cle), valeur);
     }
@@ -204,7 +210,7 @@ private:
     static const Mot* debut(const Mots& cle) { return cle.empty() ? &ZERO : cle.data(); }
     static std::size_t mots(const Mots& cle) { return std::max<std::size_t>(1, cle.size()); }
 
-    void placer(const Mot* cle, std::size_t mots, Compte valeur) {
+    void placer(const Mot* cle, std::size_t mots, NbCompletions valeur) {
         std::size_t i = Hachage::melanger(cle, mots) & masque_;
         while (cles_[i * mots] != VIDE) i = (i + 1) & masque_;
         std::copy(cle, cle + mots, &cles_[i * mots]);
@@ -214,10 +220,10 @@ private:
 
     void agrandir(std::size_t mots, ControleRecherche& controle) {
         const std::size_t nouvelle = std::max<std::size_t>(16, 2 * valeurs_.size());
-        const std::size_t par_case = mots * sizeof(Mot) + sizeof(Compte);
+        const std::size_t par_case = mots * sizeof(Mot) + sizeof(NbCompletions);
         controle.reserver(nouvelle * par_case, "la table de dénombrement");
         std::vector<Mot> anciennes_cles(nouvelle * mots, VIDE);
-        std::vector<Compte> anciennes_valeurs(nouvelle, 0);
+        std::vector<NbCompletions> anciennes_valeurs(nouvelle, 0);
         std::swap(anciennes_cles, cles_);
         std::swap(anciennes_valeurs, valeurs_);
         masque_ = nouvelle - 1;
@@ -230,7 +236,7 @@ private:
     }
 
     std::vector<Mot> cles_;
-    std::vector<Compte> valeurs_;
+    std::vector<NbCompletions> valeurs_;
     std::size_t masque_ = 0, taille_ = 0;
 };
 
@@ -238,13 +244,13 @@ private:
 // one state, kept in 64 bits for as long as it fits.
 class Grands {
 public:
-    mpz_class valeur(Compte c) const {
+    mpz_class valeur(NbCompletions c) const {
         return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
     }
-    bool inferieur(const mpz_class& i, Compte c) const {
+    bool inferieur(const mpz_class& i, NbCompletions c) const {
         return c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c);
     }
-    void retrancher(mpz_class& i, Compte c) const {
+    void retrancher(mpz_class& i, NbCompletions c) const {
         if (c & GRAND)
             i -= grands_[c & ~GRAND];
         else
@@ -254,7 +260,7 @@ public:
     class Somme {
     public:
         Somme(Grands& grands, ControleRecherche& controle) : grands_(grands), controle_(controle) {}
-        void ajouter(Compte c) {
+        void ajouter(NbCompletions c) {
             if (!deborde_ && !(c & GRAND) && petit_ + c < GRAND) {
                 petit_ += c;
                 return;
@@ -268,7 +274,7 @@ public:
             else
                 grand_ += static_cast<unsigned long>(c);
         }
-        Compte resultat() {
+        NbCompletions resultat() {
             if (!deborde_) return petit_;
             controle_.reserver(2 * sizeof(mpz_class) + mpz_size(grand_.get_mpz_t()) * sizeof(mp_limb_t) + 16,
                                "les grands nombres du dénombrement");
@@ -279,7 +285,7 @@ public:
     private:
         Grands& grands_;
         ControleRecherche& controle_;
-        Compte petit_ = 0;
+        NbCompletions petit_ = 0;
         mpz_class grand_;
         bool deborde_ = false;
     };
@@ -352,7 +358,7 @@ std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
         sizeof(Choix<Cle>) + (std::is_same_v<Cle, Mots> ? gabarit.gardes.size() * sizeof(Mot) + 16 : 0);
     std::vector<std::vector<Choix<Cle>>> choix(affectations.size());
     for (std::size_t t = 0; t < affectations.size(); ++t) {
-        controle.reserver(affectations[t].size() * octets, "les répartitions codées");
+        controle.reserver(affectations[t].size() * octets, "la liste des répartitions codées");
         for (const Comptes& a : affectations[t]) {
             controle.point();
             std::int64_t g = 0;
@@ -363,26 +369,25 @@ std::vector<std::vector<Choix<Cle>>> coder_choix(const Gabarit& gabarit,
     return choix;
 }
 
-// The walks shared by both ways of counting. A counting D offers its root
+// The walks shared by all ways of counting. A counting D offers its root
 // state, the child of a state by allocation j of teacher t (false when the
-// allocation does not fit), and the completions of a state of teacher t
-// (of the end of the list when t is the number of teachers).
+// allocation does not fit), and for a state of teacher t (of the end of the
+// list when t is the number of teachers) whether it has completions and
+// choisir(t, e, i): true when i is below its completions, else i less them.
 
 // The allocation index of each teacher in solution i (i < the total).
 template <class D>
 std::vector<std::size_t> chemin_numero(const D& d, mpz_class i) {
     std::vector<std::size_t> chemin;
-    typename D::Etat etat = d.racine(), enfant;
+    typename D::Position etat = d.racine(), enfant;
     for (std::size_t t = 0; t < d.nb_enseignants(); ++t)
         for (std::size_t j = 0;; ++j) {
             if (!d.enfant(t, etat, j, enfant)) continue;
-            const Compte c = d.completions(t + 1, enfant);
-            if (d.grands().inferieur(i, c)) {
+            if (d.choisir(t + 1, enfant, i)) {
                 chemin.push_back(j);
                 etat = enfant;
                 break;
             }
-            d.grands().retrancher(i, c);
         }
     return chemin;
 }
@@ -392,16 +397,16 @@ template <class D>
 void premiers_chemins(const D& d, std::uint64_t n,
                       const std::function<void(const std::vector<std::size_t>&)>& recevoir) {
     std::vector<std::size_t> chemin;
-    std::function<void(std::size_t, const typename D::Etat&)> parcourir = [&](std::size_t t,
-                                                                              const typename D::Etat& etat) {
+    std::function<void(std::size_t, const typename D::Position&)> parcourir = [&](std::size_t t,
+                                                                                  const typename D::Position& etat) {
         if (t == d.nb_enseignants()) {
             recevoir(chemin);
             --n;
             return;
         }
-        typename D::Etat enfant;
+        typename D::Position enfant;
         for (std::size_t j = 0; j < d.nb_choix(t) && n > 0; ++j) {
-            if (!d.enfant(t, etat, j, enfant) || d.completions(t + 1, enfant) == 0) continue;
+            if (!d.enfant(t, etat, j, enfant) || !d.a_des_completions(t + 1, enfant)) continue;
             chemin.push_back(j);
             parcourir(t + 1, enfant);
             chemin.pop_back();
@@ -416,12 +421,12 @@ void premiers_chemins(const D& d, std::uint64_t n,
 template <class Cle>
 class DenombrementMemo {
 public:
-    struct Etat {
+    struct Position {
         Cle reste;
         std::int64_t somme;
     };
 
-    DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs,
+    DenombrementMemo(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<double>&,
                      const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
                      ControleRecherche& controle)
         : coupes_(gabarit, effectifs, affectations, controle),
@@ -431,29 +436,40 @@ public:
           enfants_(affectations.size()),
           controle_(&controle) {
         for (std::size_t t = 0; t < choix_.size(); ++t)
-            controle.reserver(choix_[t].size() * sizeof(Etat), "le parcours du dénombrement");
+            controle.reserver(choix_[t].size() * sizeof(Position), "le parcours du dénombrement");
         if (!coupes_.exclu(0, racine_.reste, racine_.somme))
             total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme, 0.0, 1.0));
         controle_ = nullptr;
+        for (const auto& table : memo_) statistiques_.etats += table.taille();
     }
+
+    const StatistiquesComptage& statistiques() const { return statistiques_; }
 
     const mpz_class& total() const { return total_; }
     const Grands& grands() const { return grands_; }
     std::size_t nb_enseignants() const { return choix_.size(); }
     std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
-    const Etat& racine() const { return racine_; }
+    const Position& racine() const { return racine_; }
 
-    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+    bool enfant(std::size_t t, const Position& e, std::size_t j, Position& sortie) const {
         const Choix<Cle>& a = choix_[t][j];
         sortie.somme = e.somme - a.groupes;
         return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
     }
 
+    bool a_des_completions(std::size_t t, const Position& e) const { return completions(t, e) != 0; }
+    bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
+        const NbCompletions c = completions(t, e);
+        if (grands_.inferieur(i, c)) return true;
+        grands_.retrancher(i, c);
+        return false;
+    }
+
     // Every state reached while counting is in the memo, unless excluded.
-    Compte completions(std::size_t t, const Etat& e) const {
+    NbCompletions completions(std::size_t t, const Position& e) const {
         if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
         if (coupes_.exclu(t, e.reste, e.somme)) return 0;
-        const Compte* connu = memo_[t].trouver(e.reste);
+        const NbCompletions* connu = memo_[t].trouver(e.reste);
         if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
         return *connu;
     }
@@ -462,13 +478,14 @@ private:
     // The completions of a state that is neither excluded nor known yet.
     // [debut, debut + part) is the share of the tree of choices under this
     // state: the start of the share being worked on is the progress.
-    Compte compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
+    NbCompletions compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
         ControleRecherche& controle = *controle_;
         controle.point(choix_[t].size());
+        statistiques_.transitions += choix_[t].size();
         if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
         // The children first, so that their memo entries are on their way
         // from memory while the others are worked out.
-        std::vector<Etat>& enfants = enfants_[t];
+        std::vector<Position>& enfants = enfants_[t];
         enfants.clear();
         const bool dernier = t + 1 == choix_.size();
         Cle enfant;
@@ -483,199 +500,705 @@ private:
         const double part_enfant = part / static_cast<double>(std::max<std::size_t>(1, enfants.size()));
         // enfants_[t] is reused deeper down only at other depths: safe to walk.
         for (std::size_t i = 0; i < enfants.size(); ++i) {
-            const Etat& e = enfants[i];
+            const Position& e = enfants[i];
             if (dernier) {
                 total.ajouter(1);
                 continue;
             }
             const double debut_enfant = debut + part_enfant * static_cast<double>(i);
-            const Compte* connu = memo_[t + 1].trouver(e.reste);
+            const NbCompletions* connu = memo_[t + 1].trouver(e.reste);
             total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme, debut_enfant, part_enfant));
         }
-        const Compte resultat = total.resultat();
+        const NbCompletions resultat = total.resultat();
         memo_[t].inserer(reste, resultat, controle);
         return resultat;
     }
 
     Coupes<Cle> coupes_;
     std::vector<std::vector<Choix<Cle>>> choix_;
-    Etat racine_;
+    Position racine_;
     std::vector<std::conditional_t<std::is_same_v<Cle, Mot>, TableMot, TableMots>> memo_;
-    std::vector<std::vector<Etat>> enfants_;  // one buffer per depth
+    std::vector<std::vector<Position>> enfants_;  // one buffer per depth
     Grands grands_;
     mpz_class total_;
     ControleRecherche* controle_;  // while counting only
     std::uint32_t appels_ = 0;
+    StatistiquesComptage statistiques_;
 };
 
-// Counts layer by layer over the dense index of the remaining groups (mixed
-// radix, level l having effectifs[l] + 1 digits), when the index space is
-// small enough for one bitmap per teacher: first which states each teacher
-// can reach, then, from the last teacher back, the completions of each. The
-// states of a layer are visited in index order and their children lie at
-// fixed offsets, so memory is read in near sequence instead of at random.
-class DenombrementDense {
+// Fixed-width counts: a number of 64-bit words fixed before each layer is
+// counted from an upper bound of its values, least significant word first,
+// stored inline in flat arrays. No heap arithmetic in the loops; GMP only at
+// the edges.
+
+__extension__ typedef unsigned __int128 MotDouble;
+
+// The set bits of x. Without the popcnt instruction (the baseline x86-64
+// build) std::popcount is a library call; this stays inline.
+inline unsigned compter_bits(Mot x) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+#else
+    return static_cast<unsigned>(std::popcount(x));
+#endif
+}
+
+// Words needed for values up to the product of the given factors.
+std::size_t largeur_produit(const std::vector<std::size_t>& facteurs, std::size_t debut, std::size_t fin) {
+    std::size_t bits = 1;
+    for (std::size_t u = debut; u < fin; ++u) bits += static_cast<std::size_t>(std::bit_width(facteurs[u]));
+    return (bits + 63) / 64;
+}
+
+// d (nd words) += s (ns words, ns <= nd); the bound guarantees no overflow.
+inline void ajouter_mots(Mot* d, std::size_t nd, const Mot* s, std::size_t ns) {
+    if (nd == 1) {
+        d[0] += s[0];
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + s[i] + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+// The same when si, else nothing, without a branch on si.
+inline void ajouter_mots_si(Mot* d, std::size_t nd, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if (nd == 1) {
+        d[0] += s[0] & masque;
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + (s[i] & masque) + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+// The same for a destination of L words.
+template <std::size_t L>
+inline void ajouter_mots_si(Mot* d, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if constexpr (L == 1) {
+        d[0] += s[0] & masque;
+    } else {
+        unsigned char retenue = 0;
+        for (std::size_t i = 0; i < L; ++i) {
+            const Mot x = i < ns ? s[i] & masque : 0;
+            const MotDouble somme = static_cast<MotDouble>(d[i]) + x + retenue;
+            d[i] = static_cast<Mot>(somme);
+            retenue = static_cast<unsigned char>(somme >> 64);
+        }
+    }
+}
+
+inline bool mots_nuls(const Mot* m, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (m[i] != 0) return false;
+    return true;
+}
+
+// A read-only GMP view of n words, without allocation.
+inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
+    while (n > 0 && m[n - 1] == 0) --n;
+    return mpz_roinit_n(&vue, reinterpret_cast<const mp_limb_t*>(m), static_cast<mp_size_t>(n));
+}
+
+// Counts layer by layer over the teachers, with the states of each layer in
+// a sorted array of compact indices (each level's remaining groups in just
+// the bits its count needs, no guard bit). Going forward, the children of a
+// block of states are marked in one bitmap of the index space, allocation
+// by allocation: the children of sorted states by one allocation are sorted
+// too, so the marks go forward through memory; the marked bits, read in
+// order and kept when the next teachers can finish them (groups of each
+// level, groups in all and hours, both ways), are the next layer. Going back
+// from the last teacher, the completions of each state are the sum of its
+// children's, found by rank in the next layer (a plain array of ranks, or
+// the bitmap and a count of bits before each word), again block by block
+// and allocation by allocation, without branches in the inner loops. Each
+// layer's counts take the words that its next layer's largest count times
+// its number of allocations needs. States without completions are then
+// dropped. Only for departments whose levels fit one word and whose index
+// space is small enough for a bitmap.
+class DenombrementCouches {
 public:
-    struct Etat {
+    struct Position {
         Mot reste;
         std::int64_t somme;
         std::uint64_t indice;
     };
 
-    // Whether the index space of these level counts is small enough for nb
-    // teachers: one bitmap per teacher, and two arrays of counts while counting.
-    static bool convient(const Comptes& effectifs, std::size_t nb) {
-        std::uint64_t taille = 1;
-        for (std::int64_t e : effectifs) {
-            if (e < 0 || static_cast<std::uint64_t>(e) >= MAX_INDICES) return false;
-            taille *= static_cast<std::uint64_t>(e) + 1;
-            if (taille > MAX_INDICES) return false;
-        }
-        return nb <= MAX_BITS / taille;
+    static std::size_t bits_indice(const Comptes& effectifs) {
+        std::size_t bits = 0;
+        for (const std::int64_t e : effectifs)
+            bits += static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 0))));
+        return bits;
+    }
+    // Below this many states a layer takes less time than starting a thread.
+    static constexpr std::size_t SEUIL_DEUX_FILS = 16384;
+
+    static bool convient(const Gabarit& gabarit, const Comptes& effectifs) {
+        return gabarit.gardes.size() <= 1 && bits_indice(effectifs) <= MAX_BITS_INDICE;
     }
 
-    DenombrementDense(const Gabarit& gabarit, const Comptes& effectifs,
-                      const std::vector<std::vector<Comptes>>& affectations, std::int64_t, ControleRecherche& controle)
+    // deux_fils: from which layer size the work of a layer is split between
+    // two threads (never when no value). rangs_directs: whether a small
+    // enough index space finds the next layer's states in a plain array
+    // rather than through the bitmap.
+    DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs, const std::vector<double>& heures,
+                        const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
+                        ControleRecherche& controle, std::optional<std::size_t> deux_fils = std::nullopt,
+                        bool rangs_directs = true)
         : coupes_(gabarit, effectifs, affectations, controle),
-          choix_(coder_choix<Mot>(gabarit, affectations, controle)) {
+          choix_(coder_choix<Mot>(gabarit, affectations, controle)),
+          deux_fils_(deux_fils) {
+        unsigned compact = 0;
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
-            base_.push_back(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]) + 1);
-            pas_.push_back(f == 0 ? 1 : pas_.back() * base_[f - 1]);
-            decalage_.push_back(gabarit.decalage[f]);
+            const auto largeur =
+                static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]])));
+            champs_.push_back({gabarit.decalage[f], compact, (Mot{1} << largeur) - 1});
+            compact += largeur;
         }
-        const std::uint64_t taille = pas_.empty() ? 1 : pas_.back() * base_.back();
-        for (const std::vector<Comptes>& siennes : affectations) {
-            controle.reserver(siennes.size() * sizeof(std::uint64_t), "les répartitions codées");
-            decalages_.emplace_back();
-            for (const Comptes& a : siennes) {
-                controle.point();
-                std::uint64_t i = 0;
-                for (std::size_t f = 0; f < pas_.size(); ++f)
-                    i += static_cast<std::uint64_t>(a[gabarit.niveau[f]]) * pas_[f];
-                decalages_.back().push_back(i);
-            }
-        }
-        racine_ = decoder(taille - 1);
-
+        bits_ = compact;
+        for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) heures_champ_.push_back(heures[gabarit.niveau[f]]);
         const std::size_t nb = choix_.size();
-        const std::size_t mots_par_couche = (taille + 63) / 64;
-        controle.reserver(nb * mots_par_couche * (sizeof(Mot) + sizeof(std::uint32_t)) + 2 * taille * sizeof(Compte),
-                          "les couches du dénombrement");
-        bits_.assign(nb, std::vector<Mot>(mots_par_couche, 0));
-        rangs_.resize(nb);
-        valeurs_.resize(nb);
+        // The hours the teachers from t on take at least and at most.
+        heures_min_.assign(nb + 1, 0.0);
+        heures_max_.assign(nb + 1, 0.0);
+        heures_choix_.resize(nb);
+        for (std::size_t t = nb; t-- > 0;) {
+            double bas = INFINITY, haut = -INFINITY;
+            for (const Comptes& a : affectations[t]) {
+                double h = 0.0;
+                for (std::size_t l = 0; l < a.size(); ++l)
+                    if (a[l] != 0) h += heures[l] * static_cast<double>(a[l]);
+                heures_choix_[t].push_back(h);
+                bas = std::min(bas, h);
+                haut = std::max(haut, h);
+            }
+            heures_min_[t] = heures_min_[t + 1] + bas - MARGE_HEURES;
+            heures_max_[t] = heures_max_[t + 1] + haut + MARGE_HEURES;
+        }
+        for (std::size_t t = 0; t < nb; ++t) {
+            controle.reserver(choix_[t].size() * sizeof(Mot), "la liste des répartitions codées");
+            compacts_.emplace_back();
+            for (const Choix<Mot>& a : choix_[t]) compacts_.back().push_back(compacter(a.code));
+            nb_choix_.push_back(choix_[t].size());
+        }
+        racine_ = {en_cle<Mot>(gabarit.coder(effectifs)), total_groupes, 0};
+        racine_.indice = compacter(racine_.reste);
+        couches_.resize(nb + 1);
         if (coupes_.exclu(0, racine_.reste, racine_.somme)) return;
-        // Progress: marking forward takes the first share, counting back the rest.
-        const double marquage = 0.3;
-        auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
-        marquer(bits_[0], racine_.indice);
-        for (std::size_t t = 0; t + 1 < nb; ++t) {
-            avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
-            pour_chaque_etat(t, [&](const Etat& e) {
-                controle.point(choix_[t].size());
-                pour_chaque_enfant(t, e, [&](const Etat& suivant) {
-                    if (!coupes_.exclu(t + 1, suivant.reste, suivant.somme)) marquer(bits_[t + 1], suivant.indice);
-                });
-            });
+        {
+            std::int64_t somme;
+            double h;
+            deployer(racine_.indice, somme, h);
+            if (h < heures_min_[0] || h > heures_max_[0]) return;
         }
 
-        // From the last teacher back. A state that is not marked has no
-        // completion, so its count stays 0 in the array of the next layer.
-        std::vector<Compte> suivants(taille, 0), courants(taille, 0);
+        Marques marques(bits_, controle, "la table des couches du dénombrement", deux_fils_.has_value());
+        std::vector<Mot>& bitmap = marques.bits;
+        std::vector<Mot>& bitmap_second = marques.bits_second;
+        auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
+        constexpr double marquage = 0.4;
+
+        couches_[0].cles.push_back(racine_.indice);
+        for (std::size_t t = 0; t < nb && !couches_[t].cles.empty(); ++t) {
+            avancer(marquage * static_cast<double>(t) / static_cast<double>(nb));
+            repartir(t, controle, [&](std::size_t fil, std::size_t, std::uint64_t enfant, Convient c) {
+                (fil == 0 ? bitmap : bitmap_second)[enfant / 64] |= static_cast<Mot>(c.ok) << (enfant % 64);
+            });
+            // Children lie below their parents, by at most the largest allocation.
+            const std::vector<std::uint32_t>& cles = couches_[t].cles;
+            const std::uint64_t plus_grand = *std::max_element(compacts_[t].begin(), compacts_[t].end());
+            const std::uint64_t debut = cles.front() > plus_grand ? cles.front() - plus_grand : 0, fin = cles.back();
+            Couche& suivante = couches_[t + 1];
+            std::size_t n = 0;
+            for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
+                if (!bitmap_second.empty()) {
+                    bitmap[w] |= bitmap_second[w];
+                    bitmap_second[w] = 0;
+                }
+                n += compter_bits(bitmap[w]);
+            }
+            controle.reserver(n * sizeof(std::uint32_t), "la table des couches du dénombrement");
+            suivante.cles.reserve(n);
+            if (n == 0) break;
+            for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
+                for (Mot m = bitmap[w]; m != 0; m &= m - 1) {
+                    const std::uint64_t i = w * 64 + static_cast<std::uint64_t>(std::countr_zero(m));
+                    std::int64_t somme;
+                    double heures;
+                    const Mot reste = deployer(i, somme, heures);
+                    if (heures < heures_min_[t + 1] || heures > heures_max_[t + 1] ||
+                        coupes_.exclu(t + 1, reste, somme))
+                        continue;
+                    suivante.cles.push_back(static_cast<std::uint32_t>(i));
+                }
+                bitmap[w] = 0;
+            }
+            if (suivante.cles.empty()) break;
+            statistiques_.etats += suivante.cles.size();
+        }
+
+        // For an index space small enough, the rank of each state of the
+        // next layer (plus one, 0 for none) in a plain array: one load per
+        // child instead of the bitmap, its rank and a bit count.
+        std::vector<std::uint32_t> directs;
+        if (rangs_directs && bits_ <= MAX_BITS_RANGS_DIRECTS) {
+            controle.reserver((std::size_t{1} << bits_) * sizeof(std::uint32_t),
+                              "la table des couches du dénombrement");
+            directs.assign(std::size_t{1} << bits_, 0);
+        }
+
+        // The end of the list: only the state with every group handed out.
+        Couche& fin = couches_[nb];
+        if (!fin.cles.empty()) fin.comptes.assign(fin.cles.size(), 1);
         for (std::size_t t = nb; t-- > 0;) {
             avancer(marquage + (1 - marquage) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
-            pour_chaque_etat(t, [&](const Etat& e) {
-                controle.point(choix_[t].size());
-                Grands::Somme total(grands_, controle);
-                if (t + 1 == nb)
-                    pour_chaque_enfant(
-                        t, e, [&](const Etat& suivant) { total.ajouter(tous_les_groupes_distribues(suivant.somme)); });
-                else
-                    pour_chaque_enfant(t, e, [&](const Etat& suivant) { total.ajouter(suivants[suivant.indice]); });
-                courants[e.indice] = total.resultat();
-            });
-            std::uint32_t n = 0;
-            for (const Mot m : bits_[t]) {
-                rangs_[t].push_back(n);
-                n += static_cast<std::uint32_t>(std::popcount(m));
+            Couche& couche = couches_[t];
+            const Couche& suivante = couches_[t + 1];
+            if (couche.cles.empty()) continue;
+            // A count is the sum of at most nb_choix_[t] counts of the next
+            // layer: its width follows from their largest.
+            couche.largeur = (bits_max(suivante) + static_cast<std::size_t>(std::bit_width(nb_choix_[t])) + 63) / 64;
+            controle.reserver(couche.cles.size() * couche.largeur * sizeof(Mot),
+                              "la table des couches du dénombrement");
+            couche.comptes.assign(couche.cles.size() * couche.largeur, 0);
+            if (suivante.cles.empty()) {
+                compacter_couche(couche);
+                continue;
             }
-            controle.reserver(n * sizeof(Compte), "les couches du dénombrement");
-            valeurs_[t].reserve(n);
-            pour_chaque_indice(t, [&](std::uint64_t i) { valeurs_[t].push_back(courants[i]); });
-            if (t + 1 < nb) pour_chaque_indice(t + 1, [&](std::uint64_t i) { suivants[i] = 0; });
-            std::swap(suivants, courants);
+            if (directs.empty()) marques.charger(suivante.cles);
+            const std::size_t l = couche.largeur, ls = suivante.largeur;
+            const std::vector<Mot>& bits = marques.bits;
+            const std::vector<std::uint32_t>& rangs = marques.rangs;
+            // The widths of the counts of this layer and the next fixed at
+            // compile time for the usual ones, so that the additions unroll.
+            auto passe = [&]<std::size_t L, std::size_t LS, bool DIRECT>() {
+                repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
+                    bool trouve;
+                    std::size_t r;
+                    if constexpr (DIRECT) {
+                        const std::uint32_t r1 = directs[enfant];
+                        trouve = c.ok & (r1 != 0);
+                        r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
+                    } else {
+                        const Mot mot = bits[enfant / 64];
+                        const Mot bit = Mot{1} << (enfant % 64);
+                        trouve = c.ok & ((mot & bit) != 0);
+                        r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) &
+                            (0 - static_cast<std::size_t>(trouve));
+                    }
+                    if constexpr (L == 0)
+                        ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
+                    else
+                        ajouter_mots_si<L>(&couche.comptes[i * L], &suivante.comptes[r * LS], LS, trouve);
+                });
+            };
+            auto lancer = [&]<bool DIRECT>() {
+                if (l == 1 && ls == 1)
+                    passe.template operator()<1, 1, DIRECT>();
+                else if (l == 2 && ls == 1)
+                    passe.template operator()<2, 1, DIRECT>();
+                else if (l == 2 && ls == 2)
+                    passe.template operator()<2, 2, DIRECT>();
+                else if (l == 3 && ls == 2)
+                    passe.template operator()<3, 2, DIRECT>();
+                else if (l == 3 && ls == 3)
+                    passe.template operator()<3, 3, DIRECT>();
+                else
+                    passe.template operator()<0, 0, DIRECT>();
+            };
+            if (!directs.empty()) {
+                for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                    directs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+                lancer.template operator()<true>();
+                for (const std::uint32_t c : suivante.cles) directs[c] = 0;
+                compacter_couche(couche);
+                continue;
+            }
+            lancer.template operator()<false>();
+            marques.effacer(suivante.cles);
+            compacter_couche(couche);
         }
-        controle.liberer(2 * taille * sizeof(Compte));
-        total_ = grands_.valeur(valeurs_[0][0]);
+        if (!directs.empty()) controle.liberer(directs.size() * sizeof(std::uint32_t));
+        __mpz_struct vue;
+        if (!couches_[0].cles.empty())
+            total_ = mpz_class(vue_mpz(vue, couches_[0].comptes.data(), couches_[0].largeur));
     }
 
     const mpz_class& total() const { return total_; }
-    const Grands& grands() const { return grands_; }
     std::size_t nb_enseignants() const { return choix_.size(); }
     std::size_t nb_choix(std::size_t t) const { return choix_[t].size(); }
-    const Etat& racine() const { return racine_; }
+    const Position& racine() const { return racine_; }
+    const StatistiquesComptage& statistiques() const { return statistiques_; }
 
-    bool enfant(std::size_t t, const Etat& e, std::size_t j, Etat& sortie) const {
+    bool enfant(std::size_t t, const Position& e, std::size_t j, Position& sortie) const {
         const Choix<Mot>& a = choix_[t][j];
         sortie.somme = e.somme - a.groupes;
-        sortie.indice = e.indice - decalages_[t][j];
+        sortie.indice = e.indice - compacts_[t][j];
         return soustraire(e.reste, a.code, coupes_.gardes, sortie.reste);
     }
 
-    // Every state reached from the root is marked, unless excluded.
-    Compte completions(std::size_t t, const Etat& e) const {
-        if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) ? 1 : 0;
-        if (coupes_.exclu(t, e.reste, e.somme)) return 0;
-        const Mot mot = bits_[t][e.indice / 64];
-        const Mot bit = Mot{1} << (e.indice % 64);
-        if (!(mot & bit)) throw std::logic_error("état de dénombrement absent");
-        return valeurs_[t][rangs_[t][e.indice / 64] + static_cast<std::uint32_t>(std::popcount(mot & (bit - 1)))];
+    bool a_des_completions(std::size_t t, const Position& e) const { return comptes_de(t, e) != nullptr; }
+    bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
+        const Mot* c = comptes_de(t, e);
+        if (c == nullptr) return false;
+        __mpz_struct vue;
+        const mpz_srcptr n = vue_mpz(vue, c, couches_[t].largeur);
+        if (mpz_cmp(i.get_mpz_t(), n) < 0) return true;
+        mpz_sub(i.get_mpz_t(), i.get_mpz_t(), n);
+        return false;
+    }
+
+    // The solutions through each allocation of each teacher: the ways to
+    // reach each state, spread forward layer by layer in fixed-width words,
+    // times the completions of each child.
+    std::vector<std::vector<mpz_class>> solutions_par_choix(ControleRecherche& controle) const {
+        const std::size_t nb = choix_.size();
+        std::vector<std::vector<mpz_class>> resultat(nb);
+        for (std::size_t t = 0; t < nb; ++t) resultat[t].resize(choix_[t].size());
+        if (total_ == 0) return resultat;
+        Marques marques(bits_, controle, "la synthèse");
+        std::uint64_t transitions = 0;
+        const std::size_t largeur_somme = largeur_produit(nb_choix_, 0, nb) + 2;
+        std::vector<Mot> chemins{1}, suivants, produit(largeur_somme);
+        std::size_t largeur_chemins = 1;
+        for (std::size_t t = 0; t < nb; ++t) {
+            controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
+            const Couche& suivante = couches_[t + 1];
+            const std::size_t ls = suivante.largeur;
+            const std::size_t largeur_suivants = largeur_produit(nb_choix_, 0, t + 1);
+            controle.reserver(
+                (suivante.cles.size() * largeur_suivants + choix_[t].size() * largeur_somme) * sizeof(Mot),
+                "la synthèse");
+            suivants.assign(suivante.cles.size() * largeur_suivants, 0);
+            std::vector<Mot> sommes(choix_[t].size() * largeur_somme, 0);
+            marques.charger(suivante.cles);
+            parcourir_enfants(
+                t, 0, couches_[t].cles.size(), &controle, nullptr, transitions,
+                [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
+                    std::size_t r;
+                    if (!marques.trouver(enfant, r)) return;
+                    const Mot* a = &chemins[i * largeur_chemins];
+                    const Mot* b = &suivante.comptes[r * ls];
+                    Mot* somme = &sommes[j * largeur_somme];
+                    if (largeur_chemins == 1 && ls == 1) {
+                        const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
+                        const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
+                        ajouter_mots(somme, largeur_somme, p2, 2);
+                    } else if (largeur_chemins >= ls) {
+                        mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
+                                static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
+                                static_cast<mp_size_t>(ls));
+                        ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                    } else {
+                        mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
+                                static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
+                                static_cast<mp_size_t>(largeur_chemins));
+                        ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                    }
+                    if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
+                });
+            marques.effacer(suivante.cles);
+            __mpz_struct vue;
+            for (std::size_t j = 0; j < choix_[t].size(); ++j)
+                resultat[t][j] = mpz_class(vue_mpz(vue, &sommes[j * largeur_somme], largeur_somme));
+            controle.liberer((chemins.size() + sommes.size()) * sizeof(Mot));
+            std::swap(chemins, suivants);
+            largeur_chemins = largeur_suivants;
+        }
+        controle.liberer(chemins.size() * sizeof(Mot));
+        return resultat;
     }
 
 private:
-    static constexpr std::uint64_t MAX_INDICES = std::uint64_t{1} << 21;
-    static constexpr std::uint64_t MAX_BITS = std::uint64_t{1} << 27;
+    // A bitmap of 2^28 bits takes 32 Mo, and its ranks 16 Mo more.
+    static constexpr std::size_t MAX_BITS_INDICE = 28;
+    // States expanded at once: their children by every allocation are worked
+    // out before the next block, so the block stays in the first cache.
+    static constexpr std::size_t BLOC = 1024;
+    static constexpr std::size_t ECHANTILLON = 32;
+    // 2^20 ranks of 4 octets: 4 Mo, which the caches still hold; a larger
+    // array is slower than the far denser bitmap.
+    static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 20;
+    // Hours are summed in floating point: the bounds on them keep this
+    // margin, so that rounding never cuts a state with completions.
+    static constexpr double MARGE_HEURES = 1e-6;
 
-    static void marquer(std::vector<Mot>& bits, std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+    // Whether the child handed to a callback without branches fits.
+    struct Convient {
+        bool ok;
+    };
+    struct Champ {
+        unsigned decalage, compact;
+        Mot masque;
+    };
+    // The bitmap of one layer over the index space, with the number of
+    // states before each of its words.
+    struct Marques {
+        std::vector<Mot> bits;
+        std::vector<Mot> bits_second;  // the second thread's marks, when it marks
+        std::vector<std::uint32_t> rangs;
 
-    Etat decoder(std::uint64_t indice) const {
-        Etat e{0, 0, indice};
-        for (std::size_t f = 0; f < pas_.size(); ++f) {
-            const std::uint64_t chiffre = indice / pas_[f] % base_[f];
-            e.reste |= chiffre << decalage_[f];
-            e.somme += static_cast<std::int64_t>(chiffre);
+        Marques(std::size_t bits_indice, ControleRecherche& controle, const char* quoi, bool second = false)
+            : octets_(((std::size_t{1} << bits_indice) + 63) / 64 *
+                      (sizeof(Mot) * (second ? 2 : 1) + sizeof(std::uint32_t))),
+              controle_(controle) {
+            controle.reserver(octets_, quoi);
+            bits.assign(((std::size_t{1} << bits_indice) + 63) / 64, 0);
+            if (second) bits_second.assign(bits.size(), 0);
+            rangs.assign(bits.size(), 0);
         }
-        return e;
+        ~Marques() { controle_.liberer(octets_); }
+        Marques(const Marques&) = delete;
+        Marques& operator=(const Marques&) = delete;
+
+        void marquer(std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+        void marquer(std::size_t fil, std::uint64_t i) {
+            (fil == 0 ? bits : bits_second)[i / 64] |= Mot{1} << (i % 64);
+        }
+        // The rank of i in the layer, or none.
+        bool trouver(std::uint64_t i, std::size_t& rang) const {
+            const Mot mot = bits[i / 64];
+            const Mot bit = Mot{1} << (i % 64);
+            if (!(mot & bit)) return false;
+            rang = rangs[i / 64] + compter_bits(mot & (bit - 1));
+            return true;
+        }
+        void charger(const std::vector<std::uint32_t>& cles) {
+            if (cles.empty()) return;
+            for (const std::uint32_t c : cles) marquer(c);
+            std::uint32_t n = 0;
+            for (std::size_t w = cles.front() / 64; w <= cles.back() / 64; ++w) {
+                rangs[w] = n;
+                n += compter_bits(bits[w]);
+            }
+        }
+        void effacer(const std::vector<std::uint32_t>& cles) {
+            for (const std::uint32_t c : cles) bits[c / 64] = 0;
+        }
+
+    private:
+        std::size_t octets_;
+        ControleRecherche& controle_;
+    };
+    struct Couche {
+        std::vector<std::uint32_t> cles;  // compact indices, ascending
+        std::vector<Mot> comptes;         // largeur words per state
+        std::size_t largeur = 1;
+        std::vector<std::uint32_t> echantillon;  // every ECHANTILLON-th key, to find a key quickly
+    };
+
+    Mot compacter(Mot reste) const {
+        Mot c = 0;
+        for (const Champ& f : champs_) c |= ((reste >> f.decalage) & f.masque) << f.compact;
+        return c;
+    }
+    Mot deployer(Mot compact, std::int64_t& somme, double& heures) const {
+        Mot r = 0;
+        somme = 0;
+        heures = 0.0;
+        for (std::size_t i = 0; i < champs_.size(); ++i) {
+            const Champ& f = champs_[i];
+            const Mot v = (compact >> f.compact) & f.masque;
+            r |= v << f.decalage;
+            somme += static_cast<std::int64_t>(v);
+            heures += heures_champ_[i] * static_cast<double>(v);
+        }
+        return r;
     }
 
-    // The marked states of layer t, in index order.
+    // parcourir_enfants over all of layer t, split in two halves on two
+    // threads when the layer is large enough: recevoir(fil, i, child) with
+    // fil 0 or 1 for the thread. Each half gives the same results as alone.
     template <class F>
-    void pour_chaque_indice(std::size_t t, F&& f) const {
-        for (std::size_t w = 0; w < bits_[t].size(); ++w)
-            for (Mot m = bits_[t][w]; m != 0; m &= m - 1) f(w * 64 + static_cast<std::uint64_t>(std::countr_zero(m)));
-    }
-    template <class F>
-    void pour_chaque_etat(std::size_t t, F&& f) const {
-        pour_chaque_indice(t, [&](std::uint64_t i) { f(decoder(i)); });
+    void repartir(std::size_t t, ControleRecherche& controle, F&& recevoir) {
+        const std::size_t n = couches_[t].cles.size();
+        std::uint64_t& transitions = statistiques_.transitions;
+        if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_))
+            return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+        const std::size_t milieu = n / 2;
+        std::atomic<bool> arret{false};
+        std::uint64_t transitions_second = 0;
+        std::exception_ptr erreur_second;
+        std::thread second;
+        try {
+            second = std::thread([&] {
+                try {
+                    parcourir_enfants(t, milieu, n, nullptr, &arret, transitions_second, recevoir);
+                } catch (...) {
+                    erreur_second = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+        }
+        try {
+            parcourir_enfants(t, 0, milieu, &controle, &arret, transitions, recevoir);
+        } catch (...) {
+            arret.store(true, std::memory_order_relaxed);
+            second.join();
+            throw;
+        }
+        second.join();
+        if (erreur_second) std::rethrow_exception(erreur_second);
+        transitions += transitions_second;
     }
 
+    // Hands every child of states [premier, fin) of layer t that the
+    // teachers from t + 1 can finish, block of states by block, allocation
+    // by allocation: recevoir(fil, i, child) or recevoir(fil, i, child, j), i
+    // the state's rank in the layer. On the main thread (controle given) it
+    // checks cancellation; on the second it stops when arret is set.
     template <class F>
-    void pour_chaque_enfant(std::size_t t, const Etat& e, F&& f) const {
-        Etat suivant;
-        for (std::size_t j = 0; j < choix_[t].size(); ++j)
-            if (enfant(t, e, j, suivant)) f(suivant);
+    void parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
+                           const std::atomic<bool>* arret, std::uint64_t& transitions, F&& recevoir) const {
+        const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const std::size_t fil = controle ? 0 : 1;
+        const std::vector<Choix<Mot>>& choix = choix_[t];
+        const std::vector<Mot>& compacts = compacts_[t];
+        Mot restes[BLOC];
+        std::int64_t sommes[BLOC];
+        double heures[BLOC];
+        const double heures_min = heures_min_[t + 1], heures_max = heures_max_[t + 1];
+        const Mot plancher = coupes_.plancher[t + 1];
+        const std::int64_t somme_min = coupes_.somme_min[t + 1], somme_max = coupes_.somme_max[t + 1];
+        for (std::size_t debut = premier; debut < fin; debut += BLOC) {
+            if (arret && arret->load(std::memory_order_relaxed)) return;
+            const std::size_t n = std::min(BLOC, fin - debut);
+            // The most of each level and the fewest groups in all that a state
+            // of the block has left: an allocation that takes more than that,
+            // or leaves less than the next teachers need, fits none of them.
+            std::vector<Mot> hauts(champs_.size(), 0);
+            std::int64_t somme_bas = INT64_MAX, somme_haut = 0;
+            double heures_bas = INFINITY, heures_haut = -INFINITY;
+            for (std::size_t k = 0; k < n; ++k) {
+                restes[k] = deployer(cles[debut + k], sommes[k], heures[k]);
+                heures_bas = std::min(heures_bas, heures[k]);
+                heures_haut = std::max(heures_haut, heures[k]);
+                for (std::size_t f = 0; f < champs_.size(); ++f)
+                    hauts[f] = std::max(hauts[f], (restes[k] >> champs_[f].decalage) & champs_[f].masque);
+                somme_bas = std::min(somme_bas, sommes[k]);
+                somme_haut = std::max(somme_haut, sommes[k]);
+            }
+            Mot haut = 0;
+            for (std::size_t f = 0; f < champs_.size(); ++f) haut |= hauts[f] << champs_[f].decalage;
+            for (std::size_t j = 0; j < choix.size(); ++j) {
+                const Mot code = choix[j].code, compact = compacts[j];
+                const std::int64_t groupes = choix[j].groupes;
+                const double h = heures_choix_[t][j];
+                Mot reste;
+                if (somme_haut - groupes < somme_min || somme_bas - groupes > somme_max ||
+                    heures_haut - h < heures_min || heures_bas - h > heures_max ||
+                    !soustraire(haut, code, coupes_.gardes, reste) ||
+                    !soustraire(reste, plancher, coupes_.gardes, reste))
+                    continue;
+                if (controle) controle->point(n);
+                transitions += n;
+                if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, Convient>) {
+                    // Without branches: whether a child fits is a coin toss
+                    // the processor cannot guess. Only the groups are checked
+                    // here; the bounds of the next teachers are checked once
+                    // per child, where the children are gathered. A child
+                    // that does not fit is handed as index 0 with ok false.
+                    const Mot gardes = coupes_.gardes;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const bool ok = (((restes[k] | gardes) - code) & gardes) == gardes;
+                        const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
+                        recevoir(fil, debut + k, enfant, Convient{ok});
+                    }
+                } else {
+                    for (std::size_t k = 0; k < n; ++k) {
+                        if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
+                            heures[k] - h > heures_max || coupes_.exclu(t + 1, reste, sommes[k] - groupes))
+                            continue;
+                        recevoir(fil, debut + k, cles[debut + k] - compact, j);
+                    }
+                }
+            }
+        }
     }
+
+    // The bits of the largest count of a layer.
+    static std::size_t bits_max(const Couche& couche) {
+        const std::size_t l = couche.largeur;
+        std::size_t bits = 0;
+        for (std::size_t i = 0; i < couche.cles.size(); ++i)
+            for (std::size_t w = l; w-- > 0;)
+                if (couche.comptes[i * l + w] != 0) {
+                    bits = std::max(bits, 64 * w + static_cast<std::size_t>(std::bit_width(couche.comptes[i * l + w])));
+                    break;
+                }
+        return bits;
+    }
+
+    // Drops the states without completions.
+    static void compacter_couche(Couche& couche) {
+        const std::size_t l = couche.largeur;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < couche.cles.size(); ++i) {
+            if (mots_nuls(&couche.comptes[i * l], l)) continue;
+            couche.cles[n] = couche.cles[i];
+            std::copy_n(&couche.comptes[i * l], l, &couche.comptes[n * l]);
+            ++n;
+        }
+        couche.cles.resize(n);
+        couche.comptes.resize(n * l);
+        couche.cles.shrink_to_fit();
+        couche.comptes.shrink_to_fit();
+        couche.echantillon.clear();
+        for (std::size_t i = 0; i < n; i += ECHANTILLON) couche.echantillon.push_back(couche.cles[i]);
+        couche.echantillon.shrink_to_fit();
+    }
+
+    const Mot* comptes_de(std::size_t t, const Position& e) const {
+        if (t == choix_.size()) return e.somme == 0 && e.reste == 0 ? &UN : nullptr;
+        if (coupes_.exclu(t, e.reste, e.somme)) return nullptr;
+        std::int64_t somme;
+        double heures;
+        deployer(e.indice, somme, heures);
+        if (heures < heures_min_[t] || heures > heures_max_[t]) return nullptr;
+        // The sample first, which the caches hold, then one stretch of keys.
+        const Couche& couche = couches_[t];
+        const std::vector<std::uint32_t>& cles = couche.cles;
+        const auto cle = static_cast<std::uint32_t>(e.indice);
+        const auto apres = std::upper_bound(couche.echantillon.begin(), couche.echantillon.end(), cle);
+        if (apres == couche.echantillon.begin()) return nullptr;
+        const std::size_t debut = static_cast<std::size_t>(apres - couche.echantillon.begin() - 1) * ECHANTILLON;
+        const auto fin = cles.begin() + static_cast<std::ptrdiff_t>(std::min(cles.size(), debut + ECHANTILLON));
+        const auto it = std::lower_bound(cles.begin() + static_cast<std::ptrdiff_t>(debut), fin, cle);
+        if (it == fin || *it != cle) return nullptr;
+        return &couches_[t].comptes[static_cast<std::size_t>(it - cles.begin()) * couches_[t].largeur];
+    }
+
+    static constexpr Mot UN = 1;
 
     Coupes<Mot> coupes_;
     std::vector<std::vector<Choix<Mot>>> choix_;
-    std::vector<std::vector<std::uint64_t>> decalages_;  // dense offset of each allocation
-    std::vector<std::uint64_t> base_, pas_;
-    std::vector<unsigned> decalage_;
-    Etat racine_{};
-    std::vector<std::vector<Mot>> bits_;
-    std::vector<std::vector<std::uint32_t>> rangs_;
-    std::vector<std::vector<Compte>> valeurs_;
-    Grands grands_;
+    std::vector<std::vector<Mot>> compacts_;  // compact index of each allocation
+    std::vector<std::size_t> nb_choix_;
+    std::vector<Champ> champs_;
+    std::vector<double> heures_champ_;               // hours of one group of each field's level
+    std::vector<std::vector<double>> heures_choix_;  // hours of each allocation
+    std::vector<double> heures_min_, heures_max_;
+    unsigned bits_ = 0;
+    Position racine_{};
+    std::vector<Couche> couches_;
+    std::optional<std::size_t> deux_fils_;
+    StatistiquesComptage statistiques_;
     mpz_class total_;
 };
 
@@ -685,11 +1208,11 @@ Comptes en_comptes(const Affectation& grp, const std::vector<std::string>& nivea
     return c;
 }
 
-using Denombrements = std::variant<DenombrementDense, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
+using Denombrements = std::variant<DenombrementCouches, DenombrementMemo<Mot>, DenombrementMemo<Mots>>;
 
 }  // namespace
 
-struct ListeSolutions::Etat {
+struct ListeSolutions::Contenu {
     std::vector<std::string> niveaux;
     std::vector<double> heures;  // of one group of each level, as at the search
     Comptes effectifs;           // groups of each level, as at the search
@@ -698,6 +1221,7 @@ struct ListeSolutions::Etat {
     std::vector<std::vector<Comptes>> affectations;
     std::optional<Denombrements> denombrement;
     mpz_class total;
+    StatistiquesComptage statistiques;
 
     Solution construire(const std::vector<std::size_t>& chemin) const {
         Solution sol;
@@ -713,17 +1237,18 @@ struct ListeSolutions::Etat {
 };
 
 namespace {
-const std::shared_ptr<const ListeSolutions::Etat>& etat_vide() {
-    static const auto vide = std::make_shared<const ListeSolutions::Etat>();
+const std::shared_ptr<const ListeSolutions::Contenu>& etat_vide() {
+    static const auto vide = std::make_shared<const ListeSolutions::Contenu>();
     return vide;
 }
 }  // namespace
 
 ListeSolutions::ListeSolutions() : etat_(etat_vide()) {}
-ListeSolutions::ListeSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
+ListeSolutions::ListeSolutions(std::shared_ptr<const Contenu> etat) : etat_(std::move(etat)) {}
 
 const mpz_class& ListeSolutions::taille() const { return partielle_ ? partielle_->nombre : etat_->total; }
 bool ListeSolutions::vide() const { return taille() == 0; }
+const StatistiquesComptage& ListeSolutions::statistiques() const { return etat_->statistiques; }
 
 std::optional<std::uint64_t> ListeSolutions::taille_64() const {
     if (!mpz_fits_ulong_p(taille().get_mpz_t())) return std::nullopt;
@@ -776,11 +1301,11 @@ namespace {
 std::atomic<FaconDeCompter> facon_forcee{FaconDeCompter::selon_la_taille};
 
 // The search itself; no state when there is no solution.
-std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
-                                               const NiveauxSouhaites& niveaux_souhaites,
-                                               const NbNiveauxMax& nb_niveaux_max,
-                                               const std::optional<std::vector<std::string>>& enseignants_liste,
-                                               ControleRecherche& controle) {
+std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& contraintes_utilisateur,
+                                                  const NiveauxSouhaites& niveaux_souhaites,
+                                                  const NbNiveauxMax& nb_niveaux_max,
+                                                  const std::optional<std::vector<std::string>>& enseignants_liste,
+                                                  ControleRecherche& controle) {
     const JeuDeDonnees& jd = jeu();
     const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
     std::set<std::string> vus;
@@ -800,7 +1325,7 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
             return nullptr;
         }
 
-    auto etat = std::make_shared<ListeSolutions::Etat>();
+    auto etat = std::make_shared<ListeSolutions::Contenu>();
     etat->niveaux = jd.niveaux;
     for (const std::string& niveau : jd.niveaux) etat->heures.push_back(jd.horaire_volume.at(niveau));
     Comptes effectifs;
@@ -849,17 +1374,26 @@ std::shared_ptr<ListeSolutions::Etat> chercher(const ContraintesUtilisateur& con
     const Gabarit gabarit(effectifs);
     const FaconDeCompter facon = facon_forcee.load();
     const bool un_mot = gabarit.gardes.size() <= 1;
-    const bool dense = un_mot && DenombrementDense::convient(effectifs, etat->enseignants.size());
-    if (dense && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches_denses))
-        etat->denombrement.emplace(std::in_place_type<DenombrementDense>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
-    else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
+    const bool couches = DenombrementCouches::convient(gabarit, effectifs);
+    if (couches && (facon == FaconDeCompter::selon_la_taille || facon == FaconDeCompter::couches ||
+                    facon == FaconDeCompter::couches_deux_fils)) {
+        std::optional<std::size_t> deux_fils;
+        if (facon == FaconDeCompter::couches_deux_fils)
+            deux_fils = 0;
+        else if (facon == FaconDeCompter::selon_la_taille && std::thread::hardware_concurrency() >= 2)
+            deux_fils = DenombrementCouches::SEUIL_DEUX_FILS;
+        etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle, deux_fils,
+                                   facon == FaconDeCompter::selon_la_taille);
+    } else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle);
     else
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->affectations,
-                                   total_groupes, controle);
+        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->heures,
+                                   etat->affectations, total_groupes, controle);
     etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+    etat->statistiques = std::visit([](const auto& d) { return d.statistiques(); }, *etat->denombrement);
+    etat->statistiques.octets_max = controle.pic();
     return etat;
 }
 
@@ -911,7 +1445,7 @@ public:
         grand_ += p.grand_;
     }
     // Adds p times c.
-    void ajouter_produit(const Poids& p, Compte c, const Grands& grands) {
+    void ajouter_produit(const Poids& p, NbCompletions c, const Grands& grands) {
         std::uint64_t produit = 0;
         if (!p.deborde_ && !(c & GRAND) && !__builtin_mul_overflow(p.petit_, c, &produit)) return ajouter(produit);
         basculer();
@@ -933,7 +1467,7 @@ private:
 };
 
 template <class D>
-auto cle_etat(const typename D::Etat& e) {
+auto cle_position(const typename D::Position& e) {
     return e.reste;
 }
 
@@ -1000,10 +1534,10 @@ private:
 // The solutions through each allocation of each teacher.
 template <class D>
 std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRecherche& controle) {
-    using Etat = typename D::Etat;
-    using Cle = decltype(cle_etat<D>(std::declval<const Etat&>()));
+    using Position = typename D::Position;
+    using Cle = decltype(cle_position<D>(std::declval<const Position&>()));
     struct Atteint {
-        Etat etat;
+        Position position;
         Poids chemins;
     };
     const std::size_t nb = d.nb_enseignants();
@@ -1017,13 +1551,13 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
         Poids un;
         un.ajouter(1);
         couche.obtenir(
-            cle_etat<D>(d.racine()),
+            cle_position<D>(d.racine()),
             [&] {
                 return Atteint{d.racine(), un};
             },
             controle);
     }
-    Etat enfant{};
+    Position enfant{};
     for (std::size_t t = 0; t < nb && !couche.vide(); ++t) {
         controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
         const bool dernier = t + 1 == nb;
@@ -1031,14 +1565,14 @@ std::vector<std::vector<mpz_class>> solutions_par_choix(const D& d, ControleRech
         for (const Atteint& atteint : couche.valeurs()) {
             for (std::size_t j = 0; j < siens.size(); ++j) {
                 controle.point();
-                if (!d.enfant(t, atteint.etat, j, enfant)) continue;
-                const Compte c = d.completions(t + 1, enfant);
+                if (!d.enfant(t, atteint.position, j, enfant)) continue;
+                const NbCompletions c = d.completions(t + 1, enfant);
                 if (c == 0) continue;
                 siens[j].ajouter_produit(atteint.chemins, c, d.grands());
                 if (dernier) continue;
                 suivante
                     .obtenir(
-                        cle_etat<D>(enfant),
+                        cle_position<D>(enfant),
                         [&] {
                             return Atteint{enfant, Poids{}};
                         },
@@ -1070,14 +1604,21 @@ Synthese ListeSolutions::synthese(SuiviRecherche* suivi) const {
     const ControleRecherche::Actif actif(controle);
     controle.verifier_annulation();
     try {
-        const Etat& e = *etat_;
+        const Contenu& e = *etat_;
         Synthese s;
         s.total = e.total;
         s.niveaux = e.niveaux;
         if (e.total == 0) return s;
         std::vector<std::vector<mpz_class>> par_choix;
         if (e.denombrement)
-            par_choix = std::visit([&](const auto& d) { return solutions_par_choix(d, controle); }, *e.denombrement);
+            par_choix = std::visit(
+                [&](const auto& d) {
+                    if constexpr (requires { d.solutions_par_choix(controle); })
+                        return d.solutions_par_choix(controle);
+                    else
+                        return solutions_par_choix(d, controle);
+                },
+                *e.denombrement);
         for (std::size_t t = 0; t < e.enseignants.size(); ++t) {
             MargesEnseignant m;
             m.nom = e.enseignants[t];
@@ -1174,7 +1715,7 @@ ContraintesUtilisateur appliquer_epingles(const ContraintesUtilisateur& contrain
 ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, SuiviRecherche* suivi) const {
     if (partielle_) throw std::runtime_error(TEXTE_SYNTHESE_INDISPONIBLE);  // the fallback's answer
     if (vide()) return *this;
-    const Etat& e = *etat_;
+    const Contenu& e = *etat_;
     // The teacher and level of each pin, by position in the list.
     std::vector<std::vector<std::optional<std::int64_t>>> fixes(
         e.enseignants.size(), std::vector<std::optional<std::int64_t>>(e.niveaux.size()));
@@ -1201,7 +1742,7 @@ ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, Su
     const ControleRecherche::Actif actif(controle);
     controle.verifier_annulation();
     try {
-        auto etat = std::make_shared<Etat>();
+        auto etat = std::make_shared<Contenu>();
         etat->niveaux = e.niveaux;
         etat->heures = e.heures;
         etat->effectifs = e.effectifs;
@@ -1228,7 +1769,7 @@ ListeSolutions ListeSolutions::epingler(const std::vector<Epingle>& epingles, Su
         std::visit(
             [&](const auto& d) {
                 using D = std::decay_t<decltype(d)>;
-                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, etat->affectations,
+                etat->denombrement.emplace(std::in_place_type<D>, gabarit, e.effectifs, e.heures, etat->affectations,
                                            total_groupes, controle);
             },
             *e.denombrement);

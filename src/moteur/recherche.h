@@ -5,11 +5,13 @@
 //
 // How: the admissible allocations of each teacher are listed once; the ways
 // to finish from each state (teacher index, groups still to hand out) are
-// counted with memoised dynamic programming over the teachers in canonical
-// order (code-point order of names). The result is a lazy random-access list
-// in ascending canonical-key order whose size is the exact count; solution i
-// is rebuilt on demand by walking the counts, so nothing ever holds every
-// solution.
+// counted over the teachers in canonical order (code-point order of names),
+// layer by layer: the states each teacher can reach from the start and the
+// teachers after can still finish, then their counts from the last teacher
+// back, in fixed-width words sized beforehand. The result is a lazy
+// random-access list in ascending canonical-key order whose size is the
+// exact count; solution i is rebuilt on demand by walking the counts, so
+// nothing ever holds every solution.
 
 #include <gmpxx.h>
 
@@ -124,6 +126,14 @@ struct Epingle {
     friend bool operator==(const Epingle&, const Epingle&) = default;
 };
 
+// What counting a list took: the states kept in its tables, the pairs of a
+// state and an allocation tried, and the most memory its tables held at once.
+struct StatistiquesComptage {
+    std::uint64_t etats = 0;
+    std::uint64_t transitions = 0;
+    std::size_t octets_max = 0;
+};
+
 class ListeSolutions {
 public:
     ListeSolutions();  // empty
@@ -173,12 +183,15 @@ public:
     // tables of the exact search, which the fallback's answer lacks.
     bool synthese_disponible() const;
 
-    struct Etat;
+    // Zero for an empty list and for the fallback's answer.
+    const StatistiquesComptage& statistiques() const;
+
+    struct Contenu;
     struct Partielle;
 
 private:
-    explicit ListeSolutions(std::shared_ptr<const Etat> etat);
-    std::shared_ptr<const Etat> etat_;
+    explicit ListeSolutions(std::shared_ptr<const Contenu> etat);
+    std::shared_ptr<const Contenu> etat_;
     std::shared_ptr<const Partielle> partielle_;  // the fallback's answer, when not exact
     friend ListeSolutions liste_partielle(std::shared_ptr<const Partielle> partielle);
     friend ListeSolutions rechercher_solutions(const ContraintesUtilisateur&, const NiveauxSouhaites&,
@@ -247,14 +260,19 @@ ListeSolutions rechercher_solutions(const ContraintesUtilisateur& contraintes_ut
                                     SuiviRecherche* suivi = nullptr);
 
 // How the search counts. By default it goes by the department's size: layer
-// by layer over dense arrays when the remaining groups have few enough
-// states, else in hash tables keyed by one 64-bit word, or by several when
-// the levels' counts do not fit in one. All give the same list.
-enum class FaconDeCompter { selon_la_taille, couches_denses, table_a_un_mot, table_a_plusieurs_mots };
+// by layer over sorted arrays of states when the remaining groups have a
+// small enough index space (the next layer's states found through a plain
+// array of ranks when the space is smaller still, else through a bitmap; a
+// layer's work split between two threads when the machine has them and the
+// layer is large), else in hash tables keyed by one 64-bit word, or by
+// several when the levels' counts do not fit in one. All give the same
+// list. Forced, couches finds states through the bitmap on one thread, and
+// couches_deux_fils the same with every layer split between two threads.
+enum class FaconDeCompter { selon_la_taille, couches, couches_deux_fils, table_a_un_mot, table_a_plusieurs_mots };
 
 // For tests, which compare the ways on the same departments: the searches
 // that follow, on every thread, count the given way wherever it can hold the
-// department (the dense layers and the one-word tables cannot always), and
+// department (the layers and the one-word tables cannot always), and
 // by size elsewhere.
 void forcer_facon_de_compter(FaconDeCompter facon);
 

@@ -4,20 +4,27 @@
 // of "🔍 Lancer la recherche" (the search on this thread, with its diagnosis
 // when it finds nothing); the message boxes become lines on standard error.
 
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,7 +46,98 @@ enum CodeSortie : int {
     ECHEC_RECHERCHE = 1,  // launch refused, search failed, export failed
     ECHEC_CHARGEMENT = 2,
     LIGNE_DE_COMMANDE = 64,
+    INTERROMPUE = 130,  // Ctrl-C, as the shells report a process stopped by SIGINT
 };
+
+constexpr const char* TEXTE_INTERROMPUE = "Recherche interrompue (Ctrl-C).";
+
+// Set by the SIGINT handler; the watcher turns it into SuiviRecherche::annuler().
+std::atomic<bool> interruption{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void sur_interruption(int) { interruption.store(true, std::memory_order_relaxed); }
+
+// While it lives: Ctrl-C cancels the suivi instead of killing the process,
+// and, when standard error is a terminal, the progress shows there once the
+// work has taken more than a second.
+class Surveillance {
+public:
+    explicit Surveillance(SuiviRecherche& suivi) : suivi_(suivi), terminal_(isatty(STDERR_FILENO) == 1) {
+        struct sigaction action {};
+        action.sa_handler = sur_interruption;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &ancienne_);
+        fil_ = std::thread([this] { surveiller(); });
+    }
+    ~Surveillance() {
+        taire();
+        {
+            const std::lock_guard<std::mutex> verrou(mutex_);
+            fini_ = true;
+        }
+        reveil_.notify_all();
+        fil_.join();
+        sigaction(SIGINT, &ancienne_, nullptr);
+    }
+
+    // Clears the progress line and shows it no more: the messages follow.
+    void taire() {
+        const std::lock_guard<std::mutex> verrou(mutex_);
+        if (affiche_) std::fprintf(stderr, "\r%*s\r", 40, "");
+        affiche_ = false;
+        silencieux_ = true;
+    }
+    Surveillance(const Surveillance&) = delete;
+    Surveillance& operator=(const Surveillance&) = delete;
+
+private:
+    void surveiller() {
+        const auto debut = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> verrou(mutex_);
+        // Every 50 ms: the cancellation reaches the search within 100 ms.
+        while (!reveil_.wait_for(verrou, std::chrono::milliseconds(50), [this] { return fini_; })) {
+            if (interruption.load(std::memory_order_relaxed)) suivi_.annuler();
+            if (!terminal_ || silencieux_ || std::chrono::steady_clock::now() - debut < std::chrono::seconds(1))
+                continue;
+            const char* quoi = suivi_.etape() == SuiviRecherche::Etape::diagnostic ? "Diagnostic" : "Recherche";
+            std::fprintf(stderr, "\r⏳ %s : %3.0f %%", quoi, 100.0 * suivi_.progression());
+            std::fflush(stderr);
+            affiche_ = true;
+        }
+    }
+
+    SuiviRecherche& suivi_;
+    const bool terminal_;
+    bool affiche_ = false;
+    bool silencieux_ = false;
+    bool fini_ = false;
+    std::mutex mutex_;
+    std::condition_variable reveil_;
+    struct sigaction ancienne_ {};
+    std::thread fil_;
+};
+
+// "512", "512M", "512Mo", "2G", "2Go", "64k", "64ko": mebibytes without a
+// unit. No value for anything else, 0 or more than 64 bits hold.
+std::optional<std::size_t> lire_taille_memoire(const std::string& texte) {
+    const std::string_view t = vue_sans_blancs(texte);
+    std::size_t chiffres = 0;
+    while (chiffres < t.size() && t[chiffres] >= '0' && t[chiffres] <= '9') ++chiffres;
+    if (chiffres == 0 || chiffres > 12) return std::nullopt;
+    const std::string_view unite = t.substr(chiffres);
+    std::size_t multiple = 0;
+    if (unite.empty() || unite == "M" || unite == "Mo")
+        multiple = std::size_t{1} << 20;
+    else if (unite == "G" || unite == "Go")
+        multiple = std::size_t{1} << 30;
+    else if (unite == "k" || unite == "K" || unite == "ko")
+        multiple = std::size_t{1} << 10;
+    else
+        return std::nullopt;
+    const std::size_t n = std::stoull(std::string(t.substr(0, chiffres)));
+    if (n == 0 || n > SIZE_MAX / multiple) return std::nullopt;
+    return n * multiple;
+}
 
 // Error and warning boxes go to standard error; information boxes are the
 // GUI's acknowledgements, which the count line on standard output replaces.
@@ -65,6 +163,7 @@ struct Arguments {
     std::vector<std::string> fixer;
     std::string synthese_csv;                 // empty: the table on standard output
     std::optional<std::string> limite_temps;  // seconds, as typed
+    std::optional<std::string> memoire;
 };
 
 // "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else.
@@ -149,9 +248,11 @@ int executer(int argc, char** argv) {
     app.get_formatter()->label("REQUIRED", "(obligatoire)");
     app.get_formatter()->column_width(26);
     app.footer(
+        "Sur un terminal, la progression s'affiche sur la sortie d'erreur au-delà d'une seconde ;\n"
+        "Ctrl-C arrête la recherche proprement.\n\n"
         "Codes de sortie : 0 la recherche a eu lieu (même sans solution) ; 1 recherche refusée, en échec\n"
-        "ou export impossible (le message est sur la sortie d'erreur) ; 2 chargement du fichier impossible ;\n"
-        "64 ligne de commande invalide.");
+        "(mémoire comprise) ou export impossible (le message est sur la sortie d'erreur) ; 2 chargement\n"
+        "du fichier impossible ; 64 ligne de commande invalide ; 130 recherche interrompue par Ctrl-C.");
 
     Arguments a;
     app.add_option("FICHIER", a.fichier, "Fichier de préférences (JSON) à charger")->required()->type_name("");
@@ -183,6 +284,12 @@ int executer(int argc, char** argv) {
                    "premières solutions et une estimation de leur nombre, signalées\n"
                    "comme telles")
         ->type_name("SECONDES")
+        ->group(options);
+    app.add_option("--memoire", a.memoire,
+                   "Mémoire que la recherche peut prendre au plus (1 Go par défaut) :\n"
+                   "un nombre de Mo, ou suivi de k, M ou G (ko, Mo, Go) ; au-delà,\n"
+                   "le dénombrement exact s'arrête comme avec --limite-temps")
+        ->type_name("TAILLE")
         ->group(options);
     CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
                                            "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
@@ -227,6 +334,16 @@ int executer(int argc, char** argv) {
             return LIGNE_DE_COMMANDE;
         }
     }
+    std::size_t budget = BUDGET_MEMOIRE_DEFAUT;
+    if (a.memoire) {
+        auto taille = lire_taille_memoire(*a.memoire);
+        if (!taille) {
+            std::cerr << "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " << *a.memoire
+                      << "\nVoir « orvanel-recherche --help ».\n";
+            return LIGNE_DE_COMMANDE;
+        }
+        budget = *taille;
+    }
 
     std::vector<EpingleLue> epingles_lues;
     for (const std::string& texte : a.fixer) {
@@ -239,6 +356,8 @@ int executer(int argc, char** argv) {
         epingles_lues.push_back(std::move(*lue));
     }
 
+    SuiviRecherche suivi(budget);
+    Surveillance surveillance(suivi);
     DialoguesConsole dialogues;
     ModelePrincipal principal;
     try {
@@ -263,11 +382,15 @@ int executer(int argc, char** argv) {
                 return ECHEC_RECHERCHE;
             }
         }
-        SuiviRecherche suivi;
         suivi.definir_limite_temps(limite_temps);
         IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
-        const bool recherche_faite = issue.solutions.has_value();
+        surveillance.taire();
+        const bool recherche_faite = issue.solutions.has_value(), annulee = issue.annulee;
         contraintes.terminer_recherche(std::move(*lancement), std::move(issue));
+        if (annulee) {
+            std::cerr << TEXTE_INTERROMPUE << '\n';
+            return INTERROMPUE;
+        }
         if (!recherche_faite) return ECHEC_RECHERCHE;
     }
 
@@ -283,15 +406,21 @@ int executer(int argc, char** argv) {
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
     }
-    if (synthese->count() > 0 && !synthese_impossible && a.synthese_csv.empty()) {
-        if (a_afficher > 0) std::cout << '\n';
-        std::cout << texte_synthese(solutions.synthese());
+    try {
+        if (synthese->count() > 0 && !synthese_impossible && a.synthese_csv.empty()) {
+            const Synthese s = solutions.synthese(&suivi);
+            if (a_afficher > 0) std::cout << '\n';
+            std::cout << texte_synthese(s);
+        }
+    } catch (const RechercheAnnulee&) {
+        std::cerr << TEXTE_INTERROMPUE << '\n';
+        return INTERROMPUE;
     }
     std::cout.flush();
 
     try {
         if (!a.synthese_csv.empty() && !synthese_impossible)
-            sauvegarder_synthese_csv(solutions.synthese(), std::filesystem::path(a.synthese_csv));
+            sauvegarder_synthese_csv(solutions.synthese(&suivi), std::filesystem::path(a.synthese_csv));
         if (a.txt)
             sauvegarder_texte(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
                               principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.txt),
@@ -300,6 +429,9 @@ int executer(int argc, char** argv) {
             sauvegarder_csv(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
                             principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.csv),
                             principal.etablissement, principal.matiere);
+    } catch (const RechercheAnnulee&) {
+        std::cerr << TEXTE_INTERROMPUE << '\n';
+        return INTERROMPUE;
     } catch (const std::exception& e) {
         std::cerr << "Erreur lors de l'export : " << e.what() << '\n';
         return ECHEC_RECHERCHE;

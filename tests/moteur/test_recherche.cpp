@@ -110,6 +110,26 @@ TEST_F(DeuxEnseignants, AccesHorsDeLaListe) {
     EXPECT_TRUE(ListeSolutions().premieres(5).empty());
 }
 
+// Every way of counting reports what its tables held; an empty list nothing.
+TEST_F(DeuxEnseignants, StatistiquesDuComptage) {
+    EXPECT_EQ(ListeSolutions().statistiques().etats, 0u);
+    EXPECT_EQ(ListeSolutions().statistiques().transitions, 0u);
+    for (const FaconDeCompter f :
+         {FaconDeCompter::selon_la_taille, FaconDeCompter::couches, FaconDeCompter::couches_deux_fils,
+          FaconDeCompter::table_a_un_mot, FaconDeCompter::table_a_plusieurs_mots}) {
+        forcer_facon_de_compter(f);
+        const ListeSolutions s = chercher(test::requete_libre());
+        forcer_facon_de_compter(FaconDeCompter::selon_la_taille);
+        ASSERT_EQ(s.taille(), 3);
+        const StatistiquesComptage& st = s.statistiques();
+        // At least the start and one state after A on the way to each solution.
+        EXPECT_GE(st.etats, 2u) << static_cast<int>(f);
+        // A's allocations tried from the start at least.
+        EXPECT_GE(st.transitions, 3u) << static_cast<int>(f);
+        EXPECT_GT(st.octets_max, 0u) << static_cast<int>(f);
+    }
+}
+
 TEST_F(DeuxEnseignants, ChaqueSolutionDonneTousLesEnseignantsEtTousLesNiveaux) {
     test::ajouter_enseignant("Zéro", 0, 0);  // takes nothing, still listed
     const ListeSolutions s = chercher(test::requete_libre());

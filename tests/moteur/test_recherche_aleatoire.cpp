@@ -166,7 +166,8 @@ struct Facon {
 void PrintTo(const Facon& f, std::ostream* os) { *os << f.nom; }
 
 const auto toutes_les_facons = ::testing::Values(
-    Facon{"selon_la_taille", FaconDeCompter::selon_la_taille}, Facon{"couches_denses", FaconDeCompter::couches_denses},
+    Facon{"selon_la_taille", FaconDeCompter::selon_la_taille}, Facon{"couches", FaconDeCompter::couches},
+    Facon{"couches_deux_fils", FaconDeCompter::couches_deux_fils},
     Facon{"table_a_un_mot", FaconDeCompter::table_a_un_mot},
     Facon{"table_a_plusieurs_mots", FaconDeCompter::table_a_plusieurs_mots});
 
@@ -366,8 +367,8 @@ TEST(Synthese, ValeursForceesEtPartagees) {
     for (const char* nom : {"A", "B"}) test::ajouter_enseignant(nom, 19, 0);
     test::ajouter_enseignant("C", 11, 0);
     const test::Requete r = test::requete_libre();
-    for (FaconDeCompter f :
-         {FaconDeCompter::couches_denses, FaconDeCompter::table_a_un_mot, FaconDeCompter::table_a_plusieurs_mots}) {
+    for (FaconDeCompter f : {FaconDeCompter::couches, FaconDeCompter::couches_deux_fils, FaconDeCompter::table_a_un_mot,
+                             FaconDeCompter::table_a_plusieurs_mots}) {
         const FaconForcee facon(f);
         const Synthese s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).synthese();
         ASSERT_EQ(s.total, 3);
@@ -398,8 +399,8 @@ TEST(Synthese, GrandsNombres) {
     jeu().definir_niveaux({test::niveau("2nde", 3.0, 4 * 70 + 35, 5)});
     for (int e = 0; e < 70; ++e) test::ajouter_sans_fiche("E" + std::to_string(100 + e));
     const test::Requete r = test::requete_libre();
-    for (FaconDeCompter f :
-         {FaconDeCompter::couches_denses, FaconDeCompter::table_a_un_mot, FaconDeCompter::table_a_plusieurs_mots}) {
+    for (FaconDeCompter f : {FaconDeCompter::couches, FaconDeCompter::couches_deux_fils, FaconDeCompter::table_a_un_mot,
+                             FaconDeCompter::table_a_plusieurs_mots}) {
         const FaconForcee facon(f);
         const Synthese s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).synthese();
         mpz_class total, cinq;

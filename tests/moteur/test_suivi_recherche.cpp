@@ -112,14 +112,15 @@ INSTANTIATE_TEST_SUITE_P(CheminsLongs, AnnulationDepuisUnAutreThread,
                                          return test::requete_libre(20);
                                      },
                                      0.01},
-                             // Five levels of 15 groups: 2^20 dense indices.
-                             CasLong{"comptage_dense",
+                             // Five levels of 15 groups: 2^20 indices, counted in layers, whose
+                             // large ones are split between two threads on a machine that has two.
+                             CasLong{"comptage_par_couches",
                                      [] {
                                          departement_sans_fiches({5.5, 4.0, 4.0, 3.5, 3.0}, 15, 17);
                                          return test::requete_libre();
                                      },
                                      DEBUT_DU_COMPTAGE},
-                             // Eight levels of 11 groups: too many indices for dense arrays, one word of bits.
+                             // Eight levels of 11 groups: too many indices for the layers' bitmap, one word of bits.
                              CasLong{"comptage_par_table_a_un_mot",
                                      [] {
                                          departement_sans_fiches({5.5, 5.0, 4.5, 4.0, 3.5, 3.0, 2.5, 2.0}, 11, 20);

@@ -5,12 +5,17 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jeu_temporaire.h"
@@ -466,7 +471,7 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
     for (const char* option :
          {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"",
-          "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "Codes de sortie"})
+          "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -491,12 +496,73 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
               "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : Alain=1\n"},
           Cas{{donnee("succes.json"), "--fixer", "Alain:5e=-1"},
               "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : Alain:5e=-1\n"},
+          Cas{{donnee("succes.json"), "--memoire", "0"},
+              "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : 0\n"},
+          Cas{{donnee("succes.json"), "--memoire", "2 To"},
+              "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : 2 To\n"},
+          Cas{{donnee("succes.json"), "--memoire", "-5M"},
+              "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : -5M\n"},
           Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
         const Execution e = lancer(c.arguments);
         EXPECT_EQ(e.code, 64);
         EXPECT_EQ(e.sortie, "");
         EXPECT_EQ(e.erreurs, c.erreurs + "Voir « orvanel-recherche --help ».\n");
     }
+}
+
+// A budget too small for the tables: a French message and no report; the
+// same search within the default budget, and within one given in Go, counts.
+TEST_F(OrvanelRecherche, LimiteDeMemoire) {
+    const fs::path txt = dossier / "rapport.txt";
+    const Execution e = lancer({donnee("grand_departement.json"), "--memoire", "64k", "--txt", txt.string()});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.sortie, "");
+    EXPECT_TRUE(e.erreurs.starts_with(
+        "Erreur lors de la recherche : La recherche demande plus de mémoire que la limite de 64 ko : "))
+        << e.erreurs;
+    EXPECT_EQ(e.erreurs.find("bad_alloc"), std::string::npos);
+    EXPECT_FALSE(fs::exists(txt));
+    // Past the teachers' allocations, at the counting tables: the exact count
+    // stops and the answer is the labelled fallback.
+    const Execution couches = lancer({donnee("long_a_compter.json"), "--memoire", "4M"});
+    EXPECT_EQ(couches.code, 0) << couches.erreurs;
+    EXPECT_TRUE(couches.sortie.starts_with("Nombre total de solutions : au moins 1000, environ ")) << couches.sortie;
+    EXPECT_TRUE(couches.erreurs.starts_with(
+        "La recherche demande plus de mémoire que la limite de 4 Mo : la table des couches du dénombrement "
+        "dépasse la limite."))
+        << couches.erreurs;
+    EXPECT_NE(couches.erreurs.find("le nombre total est une estimation, pas un compte exact."), std::string::npos);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--memoire", "1G"}}) {
+        std::vector<std::string> arguments{donnee("grand_departement.json")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Execution ok = lancer(arguments);
+        EXPECT_EQ(ok.code, 0) << ok.erreurs;
+        EXPECT_EQ(ok.sortie, "Nombre total de solutions : 641953325024894839320\n");
+    }
+}
+
+// Ctrl-C during a long count: the process stops at once, says so in French,
+// writes no report and exits with 130.
+TEST_F(OrvanelRecherche, CtrlCArreteLaRecherche) {
+    const fs::path txt = dossier / "rapport.txt";
+    const std::string sortie = (dossier / "sortie").string(), erreurs = (dossier / "erreurs").string();
+    const std::string fichier = donnee("long_a_compter.json");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!std::freopen(sortie.c_str(), "w", stdout) || !std::freopen(erreurs.c_str(), "w", stderr)) _exit(99);
+        execl(ORVANEL_RECHERCHE, ORVANEL_RECHERCHE, fichier.c_str(), "--txt", txt.c_str(), nullptr);
+        _exit(98);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGINT);
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    ASSERT_TRUE(WIFEXITED(etat)) << "arrêté par le signal " << WTERMSIG(etat);
+    EXPECT_EQ(WEXITSTATUS(etat), 130);
+    EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
+    EXPECT_EQ(test::lire_fichier(dossier / "erreurs"), "Recherche interrompue (Ctrl-C).\n");
+    EXPECT_FALSE(fs::exists(txt));
 }
 
 }  // namespace

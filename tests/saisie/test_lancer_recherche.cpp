@@ -407,10 +407,29 @@ TEST(LancerRecherche, SansSolutionLeDiagnosticEnDetails) {
     EXPECT_EQ(banc.dialogues.dernier().details, "");
 }
 
+// Alice, Bruno and Chloé of the usual department among twelve more teachers
+// and seven levels: each search that lifts one of Alice's entries takes far
+// longer than the watcher below needs to see the diagnosis start.
+Preferences departement_long_a_diagnostiquer() {
+    std::string enseignants = R"("Alice": {"hp": "19", "hsa": "0"}, "Bruno": {"hp": "19", "hsa": "0"},
+        "Chloé": {"hp": "16", "hsa": "0"})";
+    std::string liste = R"("Alice", "Bruno", "Chloé")";
+    for (int e = 10; e < 22; ++e) {
+        enseignants += ", \"E" + std::to_string(e) + R"(": {"hp": "18", "hsa": "2"})";
+        liste += ", \"E" + std::to_string(e) + "\"";
+    }
+    std::string niveaux = R"({"nom": "6e", "heures": 5.5, "groupes": 16, "max_par_enseignant": 3})";
+    for (const char* nom : {"5e", "4e", "3e", "2nde", "1re", "Tle"})
+        niveaux += std::string(R"(, {"nom": ")") + nom + R"(", "heures": 4.0, "groupes": 8, "max_par_enseignant": 3})";
+    return Preferences::parse("{\"enseignants\": {" + enseignants + "}, \"niveaux\": [" + niveaux +
+                              "], \"nb_niveaux_max_global\": 3, \"version\": \"2.0\", \"enseignants_liste\": [" +
+                              liste + "]}");
+}
+
 // Cancelled while the diagnosis runs: the whole launch is cancelled.
 TEST(LancerRecherche, AnnuleePendantLeDiagnostic) {
     BancContraintes banc;
-    banc.demarrer(test::departement());
+    banc.demarrer(departement_long_a_diagnostiquer());
     ModeleContraintes& m = banc.ouvrir();
     banc.case_niveau("Alice", "6e").max.ecrire("1");
     banc.case_niveau("Alice", "6e").fixe.ecrire(true);
