@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogues_banc.h"
 #include "exploration_reference.h"
 #include "export/export.h"
 #include "moteur/diagnostic.h"
@@ -61,22 +62,6 @@ struct Requete {
     NbNiveauxMax nb_max;
 };
 
-// A launch never shows anything here; a message means the fixture is broken.
-class DialoguesMuets : public DialoguesSansReponse {
-public:
-    void information(const std::string&, const std::string&) override {}
-    void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
-    void avertissement_detaille(const std::string& t, const std::string& m, const std::string&) override {
-        echouer(t, m);
-    }
-    void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
-
-private:
-    [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {
-        throw std::runtime_error(titre + " : " + message);
-    }
-};
-
 // Loads the department as the program does and launches the search through
 // the entry grid, so the request is exactly the one a user would send.
 Requete charger(const std::string& nom) {
@@ -86,7 +71,7 @@ Requete charger(const std::string& nom) {
     ModelePrincipal principal;
     principal.fichier_preferences = chemin;
     principal.mettre_a_jour_donnees();
-    DialoguesMuets dialogues;
+    DialoguesBanc dialogues;
     ModeleContraintes contraintes(principal, dialogues);
     contraintes.lancer_recherche();
     return {principal.contraintes_utilisateur, principal.niveaux_souhaites, principal.nb_niveaux_max_utilisateur};

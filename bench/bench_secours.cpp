@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogues_banc.h"
 #include "moteur/secours.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
@@ -30,22 +31,6 @@ using Horloge = std::chrono::steady_clock;
 double ms_depuis(Horloge::time_point debut) {
     return std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
 }
-
-// A message means the fixture is broken.
-class DialoguesBanc : public DialoguesSansReponse {
-public:
-    void information(const std::string&, const std::string&) override {}
-    void avertissement(const std::string& t, const std::string& m) override { echouer(t, m); }
-    void avertissement_detaille(const std::string& t, const std::string& m, const std::string&) override {
-        echouer(t, m);
-    }
-    void erreur(const std::string& t, const std::string& m) override { echouer(t, m); }
-
-private:
-    [[noreturn]] static void echouer(const std::string& titre, const std::string& message) {
-        throw std::runtime_error(titre + " : " + message);
-    }
-};
 
 // The request as the constraint window builds it, without searching.
 RequeteRecherche requete_de(const std::filesystem::path& chemin) {

@@ -92,4 +92,26 @@ void verifier_entrees_lues(const std::vector<std::string>& liste,
         });
 }
 
+std::optional<EnseignantsRecherche> enseignants_de_la_recherche(
+    const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
+    const std::optional<std::vector<std::string>>& enseignants_liste) {
+    const JeuDeDonnees& jd = jeu();
+    EnseignantsRecherche e{enseignants_liste ? *enseignants_liste : jd.enseignants, {}};
+    std::set<std::string> vus;
+    for (const std::string& nom : e.liste)
+        if (!vus.insert(nom).second)
+            throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
+    for (const std::string& nom : e.liste) e.possibles.push_back(get_nb_groupes_possibles(nom));
+    // Every teacher with a possible count needs its request entries for every level.
+    for (std::size_t i = 0; i < e.liste.size(); ++i)
+        if (!e.possibles[i].empty())
+            for (const std::string& niveau : jd.niveaux) contrainte_niveau(cu, e.liste[i], niveau);
+    for (const std::string& nom : e.liste)
+        if (!nnm.contains(nom) || !ns.contains(nom)) {
+            verifier_entrees_lues(e.liste, e.possibles, cu, ns, nnm);
+            return std::nullopt;
+        }
+    return e;
+}
+
 }  // namespace orvanel

@@ -11,6 +11,7 @@
 // Engine-internal.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,21 @@ namespace orvanel {
 void verifier_entrees_lues(const std::vector<std::string>& liste,
                            const std::vector<std::vector<std::int64_t>>& possibles, const ContraintesUtilisateur& cu,
                            const NiveauxSouhaites& ns, const NbNiveauxMax& nnm);
+
+// The teachers a search places, in the list's order, each with its possible
+// group counts.
+struct EnseignantsRecherche {
+    std::vector<std::string> liste;
+    std::vector<std::vector<std::int64_t>> possibles;
+};
+
+// The teachers of enseignants_liste (default jeu().enseignants) once the
+// request is checked as the search reads it: throws std::runtime_error for a
+// teacher named twice, for a teacher with a possible count but no entry of a
+// level, and as verifier_entrees_lues does. No value when a teacher lacks an
+// entry that the search would never read: then there is no solution.
+std::optional<EnseignantsRecherche> enseignants_de_la_recherche(
+    const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
+    const std::optional<std::vector<std::string>>& enseignants_liste);
 
 }  // namespace orvanel

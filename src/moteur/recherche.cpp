@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -1307,23 +1306,11 @@ std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& 
                                                   const std::optional<std::vector<std::string>>& enseignants_liste,
                                                   ControleRecherche& controle) {
     const JeuDeDonnees& jd = jeu();
-    const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
-    std::set<std::string> vus;
-    for (const std::string& nom : liste)
-        if (!vus.insert(nom).second)
-            throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
-
-    std::vector<std::vector<std::int64_t>> possibles;
-    for (const std::string& nom : liste) possibles.push_back(get_nb_groupes_possibles(nom));
-    // Every teacher with a possible count needs its request entries for every level.
-    for (std::size_t i = 0; i < liste.size(); ++i)
-        if (!possibles[i].empty())
-            for (const std::string& niveau : jd.niveaux) contrainte_niveau(contraintes_utilisateur, liste[i], niveau);
-    for (const std::string& nom : liste)
-        if (!nb_niveaux_max.contains(nom) || !niveaux_souhaites.contains(nom)) {
-            verifier_entrees_lues(liste, possibles, contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max);
-            return nullptr;
-        }
+    std::optional<EnseignantsRecherche> places =
+        enseignants_de_la_recherche(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste);
+    if (!places) return nullptr;
+    const std::vector<std::string>& liste = places->liste;
+    const std::vector<std::vector<std::int64_t>>& possibles = places->possibles;
 
     auto etat = std::make_shared<ListeSolutions::Contenu>();
     etat->niveaux = jd.niveaux;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,23 +63,15 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
                   const NbNiveauxMax& nb_niveaux_max, const std::optional<std::vector<std::string>>& enseignants_liste,
                   ControleRecherche& controle) {
     const JeuDeDonnees& jd = jeu();
-    const std::vector<std::string> liste = enseignants_liste ? *enseignants_liste : jd.enseignants;
-    std::set<std::string> vus;
-    for (const std::string& nom : liste)
-        if (!vus.insert(nom).second)
-            throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
     Espace e;
-    std::vector<std::vector<std::int64_t>> possibles;
-    for (const std::string& nom : liste) possibles.push_back(get_nb_groupes_possibles(nom));
-    for (std::size_t i = 0; i < liste.size(); ++i)
-        if (!possibles[i].empty())
-            for (const std::string& niveau : jd.niveaux) contrainte_niveau(contraintes_utilisateur, liste[i], niveau);
-    for (const std::string& nom : liste)
-        if (!nb_niveaux_max.contains(nom) || !niveaux_souhaites.contains(nom)) {
-            verifier_entrees_lues(liste, possibles, contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max);
-            e.sans_solution = true;
-            return e;
-        }
+    std::optional<EnseignantsRecherche> places =
+        enseignants_de_la_recherche(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste);
+    if (!places) {
+        e.sans_solution = true;
+        return e;
+    }
+    const std::vector<std::string>& liste = places->liste;
+    const std::vector<std::vector<std::int64_t>>& possibles = places->possibles;
     e.niveaux = jd.niveaux;
     for (const std::string& niveau : jd.niveaux) e.effectifs.push_back(jd.effectifs.at(niveau));
     for (const std::int64_t g : e.effectifs) {
