@@ -1319,6 +1319,11 @@ std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
         return resultat;
     }
     if (!etat_->denombrement) return {etat_->construire({})};
+    // Reserved at once, growing would move every solution built so far; up
+    // to a bound, since n may be far more than memory holds.
+    const std::optional<std::uint64_t> taille = taille_64();
+    const std::uint64_t attendues = taille ? std::min(n, *taille) : n;
+    resultat.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(attendues, std::uint64_t{1} << 16)));
     std::visit(
         [&](const auto& d) {
             premiers_chemins(
