@@ -391,27 +391,46 @@ std::vector<std::size_t> chemin_numero(const D& d, mpz_class i) {
     return chemin;
 }
 
-// Hands the first n solutions, in order, as allocation indices.
+// The next child of state e of teacher t with completions, by allocation j
+// or a later one: j becomes its allocation; false when there is none.
 template <class D>
-void premiers_chemins(const D& d, std::uint64_t n,
-                      const std::function<void(const std::vector<std::size_t>&)>& recevoir) {
-    std::vector<std::size_t> chemin;
-    std::function<void(std::size_t, const typename D::Position&)> parcourir = [&](std::size_t t,
-                                                                                  const typename D::Position& etat) {
-        if (t == d.nb_enseignants()) {
-            recevoir(chemin);
-            --n;
-            return;
+bool enfant_suivant_par_defaut(const D& d, std::size_t t, const typename D::Position& e, std::size_t& j,
+                               typename D::Position& sortie) {
+    for (; j < d.nb_choix(t); ++j)
+        if (d.enfant(t, e, j, sortie) && d.a_des_completions(t + 1, sortie)) return true;
+    return false;
+}
+
+// Hands the first n solutions, in order, as allocation indices: one
+// depth-first walk over the teachers that goes from each solution to the
+// next, skipping the children without completions.
+template <class D, class F>
+void premiers_chemins(const D& d, std::uint64_t n, F&& recevoir) {
+    if (n == 0 || d.total() == 0) return;
+    const std::size_t nb = d.nb_enseignants();
+    std::vector<std::size_t> chemin(nb, 0);
+    if (nb == 0) {
+        recevoir(chemin);
+        return;
+    }
+    // etats[t] is the state before teacher t; chemin[t] its allocation.
+    std::vector<typename D::Position> etats(nb + 1);
+    etats[0] = d.racine();
+    std::size_t t = 0;
+    for (;;) {
+        if (!d.enfant_suivant(t, etats[t], chemin[t], etats[t + 1])) {
+            if (t == 0) return;  // every solution handed
+            ++chemin[--t];
+            continue;
         }
-        typename D::Position enfant;
-        for (std::size_t j = 0; j < d.nb_choix(t) && n > 0; ++j) {
-            if (!d.enfant(t, etat, j, enfant) || !d.a_des_completions(t + 1, enfant)) continue;
-            chemin.push_back(j);
-            parcourir(t + 1, enfant);
-            chemin.pop_back();
+        if (t + 1 < nb) {
+            chemin[++t] = 0;
+            continue;
         }
-    };
-    if (n > 0 && d.total() > 0) parcourir(0, d.racine());
+        recevoir(chemin);
+        if (--n == 0) return;
+        ++chemin[t];
+    }
 }
 
 // Counts top-down, memoised per (teacher, remaining groups) in hash tables:
@@ -457,6 +476,9 @@ public:
     }
 
     bool a_des_completions(std::size_t t, const Position& e) const { return completions(t, e) != 0; }
+    bool enfant_suivant(std::size_t t, const Position& e, std::size_t& j, Position& sortie) const {
+        return enfant_suivant_par_defaut(*this, t, e, j, sortie);
+    }
     bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
         const NbCompletions c = completions(t, e);
         if (grands_.inferieur(i, c)) return true;
@@ -695,6 +717,12 @@ public:
             for (const Choix<Mot>& a : choix_[t]) compacts_.back().push_back(compacter(a.code));
             nb_choix_.push_back(choix_[t].size());
         }
+        if (nb > 0) {
+            controle.reserver(choix_[nb - 1].size() * sizeof(std::pair<Mot, std::size_t>),
+                              "la liste des répartitions codées");
+            for (std::size_t j = 0; j < choix_[nb - 1].size(); ++j) derniers_.emplace_back(compacts_[nb - 1][j], j);
+            std::sort(derniers_.begin(), derniers_.end());
+        }
         racine_ = {en_cle<Mot>(gabarit.coder(effectifs)), total_groupes, 0};
         racine_.indice = compacter(racine_.reste);
         couches_.resize(nb + 1);
@@ -852,6 +880,20 @@ public:
     }
 
     bool a_des_completions(std::size_t t, const Position& e) const { return comptes_de(t, e) != nullptr; }
+    // The last teacher's only children with completions take every group
+    // left: those whose compact index is the state's, looked up instead of
+    // trying every allocation.
+    bool enfant_suivant(std::size_t t, const Position& e, std::size_t& j, Position& sortie) const {
+        if (t + 1 != choix_.size()) return enfant_suivant_par_defaut(*this, t, e, j, sortie);
+        auto it = std::lower_bound(derniers_.begin(), derniers_.end(), std::pair<Mot, std::size_t>{e.indice, j});
+        for (; it != derniers_.end() && it->first == e.indice; ++it)
+            if (enfant(t, e, it->second, sortie) && a_des_completions(t + 1, sortie)) {
+                j = it->second;
+                return true;
+            }
+        j = choix_[t].size();
+        return false;
+    }
     bool choisir(std::size_t t, const Position& e, mpz_class& i) const {
         const Mot* c = comptes_de(t, e);
         if (c == nullptr) return false;
@@ -1188,6 +1230,8 @@ private:
     Coupes<Mot> coupes_;
     std::vector<std::vector<Choix<Mot>>> choix_;
     std::vector<std::vector<Mot>> compacts_;  // compact index of each allocation
+    // The last teacher's allocations by compact index, then allocation.
+    std::vector<std::pair<Mot, std::size_t>> derniers_;
     std::vector<std::size_t> nb_choix_;
     std::vector<Champ> champs_;
     std::vector<double> heures_champ_;               // hours of one group of each field's level
@@ -1275,6 +1319,11 @@ std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
         return resultat;
     }
     if (!etat_->denombrement) return {etat_->construire({})};
+    // Reserved at once, growing would move every solution built so far; up
+    // to a bound, since n may be far more than memory holds.
+    const std::optional<std::uint64_t> taille = taille_64();
+    const std::uint64_t attendues = taille ? std::min(n, *taille) : n;
+    resultat.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(attendues, std::uint64_t{1} << 16)));
     std::visit(
         [&](const auto& d) {
             premiers_chemins(

@@ -536,6 +536,22 @@ TEST_P(FormeClose, CompteExactEtPremieresSolutionsValides) {
     }
 }
 
+// The walk that hands the first solutions one after the other gives what
+// rebuilding each from its number gives, over long stretches that turn back
+// at every depth, and stops at the last solution.
+TEST_P(FormeClose, PremieresCommeLesSolutionsUneAUne) {
+    test::JeuPropre propre;
+    const FaconForcee facon(std::get<0>(GetParam()).facon);
+    const auto [attendu, r] = std::get<1>(GetParam()).preparer();
+    const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_EQ(s.taille(), attendu);
+    const std::uint64_t n = attendu < 2000 ? attendu.get_ui() : 2000;
+    const std::vector<Solution> premieres = s.premieres(n + 7);
+    ASSERT_EQ(premieres.size(), attendu < 2000 ? n : n + 7);
+    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(premieres[i], s[i]) << "solution " << i;
+    EXPECT_EQ(s.premieres(1), std::vector<Solution>(premieres.begin(), premieres.begin() + 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ChaqueFaconDeCompter, FormeClose,
     ::testing::Combine(toutes_les_facons,
