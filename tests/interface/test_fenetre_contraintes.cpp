@@ -145,6 +145,30 @@ private:
         return noms;
     }
 
+    // Launches a search that enters the given step and waits there to be
+    // cancelled; clicks "Annuler" once the progress dialog shows. Gives the
+    // dialog's text at that moment and the time limit the search received.
+    std::pair<QString, std::optional<std::chrono::milliseconds>> annuler_pendant(SuiviRecherche::Etape etape) {
+        std::optional<std::chrono::milliseconds> limite;
+        fenetre_->definir_recherche([&](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
+            limite = suivi.limite_temps();
+            suivi.definir_etape(etape);
+            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!suivi.annule()) throw std::runtime_error("jamais annulée");
+            throw RechercheAnnulee();
+        });
+        QString texte_pendant;
+        QTimer::singleShot(600, this, [&] {
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            QVERIFY(d != nullptr && d->isVisible());
+            texte_pendant = d->labelText();
+            QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        return {texte_pendant, limite};
+    }
+
 private slots:
     void init() { preparer(); }
     void cleanup() { nettoyer(); }
@@ -496,22 +520,7 @@ private slots:
     // "Annuler" stops it as it stops the search.
     void diagnostic_dans_la_meme_progression() {
         ouvrir();
-        fenetre_->definir_recherche([](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
-            suivi.definir_etape(SuiviRecherche::Etape::diagnostic);
-            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!suivi.annule()) throw std::runtime_error("jamais annulée");
-            throw RechercheAnnulee();
-        });
-        QString texte_pendant;
-        QTimer::singleShot(600, this, [&] {
-            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
-            QVERIFY(d != nullptr && d->isVisible());
-            texte_pendant = d->labelText();
-            QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-        });
-        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
-        QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_DIAGNOSTIC));
+        QCOMPARE(annuler_pendant(SuiviRecherche::Etape::diagnostic).first, q(TEXTE_PROGRESSION_DIAGNOSTIC));
         QCOMPARE(statut(), QString("Recherche annulée"));
         QVERIFY(dialogues_->appels.empty());
     }
@@ -520,22 +529,7 @@ private slots:
     // a stopped count says so in the same progress dialog.
     void secours_dans_la_meme_progression() {
         ouvrir();
-        std::optional<std::chrono::milliseconds> limite;
-        fenetre_->definir_recherche([&](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
-            limite = suivi.limite_temps();
-            suivi.definir_etape(SuiviRecherche::Etape::secours);
-            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            throw RechercheAnnulee();
-        });
-        QString texte_pendant;
-        QTimer::singleShot(600, this, [&] {
-            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
-            QVERIFY(d != nullptr && d->isVisible());
-            texte_pendant = d->labelText();
-            QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-        });
-        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        const auto [texte_pendant, limite] = annuler_pendant(SuiviRecherche::Etape::secours);
         QCOMPARE(limite, std::optional(LIMITE_TEMPS_DEFAUT));
         QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_SECOURS));
         QCOMPARE(statut(), QString("Recherche annulée"));
