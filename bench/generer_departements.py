@@ -4,7 +4,7 @@
 Each department is drawn from its own fixed seed, so running this script
 again rewrites the same files byte for byte:
 
-  e_lycee_16x6, f_lycee_16x7, g_lycee_16x8   16 teachers, 6 / 7 / 8 levels
+  e_lycee_16x6 ... k_lycee_16x10              16 teachers, 6 to 10 levels
   h_college_40, i_college_60                  40 / 60 teachers, 4 levels
 
 Shape: levels of 3 to 5.5 h, teachers at 9 to 18 h plus 0 to 4 HSA, a few
@@ -42,6 +42,8 @@ NIVEAUX_LYCEE = [
     ("Tle Expertes", 3.0, 2, False),
     ("Tle Complém.", 3.0, 2, False),
     ("1re Option", 3.5, 2, False),
+    ("Tle Option", 3.5, 2, False),
+    ("2nde SNT", 3.0, 3, False),
 ]
 NIVEAUX_COLLEGE = [
     ("6e", 5.5, 3, True),
@@ -160,6 +162,8 @@ DEPARTEMENTS = {
     "e_lycee_16x6": (1606, 16, NIVEAUX_LYCEE[:6]),
     "f_lycee_16x7": (1607, 16, NIVEAUX_LYCEE[:7]),
     "g_lycee_16x8": (1608, 16, NIVEAUX_LYCEE[:8]),
+    "j_lycee_16x9": (1609, 16, NIVEAUX_LYCEE[:9]),
+    "k_lycee_16x10": (1610, 16, NIVEAUX_LYCEE[:10]),
     "h_college_40": (4004, 40, NIVEAUX_COLLEGE),
     "i_college_60": (6006, 60, NIVEAUX_COLLEGE),
 }
