@@ -31,6 +31,19 @@ void ControleRecherche::verifier_annulation() const {
     }
 }
 
+void ControleRecherche::prevoir(double fait, double reste) const {
+    constexpr auto PREMIER_BILAN = std::chrono::seconds(1);
+    if (!echeance_ || !limite_ || !(fait > 0.0) || !(reste > 0.0)) return;
+    const Horloge::time_point maintenant = Horloge::now();
+    const auto ecoule = maintenant - debut_;
+    if (ecoule < PREMIER_BILAN) return;
+    const double restant = std::chrono::duration<double>(ecoule).count() * reste / fait;
+    if (restant <= std::chrono::duration<double>(*echeance_ - maintenant).count()) return;
+    throw LimiteDeTempsAtteinte("Le dénombrement exact dépasserait la limite de temps de " + duree_lisible(*limite_) +
+                                " : il est arrêté au bout de " +
+                                duree_lisible(std::chrono::duration_cast<std::chrono::milliseconds>(ecoule)) + ".");
+}
+
 void ControleRecherche::reserver(std::size_t octets, const char* quoi) {
     if (octets > budget_ || utilise_ > budget_ - octets) throw MemoireInsuffisante(message_memoire(quoi));
     utilise_ += octets;

@@ -39,6 +39,13 @@ public:
     // LimiteDeTempsAtteinte once the deadline has passed.
     void verifier_annulation() const;
 
+    // Throws LimiteDeTempsAtteinte, well before the deadline, when the work
+    // left at the pace of the work done so far would end past it: a count out
+    // of reach gives way early to an answer that can be had. fait and reste
+    // in any one unit; judged only after a second, so that a short search is
+    // never stopped on a first guess.
+    void prevoir(double fait, double reste) const;
+
     // Counts octets more as taken; throws MemoireInsuffisante, before the
     // caller allocates them, when that would pass the budget.
     void reserver(std::size_t octets, const char* quoi);
@@ -70,6 +77,7 @@ public:
 
 private:
     SuiviRecherche* suivi_;
+    Horloge::time_point debut_ = Horloge::now();
     std::optional<Horloge::time_point> echeance_;
     std::optional<std::chrono::milliseconds> limite_;  // as the message names it
     std::size_t budget_;

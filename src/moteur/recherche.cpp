@@ -777,6 +777,7 @@ public:
             }
             if (suivante.cles.empty()) break;
             statistiques_.etats += suivante.cles.size();
+            prevoir(t + 1, controle);
         }
 
         // For an index space small enough, the rank of each state of the
@@ -978,6 +979,27 @@ private:
     // Hours are summed in floating point: the bounds on them keep this
     // margin, so that rounding never cuts a state with completions.
     static constexpr double MARGE_HEURES = 1e-6;
+
+    // A pair costs this much more going back than going forward: a rank and
+    // an addition of counts against one bit set. Measured from 1.5 to 2;
+    // the lower end, so that a count that would end in time is not stopped.
+    static constexpr double COUT_RETOUR = 1.5;
+
+    // After the forward pass has reached layer t: the work left guessed from
+    // the pairs tried so far. The layers left are taken to shrink steadily
+    // from the last one to the end, as the bounds of the teachers left make
+    // them do; while layers still grow this guesses low, which errs on the
+    // side of counting on. Every pair is tried again going back.
+    void prevoir(std::size_t t, ControleRecherche& controle) const {
+        const std::size_t nb = choix_.size();
+        const double taille = static_cast<double>(couches_[t].cles.size());
+        double avant = 0.0;
+        for (std::size_t u = t; u < nb; ++u)
+            avant +=
+                taille * static_cast<double>(nb - u) / static_cast<double>(nb - t) * static_cast<double>(nb_choix_[u]);
+        const auto fait = static_cast<double>(statistiques_.transitions);
+        controle.prevoir(fait, avant + COUT_RETOUR * (fait + avant));
+    }
 
     // Whether the child handed to a callback without branches fits.
     struct Convient {

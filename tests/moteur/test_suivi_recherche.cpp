@@ -215,6 +215,31 @@ TEST(BudgetMemoire, TaillesLisibles) {
         EXPECT_EQ(taille_lisible(c.octets), c.texte) << c.octets;
 }
 
+// The guess from the pace of the work done: never in the first second, never
+// without a time limit, and then only when the work left would end past the
+// deadline.
+TEST(LimiteDeTemps, UnTravailQuiFiniraitTropTardS_arreteAvantL_echeance) {
+    SuiviRecherche limite;
+    limite.definir_limite_temps(std::chrono::seconds(60));
+    const ControleRecherche controle(&limite);
+    const ControleRecherche sans_limite(nullptr);
+    EXPECT_NO_THROW(controle.prevoir(1, 1e9)) << "moins d'une seconde après le début";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    EXPECT_NO_THROW(controle.prevoir(1, 1));
+    EXPECT_NO_THROW(controle.prevoir(0, 1e9)) << "rien de fait : pas d'allure connue";
+    EXPECT_NO_THROW(sans_limite.prevoir(1, 1e9));
+    try {
+        controle.prevoir(1, 1000);
+        ADD_FAILURE() << "mille fois le travail fait ne tient pas dans la minute";
+    } catch (const LimiteDeTempsAtteinte& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Le dénombrement exact dépasserait la limite de temps de 60 s : il est "
+                                              "arrêté au bout de ",
+                                              0),
+                  0u)
+            << e.what();
+    }
+}
+
 TEST(Progression, CroitJusqu_aUnQuandLaRechercheAboutit) {
     test::JeuPropre propre;
     departement_sans_fiches({5.5, 4.0, 4.0, 3.5}, 8, 7);
