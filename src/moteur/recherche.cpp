@@ -636,24 +636,24 @@ inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
     return mpz_roinit_n(&vue, reinterpret_cast<const mp_limb_t*>(m), static_cast<mp_size_t>(n));
 }
 
-// Counts layer by layer over the teachers, with the states of each layer in
-// a sorted array of compact indices (the remaining groups of each level as
-// one digit of a mixed-radix number, level l in base groups_l + 1: no index
-// is wasted, and the index stays linear, so that a child's index is its
-// parent's minus its allocation's whenever no level runs short). Going forward, the children of a
-// block of states are marked in one bitmap of the index space, allocation
-// by allocation: the children of sorted states by one allocation are sorted
-// too, so the marks go forward through memory; the marked bits, read in
-// order and kept when the next teachers can finish them (groups of each
-// level, groups in all and hours, both ways), are the next layer. Going back
-// from the last teacher, the completions of each state are the sum of its
-// children's, found by rank in the next layer (a plain array of ranks, or
-// the bitmap and a count of bits before each word), again block by block
-// and allocation by allocation, without branches in the inner loops. Each
-// layer's counts take the words that its next layer's largest count times
-// its number of allocations needs. States without completions are then
-// dropped. Only for departments whose levels fit one word and whose index
-// space is small enough for a bitmap.
+// Counts layer by layer over the teachers, with the states of each layer in a
+// sorted array of compact indices (the remaining groups of each level as one
+// digit of a mixed-radix number, level l in base groups_l + 1: no index is
+// wasted, and the index stays linear, so that a child's index is its parent's
+// minus its allocation's whenever no level runs short). Going forward, the
+// children of a block of states are marked in one bitmap of the index space,
+// allocation by allocation: the children of sorted states by one allocation
+// are sorted too, so the marks go forward through memory; the marked bits,
+// read in order and kept when the next teachers can finish them (groups of
+// each level, groups in all and hours, both ways), are the next layer. Going
+// back from the last teacher, the completions of each state are the sum of
+// its children's, found by rank in the next layer (a plain array of ranks, or
+// the bitmap and a count of bits before each word), again block by block and
+// allocation by allocation, without branches in the inner loops. Each layer's
+// counts take the words that its next layer's largest count times its number
+// of allocations needs. States without completions are then dropped. Only for
+// departments whose levels fit one word and whose index space is small enough
+// for a bitmap.
 class DenombrementCouches {
 public:
     struct Position {
