@@ -212,7 +212,7 @@ double memoire_comptage_mo(const std::string& nom) {
 }
 
 const std::vector<std::string> DEPARTEMENTS_GENERES = {"e_lycee_16x6", "f_lycee_16x7", "g_lycee_16x8", "h_college_40",
-                                                       "i_college_60"};
+                                                       "i_college_60", "j_lycee_16x9", "k_lycee_16x10"};
 
 // One count as the program runs it, with its own time limit: what the child
 // hands back through its pipe.

@@ -636,22 +636,24 @@ inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
     return mpz_roinit_n(&vue, reinterpret_cast<const mp_limb_t*>(m), static_cast<mp_size_t>(n));
 }
 
-// Counts layer by layer over the teachers, with the states of each layer in
-// a sorted array of compact indices (each level's remaining groups in just
-// the bits its count needs, no guard bit). Going forward, the children of a
-// block of states are marked in one bitmap of the index space, allocation
-// by allocation: the children of sorted states by one allocation are sorted
-// too, so the marks go forward through memory; the marked bits, read in
-// order and kept when the next teachers can finish them (groups of each
-// level, groups in all and hours, both ways), are the next layer. Going back
-// from the last teacher, the completions of each state are the sum of its
-// children's, found by rank in the next layer (a plain array of ranks, or
-// the bitmap and a count of bits before each word), again block by block
-// and allocation by allocation, without branches in the inner loops. Each
-// layer's counts take the words that its next layer's largest count times
-// its number of allocations needs. States without completions are then
-// dropped. Only for departments whose levels fit one word and whose index
-// space is small enough for a bitmap.
+// Counts layer by layer over the teachers, with the states of each layer in a
+// sorted array of compact indices (the remaining groups of each level as one
+// digit of a mixed-radix number, level l in base groups_l + 1: no index is
+// wasted, and the index stays linear, so that a child's index is its parent's
+// minus its allocation's whenever no level runs short). Going forward, the
+// children of a block of states are marked in one bitmap of the index space,
+// allocation by allocation: the children of sorted states by one allocation
+// are sorted too, so the marks go forward through memory; the marked bits,
+// read in order and kept when the next teachers can finish them (groups of
+// each level, groups in all and hours, both ways), are the next layer. Going
+// back from the last teacher, the completions of each state are the sum of
+// its children's, found by rank in the next layer (a plain array of ranks, or
+// the bitmap and a count of bits before each word), again block by block and
+// allocation by allocation, without branches in the inner loops. Each layer's
+// counts take the words that its next layer's largest count times its number
+// of allocations needs. States without completions are then dropped. Only for
+// departments whose levels fit one word and whose index space is small enough
+// for a bitmap.
 class DenombrementCouches {
 public:
     struct Position {
@@ -660,17 +662,22 @@ public:
         std::uint64_t indice;
     };
 
-    static std::size_t bits_indice(const Comptes& effectifs) {
-        std::size_t bits = 0;
-        for (const std::int64_t e : effectifs)
-            bits += static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 0))));
-        return bits;
+    // The number of compact indices, or MAX_INDICES + 1 when there are more.
+    static std::uint64_t taille_indices(const Comptes& effectifs) {
+        std::uint64_t taille = 1;
+        for (const std::int64_t e : effectifs) {
+            const std::uint64_t base = static_cast<std::uint64_t>(std::max<std::int64_t>(e, 0)) + 1;
+            if (base > MAX_INDICES) return MAX_INDICES + 1;
+            taille *= base;  // both factors at most 2^30: no overflow
+            if (taille > MAX_INDICES) return MAX_INDICES + 1;
+        }
+        return taille;
     }
     // Below this many states a layer takes less time than starting a thread.
     static constexpr std::size_t SEUIL_DEUX_FILS = 16384;
 
     static bool convient(const Gabarit& gabarit, const Comptes& effectifs) {
-        return gabarit.gardes.size() <= 1 && bits_indice(effectifs) <= MAX_BITS_INDICE;
+        return gabarit.gardes.size() <= 1 && taille_indices(effectifs) <= MAX_INDICES;
     }
 
     // deux_fils: from which layer size the work of a layer is split between
@@ -684,14 +691,16 @@ public:
         : coupes_(gabarit, effectifs, affectations, controle),
           choix_(coder_choix<Mot>(gabarit, affectations, controle)),
           deux_fils_(deux_fils) {
-        unsigned compact = 0;
+        // Levels without groups have no field: every base is at least 2.
+        std::uint64_t pas = 1;
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
-            const auto largeur =
-                static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]])));
-            champs_.push_back({gabarit.decalage[f], compact, (Mot{1} << largeur) - 1});
-            compact += largeur;
+            const auto effectif = static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]);
+            const auto largeur = static_cast<unsigned>(std::bit_width(effectif));
+            const auto base = static_cast<std::uint32_t>(effectif + 1);
+            champs_.push_back({gabarit.decalage[f], (Mot{1} << largeur) - 1, pas, base, ~Mot{0} / base + 1});
+            pas *= base;
         }
-        bits_ = compact;
+        taille_ = pas;
         for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) heures_champ_.push_back(heures[gabarit.niveau[f]]);
         const std::size_t nb = choix_.size();
         // The hours the teachers from t on take at least and at most.
@@ -734,7 +743,7 @@ public:
             if (h < heures_min_[0] || h > heures_max_[0]) return;
         }
 
-        Marques marques(bits_, controle, "la table des couches du dénombrement", deux_fils_.has_value());
+        Marques marques(taille_, controle, "la table des couches du dénombrement", deux_fils_.has_value());
         std::vector<Mot>& bitmap = marques.bits;
         std::vector<Mot>& bitmap_second = marques.bits_second;
         auto avancer = [&](double f) { controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * f); };
@@ -784,10 +793,9 @@ public:
         // next layer (plus one, 0 for none) in a plain array: one load per
         // child instead of the bitmap, its rank and a bit count.
         std::vector<std::uint32_t> directs;
-        if (rangs_directs && bits_ <= MAX_BITS_RANGS_DIRECTS) {
-            controle.reserver((std::size_t{1} << bits_) * sizeof(std::uint32_t),
-                              "la table des couches du dénombrement");
-            directs.assign(std::size_t{1} << bits_, 0);
+        if (rangs_directs && taille_ <= MAX_RANGS_DIRECTS) {
+            controle.reserver(taille_ * sizeof(std::uint32_t), "la table des couches du dénombrement");
+            directs.assign(taille_, 0);
         }
 
         // The end of the list: only the state with every group handed out.
@@ -913,7 +921,7 @@ public:
         std::vector<std::vector<mpz_class>> resultat(nb);
         for (std::size_t t = 0; t < nb; ++t) resultat[t].resize(choix_[t].size());
         if (total_ == 0) return resultat;
-        Marques marques(bits_, controle, "la synthèse");
+        Marques marques(taille_, controle, "la synthèse");
         std::uint64_t transitions = 0;
         const std::size_t largeur_somme = largeur_produit(nb_choix_, 0, nb) + 2;
         std::vector<Mot> chemins{1}, suivants, produit(largeur_somme);
@@ -967,15 +975,16 @@ public:
     }
 
 private:
-    // A bitmap of 2^28 bits takes 32 Mo, and its ranks 16 Mo more.
-    static constexpr std::size_t MAX_BITS_INDICE = 28;
+    // A bitmap of 2^30 bits takes 128 Mo (twice with two threads), and its
+    // ranks 64 Mo more; the keys of 32 bits hold every index.
+    static constexpr std::uint64_t MAX_INDICES = std::uint64_t{1} << 30;
     // States expanded at once: their children by every allocation are worked
     // out before the next block, so the block stays in the first cache.
     static constexpr std::size_t BLOC = 1024;
     static constexpr std::size_t ECHANTILLON = 32;
     // 2^20 ranks of 4 octets: 4 Mo, which the caches still hold; a larger
     // array is slower than the far denser bitmap.
-    static constexpr std::size_t MAX_BITS_RANGS_DIRECTS = 20;
+    static constexpr std::uint64_t MAX_RANGS_DIRECTS = std::uint64_t{1} << 20;
     // Hours are summed in floating point: the bounds on them keep this
     // margin, so that rounding never cuts a state with completions.
     static constexpr double MARGE_HEURES = 1e-6;
@@ -1005,9 +1014,15 @@ private:
     struct Convient {
         bool ok;
     };
+    // A level's field in the wide key (decalage, masque) and its digit in
+    // the compact index: pas = the product of the bases before it, and
+    // inverse = 2^64 / base rounded up, which divides any 32-bit index by
+    // base exactly with one multiplication.
     struct Champ {
-        unsigned decalage, compact;
-        Mot masque;
+        unsigned decalage;
+        Mot masque, pas;
+        std::uint32_t base;
+        Mot inverse;
     };
     // The bitmap of one layer over the index space, with the number of
     // states before each of its words.
@@ -1016,12 +1031,11 @@ private:
         std::vector<Mot> bits_second;  // the second thread's marks, when it marks
         std::vector<std::uint32_t> rangs;
 
-        Marques(std::size_t bits_indice, ControleRecherche& controle, const char* quoi, bool second = false)
-            : octets_(((std::size_t{1} << bits_indice) + 63) / 64 *
-                      (sizeof(Mot) * (second ? 2 : 1) + sizeof(std::uint32_t))),
+        Marques(std::size_t taille, ControleRecherche& controle, const char* quoi, bool second = false)
+            : octets_((taille + 63) / 64 * (sizeof(Mot) * (second ? 2 : 1) + sizeof(std::uint32_t))),
               controle_(controle) {
             controle.reserver(octets_, quoi);
-            bits.assign(((std::size_t{1} << bits_indice) + 63) / 64, 0);
+            bits.assign((taille + 63) / 64, 0);
             if (second) bits_second.assign(bits.size(), 0);
             rangs.assign(bits.size(), 0);
         }
@@ -1067,16 +1081,20 @@ private:
 
     Mot compacter(Mot reste) const {
         Mot c = 0;
-        for (const Champ& f : champs_) c |= ((reste >> f.decalage) & f.masque) << f.compact;
+        for (const Champ& f : champs_) c += ((reste >> f.decalage) & f.masque) * f.pas;
         return c;
     }
+    // Digit by digit from the lowest, each a division by a multiplication.
     Mot deployer(Mot compact, std::int64_t& somme, double& heures) const {
         Mot r = 0;
         somme = 0;
         heures = 0.0;
+        auto c = static_cast<std::uint32_t>(compact);
         for (std::size_t i = 0; i < champs_.size(); ++i) {
             const Champ& f = champs_[i];
-            const Mot v = (compact >> f.compact) & f.masque;
+            const auto q = static_cast<std::uint32_t>((static_cast<MotDouble>(f.inverse) * c) >> 64);
+            const Mot v = c - q * f.base;
+            c = q;
             r |= v << f.decalage;
             somme += static_cast<std::int64_t>(v);
             heures += heures_champ_[i] * static_cast<double>(v);
@@ -1259,7 +1277,7 @@ private:
     std::vector<double> heures_champ_;               // hours of one group of each field's level
     std::vector<std::vector<double>> heures_choix_;  // hours of each allocation
     std::vector<double> heures_min_, heures_max_;
-    unsigned bits_ = 0;
+    std::uint64_t taille_ = 1;  // of the compact index space
     Position racine_{};
     std::vector<Couche> couches_;
     std::optional<std::size_t> deux_fils_;

@@ -519,6 +519,22 @@ FormeConnue binomial(unsigned long n, unsigned long k) {
     return {c, test::requete_libre()};
 }
 
+// Eight levels of 8 groups in a ring, teacher e of 8 h only on levels e and
+// e + 1: each teacher takes as many groups of its first level as the one
+// before, so 9 solutions. The remaining groups index 9^8 states, past the
+// low digits of the index.
+FormeConnue anneau_de_huit() {
+    std::vector<Niveau> table;
+    for (int l = 0; l < 8; ++l) table.push_back(test::niveau("N" + std::to_string(l), 1.0, 8, 8));
+    jeu().definir_niveaux(table);
+    for (int e = 0; e < 8; ++e) test::ajouter_enseignant("E" + std::to_string(e), 8, 0);
+    test::Requete r = test::requete_libre(2);
+    for (int e = 0; e < 8; ++e)
+        for (int l = 0; l < 8; ++l)
+            if (l != e && l != (e + 1) % 8) r.contraintes["E" + std::to_string(e)]["N" + std::to_string(l)].max = 0;
+    return {9, r};
+}
+
 class FormeClose : public ::testing::TestWithParam<std::tuple<Facon, CasFormeClose>> {};
 
 TEST_P(FormeClose, CompteExactEtPremieresSolutionsValides) {
@@ -552,12 +568,31 @@ TEST_P(FormeClose, PremieresCommeLesSolutionsUneAUne) {
     EXPECT_EQ(s.premieres(1), std::vector<Solution>(premieres.begin(), premieres.begin() + 1));
 }
 
+// The ring's 9^8 indices fit the layers' bitmap: asked for, they count it,
+// rather than the table, and hold the bitmap of every index.
+TEST(FormeCloseParCouches, AnneauDeHuitNiveaux) {
+    test::JeuPropre propre;
+    for (const FaconDeCompter f : {FaconDeCompter::couches, FaconDeCompter::table_a_un_mot}) {
+        const FaconForcee facon(f);
+        jeu() = JeuDeDonnees{};
+        const auto [attendu, r] = anneau_de_huit();
+        const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        ASSERT_EQ(s.taille(), attendu);
+        const std::size_t bitmap = 43046721 / 8;  // 9^8 bits
+        if (f == FaconDeCompter::couches)
+            EXPECT_GE(s.statistiques().octets_max, bitmap);
+        else
+            EXPECT_LT(s.statistiques().octets_max, bitmap);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ChaqueFaconDeCompter, FormeClose,
     ::testing::Combine(toutes_les_facons,
                        ::testing::Values(CasFormeClose{"dix_paires", dix_paires},
                                          CasFormeClose{"c_30_15", [] { return binomial(30, 15); }},
-                                         CasFormeClose{"c_70_35_au_dela_de_64_bits", [] { return binomial(70, 35); }})),
+                                         CasFormeClose{"c_70_35_au_dela_de_64_bits", [] { return binomial(70, 35); }},
+                                         CasFormeClose{"anneau_de_huit_niveaux", anneau_de_huit})),
     [](const auto& info) { return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom; });
 
 }  // namespace

@@ -120,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(CheminsLongs, AnnulationDepuisUnAutreThread,
                                          return test::requete_libre();
                                      },
                                      DEBUT_DU_COMPTAGE},
-                             // Eight levels of 11 groups: too many indices for the layers' bitmap, one word of bits.
+                             // Nine levels of 11 groups: too many indices (12^9) for the layers'
+                             // bitmap, one word of bits.
                              CasLong{"comptage_par_table_a_un_mot",
                                      [] {
-                                         departement_sans_fiches({5.5, 5.0, 4.5, 4.0, 3.5, 3.0, 2.5, 2.0}, 11, 20);
+                                         departement_sans_fiches({5.5, 5.0, 4.5, 4.0, 3.5, 3.0, 2.5, 2.0, 1.5}, 11, 20);
                                          return test::requete_libre();
                                      },
                                      DEBUT_DU_COMPTAGE},
