@@ -12,7 +12,8 @@
 // included, one count in a child process stopped after ORVANEL_BENCH_LIMITE_S
 // seconds (default 30), best of ORVANEL_BENCH_REPETITIONS runs (default 1):
 //   comptage/NAME solutions=N ms=T cpu_processus_ms=C|arret=temps|arret=memoire memoire_max_mo=M etats=E
-//        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B synthese_ms=S
+//        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B premieres1000_suivantes_ms=B2
+//        synthese_ms=S
 // (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
 // only this department's)
 // then the CSV report of the largest department, which details 1000 solutions:
@@ -218,7 +219,7 @@ const std::vector<std::string> DEPARTEMENTS_GENERES = {"e_lycee_16x6", "f_lycee_
 // hands back through its pipe.
 struct Mesure {
     enum Issue : int { compte, arret_temps, arret_memoire, echec } issue = echec;
-    double ms = 0, premieres_ms = 0, synthese_ms = 0;
+    double ms = 0, premieres_ms = 0, premieres_suivantes_ms = 0, synthese_ms = 0;
     StatistiquesComptage statistiques;
     char solutions[128] = {};
     double memoire_mo = 0;  // filled in by the parent
@@ -249,11 +250,19 @@ Mesure mesurer(const std::string& nom, double limite_s) {
             m.issue = Mesure::compte;
             m.statistiques = s.statistiques();
             std::snprintf(m.solutions, sizeof m.solutions, "%s", s.taille().get_str().c_str());
-            const auto avant = std::chrono::steady_clock::now();
-            auto premieres = s.premieres(1000);
-            benchmark::DoNotOptimize(premieres);
-            m.premieres_ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant).count();
+            // The first call also takes the pages of fresh memory; the next
+            // ones, the best of five, what browsing again costs.
+            for (int essai = 0; essai < 6; ++essai) {
+                const auto avant = std::chrono::steady_clock::now();
+                auto premieres = s.premieres(1000);
+                benchmark::DoNotOptimize(premieres);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant).count();
+                if (essai == 0)
+                    m.premieres_ms = ms;
+                else if (essai == 1 || ms < m.premieres_suivantes_ms)
+                    m.premieres_suivantes_ms = ms;
+            }
             const auto avant_synthese = std::chrono::steady_clock::now();
             try {
                 Synthese synthese = s.synthese(&suivi);
@@ -335,10 +344,11 @@ void imprimer_comptages() {
             const StatistiquesComptage& st = m.statistiques;
             std::printf(
                 " etats=%ju transitions=%ju ns_par_transition=%.2f tables_mo=%.1f premieres1000_ms=%.3f "
-                "synthese_ms=%.1f",
+                "premieres1000_suivantes_ms=%.3f synthese_ms=%.1f",
                 static_cast<std::uintmax_t>(st.etats), static_cast<std::uintmax_t>(st.transitions),
                 st.transitions ? m.ms * 1e6 / static_cast<double>(st.transitions) : 0.0,
-                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.synthese_ms);
+                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.premieres_suivantes_ms,
+                m.synthese_ms);
         }
         std::printf("\n");
         std::fflush(stdout);
