@@ -216,6 +216,12 @@ std::optional<std::uint64_t> lire_nombre_a_afficher(const std::string& texte) {
 }
 
 // CLI11's own messages are English; the main ones are said again in French.
+// A refused command line: the reason, where to read the usage, and its code.
+int refuser(const std::string& raison) {
+    std::cerr << raison << "\nVoir « orvanel-recherche --help ».\n";
+    return LIGNE_DE_COMMANDE;
+}
+
 std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& app) {
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) return "Argument manquant : le fichier de préférences.";
     if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
@@ -310,17 +316,14 @@ int executer(int argc, char** argv) {
         std::cout << version << '\n';
         return SUCCES;
     } catch (const CLI::ParseError& e) {
-        std::cerr << message_ligne_de_commande(e, app) << "\nVoir « orvanel-recherche --help ».\n";
-        return LIGNE_DE_COMMANDE;
+        return refuser(message_ligne_de_commande(e, app));
     }
 
     std::uint64_t a_afficher = 0;
     if (a.afficher) {
         auto n = lire_nombre_a_afficher(*a.afficher);
         if (!n) {
-            std::cerr << "--afficher attend un nombre entier positif ou nul : " << *a.afficher
-                      << "\nVoir « orvanel-recherche --help ».\n";
-            return LIGNE_DE_COMMANDE;
+            return refuser("--afficher attend un nombre entier positif ou nul : " + *a.afficher);
         }
         a_afficher = *n;
     }
@@ -329,18 +332,14 @@ int executer(int argc, char** argv) {
     if (a.limite_temps) {
         limite_temps = lire_secondes(*a.limite_temps);
         if (!limite_temps) {
-            std::cerr << "--limite-temps attend un nombre de secondes positif ou nul : " << *a.limite_temps
-                      << "\nVoir « orvanel-recherche --help ».\n";
-            return LIGNE_DE_COMMANDE;
+            return refuser("--limite-temps attend un nombre de secondes positif ou nul : " + *a.limite_temps);
         }
     }
     std::size_t budget = BUDGET_MEMOIRE_DEFAUT;
     if (a.memoire) {
         auto taille = lire_taille_memoire(*a.memoire);
         if (!taille) {
-            std::cerr << "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " << *a.memoire
-                      << "\nVoir « orvanel-recherche --help ».\n";
-            return LIGNE_DE_COMMANDE;
+            return refuser("--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " + *a.memoire);
         }
         budget = *taille;
     }
@@ -349,9 +348,7 @@ int executer(int argc, char** argv) {
     for (const std::string& texte : a.fixer) {
         auto lue = lire_epingle(texte);
         if (!lue) {
-            std::cerr << "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " << texte
-                      << "\nVoir « orvanel-recherche --help ».\n";
-            return LIGNE_DE_COMMANDE;
+            return refuser("--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " + texte);
         }
         epingles_lues.push_back(std::move(*lue));
     }
