@@ -8,7 +8,7 @@ paquets=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n desktop-file-utils man-db
     clang-14 libclang-rt-14-dev
-    xvfb xauth fonts-noto-color-emoji
+    xvfb xauth fonts-noto-color-emoji locales
 )
 manquants=()
 for p in "${paquets[@]}"; do
@@ -19,4 +19,21 @@ if [ ${#manquants[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
     $sudo_cmd apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${manquants[@]}"
+fi
+
+# The tests run under the French, German and American locales too: the program must write the same
+# bytes whatever the desktop's language.
+locales_voulues=(fr_FR.UTF-8 de_DE.UTF-8 en_US.UTF-8)
+locales_manquantes=()
+for l in "${locales_voulues[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || locales_manquantes+=("$l")
+done
+if [ ${#locales_manquantes[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    for l in "${locales_manquantes[@]}"; do
+        $sudo_cmd sed -i "s/^# *\(${l} UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^${l} UTF-8" /etc/locale.gen || echo "${l} UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+    done
+    $sudo_cmd locale-gen
 fi

@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "interface/application.h"
 #include "interface/fenetre_principale.h"
-#include "interface/traduction_qt.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QTranslator traduction;
-    orvanel::installer_traduction_qt(traduction);
+    orvanel::preparer_application(traduction);
 
     orvanel::FenetrePrincipale fenetre;
     fenetre.show();

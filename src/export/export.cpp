@@ -54,6 +54,26 @@ std::string garder_caracteres_nom(const std::string& texte) {
 
 }  // namespace
 
+std::string nom_fichier_preferences_suggere(const std::string& matiere, const std::string& etablissement) {
+    // A part keeps at most this many bytes, cut on a character boundary, so
+    // that the name stays well under the 255 bytes a file system allows.
+    constexpr std::size_t PART_MAX = 80;
+    std::string nom;
+    for (const std::string* texte : {&matiere, &etablissement}) {
+        std::string part = garder_caracteres_nom(*texte);
+        if (part.size() > PART_MAX) {
+            std::size_t fin = PART_MAX;
+            while (fin > 0 && (static_cast<unsigned char>(part[fin]) & 0xC0) == 0x80) --fin;
+            part.resize(fin);
+        }
+        const auto debut = part.find_first_not_of(' ');
+        if (debut == std::string::npos) continue;
+        part = part.substr(debut, part.find_last_not_of(' ') - debut + 1);
+        nom += (nom.empty() ? "" : "_") + part;
+    }
+    return (nom.empty() ? std::string("departement") : nom) + ".json";
+}
+
 DateHeure date_heure_locale() {
     const std::time_t maintenant = std::time(nullptr);
     std::tm local{};
@@ -83,10 +103,10 @@ std::string horaire_rapport(const Enseignant& e) {
 
 std::optional<std::string> repartition_rapport(const Enseignant& e) {
     if (!e.contrainte_repartition || e.contrainte_repartition->empty()) return std::nullopt;
-    const std::vector<Nombre>& blocs = *e.contrainte_repartition;
-    if (blocs.size() < 2)
-        throw std::runtime_error("Enseignant « " + e.nom + " » : la contrainte de répartition n'a qu'un bloc");
-    return forme_simple(blocs[0]) + "h + " + forme_simple(blocs[1]) + "h";
+    std::string texte;
+    for (const Nombre& bloc : *e.contrainte_repartition)
+        texte += (texte.empty() ? "" : " + ") + forme_simple(bloc) + "h";
+    return texte;
 }
 
 const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,

@@ -46,12 +46,16 @@ std::string date_rapport(const DateHeure& d);
 std::string get_nom_fichier_defaut(const std::string& extension, const std::string& matiere = "",
                                    const DateHeure& date = date_heure_locale());
 
+// The name offered when the user's preferences must go to a new file:
+// "<matière>_<établissement>.json" with the characters get_nom_fichier_defaut
+// keeps, an empty part left out, "departement.json" when both are empty.
+std::string nom_fichier_preferences_suggere(const std::string& matiere, const std::string& etablissement);
+
 inline constexpr int LIMITE_SOLUTIONS_TEXTE = 50;
 inline constexpr int LIMITE_SOLUTIONS_CSV = 1000;
 
 // The text report, lines ended by '\n'. niveaux_souhaites and
 // nb_niveaux_max_utilisateur are part of the request but are not written.
-// Throws std::runtime_error when a teacher's block split has fewer than two blocks.
 void ecrire_rapport_texte(std::ostream& sortie, const ListeSolutions& solutions,
                           const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
                           const std::string& matiere, const DateHeure& date);

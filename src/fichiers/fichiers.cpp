@@ -162,6 +162,19 @@ std::string lire_fichier(const fs::path& chemin, std::uintmax_t taille_max) {
     return contenu;
 }
 
+bool remplacable(const fs::path& chemin) {
+    if (chemin.empty() || !chemin.has_filename()) return false;
+    const fs::path cible = cible_reelle(chemin);
+    // Missing directories are created by the writer: the first one that exists decides.
+    fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
+    std::error_code ec;
+    while (!fs::exists(dossier, ec) && dossier.has_parent_path() && dossier.parent_path() != dossier)
+        dossier = dossier.parent_path();
+    // Anything else than a denied permission is left for the writer to report.
+    if (fs::is_directory(dossier, ec) && ::access(dossier.c_str(), W_OK | X_OK) != 0 && errno == EACCES) return false;
+    return ::access(cible.c_str(), W_OK) == 0 || errno != EACCES;
+}
+
 void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, bool creer_dossiers) {
     const std::string creer = "Impossible de créer le fichier";
     const std::string ecrire = "Impossible d'écrire le fichier";

@@ -46,4 +46,11 @@ std::string lire_fichier(const std::filesystem::path& chemin, std::uintmax_t tai
 void ecrire_fichier_atomique(const std::filesystem::path& chemin, std::string_view contenu,
                              bool creer_dossiers = false);
 
+// False when a permission stops this process from replacing chemin (or the
+// file a symbolic link leads to) as ecrire_fichier_atomique does: its
+// directory (or the first of its parents that exists) is not writable, or the
+// file exists and is read-only, although its directory would allow the
+// replacement. Other obstacles are left to the writer to report.
+bool remplacable(const std::filesystem::path& chemin);
+
 }  // namespace orvanel

@@ -31,6 +31,7 @@
 
 #include "interface/credits.h"
 #include "interface/fenetre_principale.h"
+#include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
 #include "moteur/secours.h"
@@ -244,6 +245,7 @@ FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues& 
     resize(1300, 800);
     setMinimumSize(1000, 600);
     creer_widgets();
+    reglages::suivre_geometrie(*this, QStringLiteral("contraintes"));
 
     // The model built and filled its grid already; from here on the view follows it.
     modele_->sur_etat = [this] { refleter_etat(); };
@@ -298,6 +300,7 @@ void FenetreContraintes::creer_menus() {
     fichier->setObjectName("menu_fichier");
     fichier->setTearOffEnabled(false);
     action(fichier, "action_ouvrir", QStringLiteral("📂 Ouvrir les préférences..."), [m] { m->ouvrir_preferences(); });
+    reglages::ajouter_menu_recents(*fichier, [m](const std::filesystem::path& f) { m->ouvrir_fichier(f); });
     action(fichier, "action_enregistrer", QStringLiteral("💾 Enregistrer les préférences"),
            [m] { m->sauvegarder_preferences(); });
     action(fichier, "action_enregistrer_sous", QStringLiteral("💾 Enregistrer sous..."), [m] { m->sauvegarder_sous(); });

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_resultats.h"
+#include "interface/reglages.h"
 #include "interface/styles.h"
 
 namespace orvanel {
@@ -77,8 +79,15 @@ int hauteur_lignes(const QTreeWidget& table, int lignes) {
 
 DossiersDemarrage dossiers_du_programme() {
     std::error_code ec;
-    return {dossier_application(chemin(QCoreApplication::applicationDirPath())), fs::current_path(ec),
-            chemin(QDir::homePath())};
+    const fs::path utilisateur =
+        chemin(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) / "orvanel";
+    return {dossier_application(chemin(QCoreApplication::applicationDirPath()), utilisateur), fs::current_path(ec),
+            chemin(QDir::homePath()), reglages::dernier_fichier()};
+}
+
+fs::path dossier_documents() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return chemin(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath());
 }
 
 FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<DossiersDemarrage> dossiers, QWidget* parent)
@@ -90,8 +99,12 @@ FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<Dossier
     resize(1000, 780);
     setMinimumSize(800, 680);
     creer_widgets();
+    reglages::suivre_geometrie(*this, QStringLiteral("principale"));
     modele_.vue_tables = this;
     modele_.sur_etat = [this] { refleter_etat(); };
+    modele_.sur_fichier_utilise = [](const fs::path& f) { reglages::noter_fichier(f); };
+    modele_.dossier_documents = dossier_documents();
+    if (!dossiers) modele_.dossier_livre = dossier_livre_installe(chemin(QCoreApplication::applicationDirPath()));
     refleter_etat();
     charger_preferences_defaut(modele_, dossiers ? *dossiers : dossiers_du_programme());
 }
@@ -153,6 +166,7 @@ void FenetrePrincipale::creer_menus() {
     QAction* charger = fichier->addAction(QStringLiteral("📂 Charger des préférences..."));
     charger->setObjectName("action_charger");
     connect(charger, &QAction::triggered, this, &FenetrePrincipale::ouvrir_preferences);
+    reglages::ajouter_menu_recents(*fichier, [this](const fs::path& f) { modele_.ouvrir_fichier(*dialogues_, f); });
     fichier->addSeparator();
     QAction* contraintes = fichier->addAction(QStringLiteral("Saisir les contraintes"));
     contraintes->setObjectName("action_contraintes");

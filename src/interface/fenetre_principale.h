@@ -19,9 +19,13 @@ class QTreeWidget;
 namespace orvanel {
 
 // The program's own directories: the application directory (where the
-// shipped preferences_defaut.json lies: beside the executable, or
-// ../share/orvanel once installed), the working directory, the home directory.
+// shipped preferences_defaut.json lies: beside the executable, or once
+// installed the user's $XDG_DATA_HOME/orvanel when it holds a preferences
+// file, else ../share/orvanel), the working directory, the home directory,
+// and the last file the user opened or saved.
 DossiersDemarrage dossiers_du_programme();
+// The user's documents folder, or the home folder when there is none.
+std::filesystem::path dossier_documents();
 
 class FenetrePrincipale : public QMainWindow, private VueTables {
     Q_OBJECT

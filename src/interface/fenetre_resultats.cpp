@@ -17,6 +17,7 @@
 #include <exception>
 #include <string>
 
+#include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
 #include "moteur/secours.h"
@@ -75,6 +76,7 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(true);
     creer_widgets();
+    reglages::suivre_geometrie(*this, QStringLiteral("resultats"));
     mettre_a_jour_navigation();
     lancer_synthese();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "moteur/nombres.h"
+
 namespace orvanel {
 
 namespace {
@@ -93,15 +95,11 @@ std::string taille_lisible(std::size_t octets) {
     for (const Unite u :
          {Unite{std::size_t{1} << 30, "Go"}, Unite{std::size_t{1} << 20, "Mo"}, Unite{std::size_t{1} << 10, "ko"}}) {
         if (octets < u.taille) continue;
-        char texte[64];
-        if (octets % u.taille == 0)
-            std::snprintf(texte, sizeof texte, "%zu %s", octets / u.taille, u.nom);
-        else
-            std::snprintf(texte, sizeof texte, "%.1f %s", static_cast<double>(octets) / static_cast<double>(u.taille),
-                          u.nom);
-        std::string resultat = texte;
+        std::string resultat = octets % u.taille == 0
+                                   ? std::to_string(octets / u.taille)
+                                   : une_decimale(static_cast<double>(octets) / static_cast<double>(u.taille));
         std::replace(resultat.begin(), resultat.end(), '.', ',');  // French decimal comma
-        return resultat;
+        return resultat + " " + u.nom;
     }
     return std::to_string(octets) + (octets > 1 ? " octets" : " octet");
 }

@@ -99,18 +99,20 @@ double lire_heures(const json& entree, const char* membre, double defaut, const 
     return *heures;
 }
 
-// No split, or exactly two blocks of a positive number of hours each.
+// No split, or a list of blocks of a positive or zero number of hours each.
+// The program writes two; the block check takes any number, so a file may hold
+// others.
 std::optional<std::vector<Nombre>> lire_repartition(const json& entree, const std::string& enseignant) {
     auto it = entree.find("contrainte_repartition");
     if (it == entree.end() || it->is_null()) return std::nullopt;
-    if (it->is_array() && it->size() == 2) {
+    if (it->is_array() && !it->empty()) {
         std::vector<Nombre> blocs;
         for (const json& b : *it)
-            if (b.is_number() && est_nombre_exact(b) && nombre_json(b).valeur() > 0.0) blocs.push_back(nombre_json(b));
-        if (blocs.size() == 2) return blocs;
+            if (b.is_number() && est_nombre_exact(b) && nombre_json(b).valeur() >= 0.0) blocs.push_back(nombre_json(b));
+        if (blocs.size() == it->size()) return blocs;
     }
     refuser(designation_enseignant(enseignant) +
-            " : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures strictement positifs");
+            " : \"contrainte_repartition\" doit être null ou une liste non vide de nombres d'heures positifs ou nuls");
 }
 
 std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, const std::vector<std::string>& liste) {

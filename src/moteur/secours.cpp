@@ -557,9 +557,7 @@ std::string texte_estimation(const EstimationSolutions& estimation) {
             mantisse /= 10.0;
             exposant += 1.0;
         }
-        char texte[32];
-        std::snprintf(texte, sizeof texte, "%.1f", mantisse);
-        nombre = avec_virgule(texte) + " × 10^" + std::to_string(static_cast<long long>(exposant));
+        nombre = avec_virgule(une_decimale(mantisse)) + " × 10^" + std::to_string(static_cast<long long>(exposant));
     }
     const double ecart = std::pow(10.0, estimation.log10_haut - v) - 1.0;
     std::string incertitude;

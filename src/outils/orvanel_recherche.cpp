@@ -170,10 +170,9 @@ struct Arguments {
 std::optional<std::chrono::milliseconds> lire_secondes(std::string texte) {
     std::replace(texte.begin(), texte.end(), ',', '.');
     if (texte.empty() || texte.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
-    char* fin = nullptr;
-    const double s = std::strtod(texte.c_str(), &fin);
-    if (fin != texte.c_str() + texte.size() || !std::isfinite(s) || s > 1e9) return std::nullopt;
-    return std::chrono::milliseconds(std::llround(s * 1000.0));
+    const std::optional<double> s = lire_decimal(texte);
+    if (!s || !std::isfinite(*s) || *s > 1e9) return std::nullopt;
+    return std::chrono::milliseconds(std::llround(*s * 1000.0));
 }
 
 // "NOM:NIVEAU=K" as typed: the part before the last '=' and the count.

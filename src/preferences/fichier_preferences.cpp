@@ -138,8 +138,10 @@ public:
         return valeur(v);
     }
     bool number_float(number_float_t v, const string_t& texte) {
-        // The parser turns an integer too large for 64 bits into a decimal.
-        if (texte.find_first_of(".eE") == std::string::npos) return refuser_nombre(texte);
+        // The parser turns an integer too large for 64 bits into a decimal. The
+        // token's decimal point is the C locale's (a comma on a French desktop),
+        // so an integer is told by its shape: a sign and digits, nothing else.
+        if (texte.find_first_not_of("-0123456789") == std::string::npos) return refuser_nombre(texte);
         return valeur(v);
     }
     bool string(string_t& s) { return valeur(std::move(s)); }

@@ -6,12 +6,26 @@ namespace orvanel {
 
 namespace fs = std::filesystem;
 
-fs::path dossier_application(const fs::path& dossier_programme) {
+namespace {
+bool tient_des_preferences(const fs::path& dossier) {
     std::error_code ec;
-    if (fs::exists(dossier_programme / NOM_PREFERENCES_LIVREES, ec)) return dossier_programme;
+    return fs::exists(dossier / NOM_PREFERENCES_LIVREES, ec) || fs::exists(dossier / "preferences.json", ec);
+}
+}  // namespace
+
+std::optional<fs::path> dossier_livre_installe(const fs::path& dossier_programme) {
+    std::error_code ec;
+    if (fs::exists(dossier_programme / NOM_PREFERENCES_LIVREES, ec)) return std::nullopt;
     const fs::path partage = dossier_programme.parent_path() / "share" / "orvanel";
     if (fs::exists(partage / NOM_PREFERENCES_LIVREES, ec)) return partage;
-    return dossier_programme;
+    return std::nullopt;
+}
+
+fs::path dossier_application(const fs::path& dossier_programme, const fs::path& dossier_utilisateur) {
+    const std::optional<fs::path> livre = dossier_livre_installe(dossier_programme);
+    if (!livre) return dossier_programme;
+    if (!dossier_utilisateur.empty() && tient_des_preferences(dossier_utilisateur)) return dossier_utilisateur;
+    return *livre;
 }
 
 std::vector<fs::path> chemins_possibles(const DossiersDemarrage& dossiers) {
@@ -22,7 +36,9 @@ std::vector<fs::path> chemins_possibles(const DossiersDemarrage& dossiers) {
 }
 
 void charger_preferences_defaut(ModelePrincipal& modele, const DossiersDemarrage& dossiers) {
-    for (const fs::path& chemin : chemins_possibles(dossiers)) {
+    std::vector<fs::path> chemins = chemins_possibles(dossiers);
+    if (dossiers.dernier_fichier) chemins.insert(chemins.begin(), *dossiers.dernier_fichier);
+    for (const fs::path& chemin : chemins) {
         std::error_code ec;
         if (!fs::exists(chemin, ec)) continue;
         try {

@@ -4,6 +4,7 @@
 // only the status line tells what happened.
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "saisie/modele_principal.h"
@@ -16,6 +17,9 @@ struct DossiersDemarrage {
     std::filesystem::path application;
     std::filesystem::path courant;
     std::filesystem::path maison;
+    // The last preferences file the user opened or saved, remembered between
+    // runs: tried before the six places, which follow when it does not load.
+    std::optional<std::filesystem::path> dernier_fichier = std::nullopt;
 };
 
 // The shipped file's name; it lies in the application directory.
@@ -23,17 +27,24 @@ inline constexpr const char* NOM_PREFERENCES_LIVREES = "preferences_defaut.json"
 
 // The application directory of a program that lies in dossier_programme:
 // that directory itself when the shipped file is there (the build tree, a
-// copy beside the program), else ../share/orvanel when the shipped file is
-// there (an installed layout: /usr/bin and /usr/share/orvanel), else the
-// program's directory.
-std::filesystem::path dossier_application(const std::filesystem::path& dossier_programme);
+// copy beside the program); for an installed layout, where the shipped file
+// lies in ../share/orvanel (/usr/bin and /usr/share/orvanel), the user's own
+// data folder (dossier_utilisateur, $XDG_DATA_HOME/orvanel) when it holds a
+// preferences file, else ../share/orvanel; else the program's directory.
+std::filesystem::path dossier_application(const std::filesystem::path& dossier_programme,
+                                          const std::filesystem::path& dossier_utilisateur = {});
+
+// The shipped folder of an installed layout (../share/orvanel holding the
+// shipped file, none beside the program); no value in the build tree. Its
+// files are examples for every user: a save never replaces them.
+std::optional<std::filesystem::path> dossier_livre_installe(const std::filesystem::path& dossier_programme);
 
 // The six candidates in search order: application, current and home
 // directory, each with preferences_defaut.json then preferences.json. Two
 // equal directories give the same paths twice.
 std::vector<std::filesystem::path> chemins_possibles(const DossiersDemarrage& dossiers);
 
-// Loads the first candidate that exists (a directory of that name counts)
+// Loads dernier_fichier when it loads, else the first candidate that exists (a directory of that name counts)
 // and loads without failure; a failing candidate only writes
 // "⚠️ Erreur de chargement : ..." to the status line. When none loads,
 // creer_donnees_defaut.

@@ -167,8 +167,11 @@ public:
     // The record a save writes, from the entries as they are.
     Preferences construire_preferences() const;
     void sauvegarder_preferences();
-    void sauvegarder_sous();
+    // nom_initial: the name (or whole path) the dialog offers first.
+    void sauvegarder_sous(const std::string& nom_initial = "");
     void ouvrir_preferences();
+    // The same without the dialog (a recent file).
+    void ouvrir_fichier(const std::filesystem::path& chemin);
     void reinitialiser();
     // Synchronises, refreshes the main window, then asks to be closed.
     void fermer_fenetre();
@@ -230,6 +233,9 @@ private:
     ModelePrincipal& principal_;
     Dialogues& dialogues_;
     std::optional<std::filesystem::path> fichier_preferences_;
+    // The file being saved was offered because the current one cannot be replaced.
+    bool fichier_propose_ = false;
+    bool enregistrable(const std::filesystem::path& chemin) const;
     CopieDeTravail copie_;
 
     bool compatible_globale_ = false;

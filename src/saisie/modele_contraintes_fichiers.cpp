@@ -1,7 +1,10 @@
 // Synchronisation into the dataset, saving, opening, reset and close.
 
 #include <exception>
+#include <utility>
 
+#include "export/export.h"
+#include "fichiers/fichiers.h"
 #include "moteur/nombres.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
@@ -85,24 +88,48 @@ void ModeleContraintes::sauvegarder_preferences() {
         return;
     }
     const std::filesystem::path chemin = *fichier_preferences_;
+    if (!enregistrable(chemin)) {
+        // The shipped example of an installed program, or a file this user may
+        // not write: the user's own copy goes to a new file, never over it.
+        definir_statut("⚠️ " + chemin.filename().string() +
+                       " ne peut pas être modifié : choisissez où enregistrer vos préférences");
+        const std::string nom = nom_fichier_preferences_suggere(texte_sans_blancs(var_matiere.valeur()),
+                                                                texte_sans_blancs(var_etablissement.valeur()));
+        sauvegarder_sous(principal_.dossier_documents.empty() ? nom : (principal_.dossier_documents / nom).string());
+        return;
+    }
+    const bool propose = std::exchange(fichier_propose_, false);
     try {
         synchroniser_data_avec_interface();
         ecrire_preferences(chemin, construire_preferences());
         principal_.fichier_preferences = chemin;
         principal_.mettre_a_jour_donnees();
         principal_.mettre_a_jour_affichage();
-        definir_statut("✅ Préférences sauvegardées dans " + chemin.filename().string());
+        // A file the user did not pick by name before is named in full.
+        definir_statut("✅ Préférences sauvegardées dans " + (propose ? chemin.string() : chemin.filename().string()));
         mettre_a_jour_label_fichier();
+        principal_.noter_fichier_utilise(chemin);
         dialogues_.information("Sauvegarde", "Préférences sauvegardées dans :\n" + chemin.string());
     } catch (const std::exception& e) {
         dialogues_.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
     }
 }
 
-void ModeleContraintes::sauvegarder_sous() {
-    auto chemin =
-        dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(), ".json", "");
+bool ModeleContraintes::enregistrable(const std::filesystem::path& chemin) const {
+    if (principal_.dossier_livre) {
+        std::error_code ec1, ec2;
+        const auto dossier = std::filesystem::weakly_canonical(std::filesystem::absolute(chemin).parent_path(), ec1);
+        const auto livre = std::filesystem::weakly_canonical(*principal_.dossier_livre, ec2);
+        if (!ec1 && !ec2 && dossier == livre) return false;
+    }
+    return remplacable(chemin);
+}
+
+void ModeleContraintes::sauvegarder_sous(const std::string& nom_initial) {
+    auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(),
+                                                   ".json", nom_initial);
     if (!chemin) return;
+    fichier_propose_ = !nom_initial.empty();
     fichier_preferences_ = *chemin;
     principal_.fichier_preferences = *chemin;
     mettre_a_jour_label_fichier();
@@ -111,7 +138,11 @@ void ModeleContraintes::sauvegarder_sous() {
 
 void ModeleContraintes::ouvrir_preferences() {
     auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", filtres_preferences(), ".json");
-    if (!chemin) return;
+    if (chemin) ouvrir_fichier(*chemin);
+}
+
+void ModeleContraintes::ouvrir_fichier(const std::filesystem::path& fichier) {
+    const std::filesystem::path* chemin = &fichier;
     try {
         // The main window's own loading: dataset, copies, establishment and subject, title, tables.
         principal_.appliquer_preferences(lire_preferences(*chemin));
@@ -131,6 +162,7 @@ void ModeleContraintes::ouvrir_preferences() {
         verifier_compatibilite_globale();
         charger_valeurs_depuis_moteur();
         definir_statut("✅ Préférences chargées : " + chemin->filename().string());
+        principal_.noter_fichier_utilise(*chemin);
     } catch (const std::exception& e) {
         dialogues_.erreur("Erreur", std::string("Erreur lors du chargement : ") + e.what());
         definir_statut(std::string("❌ Erreur : ") + e.what());

@@ -16,10 +16,10 @@ std::string horaire_table_enseignants(const Horaire& horaire) {
 
 std::string repartition_table_enseignants(const Enseignant& enseignant) {
     if (!enseignant.contrainte_repartition || enseignant.contrainte_repartition->empty()) return "-";
-    const std::vector<Nombre>& blocs = *enseignant.contrainte_repartition;
-    if (blocs.size() < 2)
-        throw std::runtime_error("Enseignant « " + enseignant.nom + " » : la répartition n'a qu'un seul bloc");
-    return forme_simple(blocs[0]) + "+" + forme_simple(blocs[1]) + "h";
+    std::string texte;
+    for (const Nombre& bloc : *enseignant.contrainte_repartition)
+        texte += (texte.empty() ? "" : "+") + forme_simple(bloc);
+    return texte + "h";
 }
 
 std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants) {
@@ -113,15 +113,31 @@ void ModelePrincipal::charger_fichier(const std::filesystem::path& chemin) {
 void ModelePrincipal::ouvrir_preferences(Dialogues& dialogues) {
     const std::optional<std::filesystem::path> chemin =
         dialogues.fichier_a_ouvrir("Charger un fichier de préférences", filtres_preferences(), ".json");
-    if (!chemin) return;
+    if (chemin) ouvrir_fichier(dialogues, *chemin);
+}
+
+void ModelePrincipal::ouvrir_fichier(Dialogues& dialogues, const std::filesystem::path& chemin) {
     try {
-        charger_fichier(*chemin);
+        charger_fichier(chemin);
         solutions = ListeSolutions();
-        definir_statut("✅ Préférences chargées : " + chemin->filename().string());
+        definir_statut("✅ Préférences chargées : " + chemin.filename().string());
+        noter_fichier_utilise(chemin);
     } catch (const std::exception& e) {
         dialogues.erreur("Erreur", std::string("Erreur lors du chargement : ") + e.what());
         definir_statut(std::string("❌ Erreur : ") + e.what());
     }
+}
+
+void ModelePrincipal::noter_fichier_utilise(const std::filesystem::path& chemin) {
+    if (sur_fichier_utilise) sur_fichier_utilise(chemin);
+}
+
+std::vector<std::filesystem::path> avec_fichier_recent(std::vector<std::filesystem::path> recents,
+                                                       const std::filesystem::path& chemin) {
+    std::erase(recents, chemin);
+    recents.insert(recents.begin(), chemin);
+    if (recents.size() > FICHIERS_RECENTS_MAX) recents.resize(FICHIERS_RECENTS_MAX);
+    return recents;
 }
 
 bool ModelePrincipal::verifier_resultats(Dialogues& dialogues) const {

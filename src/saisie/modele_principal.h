@@ -35,8 +35,8 @@ public:
 // The cells of the main window's teachers table (the reports write their
 // own texts). "Horaire": "18.0h", or "18.0h + 2.0h" when HSA is above 0.
 std::string horaire_table_enseignants(const Horaire& horaire);
-// "Contrainte répartition": "9.0+9.0h" from the first two blocks, "-"
-// without a split. Throws std::runtime_error for a split of a single block.
+// "Contrainte répartition": "9.0+9.0h", every block of the split (a file may
+// hold other than two), "-" without a split.
 std::string repartition_table_enseignants(const Enseignant& enseignant);
 // "Total niveaux : {n} | Enseignants : {m}".
 std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants);
@@ -48,6 +48,11 @@ void dessiner_tables(const JeuDeDonnees& d, VueTables& vue);
 
 // The two filters of every preferences file dialog.
 std::vector<FiltreFichier> filtres_preferences();
+
+// The "Fichiers récents" menus: chemin first, each file once, at most FICHIERS_RECENTS_MAX.
+inline constexpr std::size_t FICHIERS_RECENTS_MAX = 6;
+std::vector<std::filesystem::path> avec_fichier_recent(std::vector<std::filesystem::path> recents,
+                                                       const std::filesystem::path& chemin);
 
 class ModelePrincipal {
 public:
@@ -69,6 +74,17 @@ public:
     std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
 
     std::string statut = "Prêt";
+
+    // Where the user's own files go. A save that cannot replace its file (a
+    // file of dossier_livre, the shipped examples of an installed program, or
+    // a file this user may not write) offers a new name in dossier_documents
+    // instead. Set by the program; empty by default.
+    std::filesystem::path dossier_documents;
+    std::optional<std::filesystem::path> dossier_livre;
+    // Told of each preferences file the user opens or saves (the program
+    // remembers it between runs); start-up loading does not tell.
+    std::function<void(const std::filesystem::path&)> sur_fichier_utilise;
+    void noter_fichier_utilise(const std::filesystem::path& chemin);
 
     // Set by the view: where mettre_a_jour_affichage draws the tables (none:
     // nothing is drawn), then a plain redraw notice, and a notice for a new
@@ -101,6 +117,8 @@ public:
     // forgets the last search. A cancelled dialog changes nothing; a failure
     // shows an "Erreur" box and the status line, and changes nothing else.
     void ouvrir_preferences(Dialogues& dialogues);
+    // The same without the dialog (a recent file).
+    void ouvrir_fichier(Dialogues& dialogues, const std::filesystem::path& chemin);
 
     // The guard before the results window: false, after an "Attention"
     // warning, when there is no solution.

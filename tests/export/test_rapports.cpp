@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "export/commun.h"
 #include "export/export.h"
 #include "jeu_temporaire.h"
 
@@ -311,18 +312,16 @@ TEST_F(RapportsTroisSolutions, SansEffectifsNiLigneAttendus) {
     EXPECT_EQ(rapport_csv(solutions).find("ATTENDUS"), std::string::npos);
 }
 
-TEST_F(RapportsTroisSolutions, UnSeulBlocDeRepartitionEstUneErreur) {
+TEST_F(RapportsTroisSolutions, ChaqueBlocDeRepartitionEstEcrit) {
     jeu().data.at("Alain")->contrainte_repartition = std::vector{Nombre::decimal(19.0)};
-    std::ostringstream o;
-    try {
-        ecrire_rapport_texte(o, solutions, contraintes, "", "", DATE);
-        FAIL() << "pas d'erreur";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Enseignant « Alain » : la contrainte de répartition n'a qu'un bloc");
-    }
-    // Stops where it failed, the lines before it written.
-    EXPECT_TRUE(o.str().ends_with("\nAlain :\n  Horaire : 19.0h\n")) << o.str();
-    EXPECT_THROW(rapport_csv(solutions), std::runtime_error);
+    EXPECT_NE(rapport_texte(solutions).find("\nAlain :\n  Horaire : 19.0h\n  Contrainte répartition : 19.0h\n"),
+              std::string::npos);
+    EXPECT_NE(rapport_csv(solutions).find("Alain,19.0h,19.0h\r\n"), std::string::npos);
+
+    jeu().data.at("Alain")->contrainte_repartition =
+        std::vector{Nombre::decimal(6.0), Nombre::entier(6), Nombre::decimal(7.0)};
+    EXPECT_NE(rapport_texte(solutions).find("  Contrainte répartition : 6.0h + 6h + 7.0h\n"), std::string::npos);
+    EXPECT_NE(rapport_csv(solutions).find("Alain,19.0h,6.0h + 6h + 7.0h\r\n"), std::string::npos);
 
     jeu().data.at("Alain")->contrainte_repartition = std::vector<Nombre>{};
     EXPECT_EQ(rapport_texte(solutions).find("Contrainte répartition"), std::string::npos);
@@ -513,22 +512,17 @@ TEST_F(SauvegarderRapports, SansCheminNomParDefautDansLeDossierCourant) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dossier / "orvanel_20260305-0407.csv"));
 }
 
-// A report that fails part-way (here a split of one block, which only a
-// program can hand over) leaves the previous report whole, and no temporary file.
+// A report that fails part-way leaves the previous report whole, and no temporary file.
 TEST_F(SauvegarderRapports, EchecEnCoursLaisseLAncienRapport) {
-    charger_donnees(json::parse(R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 0, "max_par_enseignant": 3}],
-        "enseignants_liste": ["Alain"], "enseignants": {"Alain": {"hp": 0}}})"));
-    const ListeSolutions une = chercher({"Alain"});
-    jeu().data.at("Alain")->contrainte_repartition = std::vector{Nombre::decimal(19.0)};
-    for (const char* nom : {"r.txt", "r.csv"}) {
-        test::ecrire_fichier(dossier / nom, "ancien rapport");
-        if (std::string(nom).ends_with("txt"))
-            EXPECT_THROW(sauvegarder_texte(une, {}, {}, {}, dossier / nom), std::runtime_error);
-        else
-            EXPECT_THROW(sauvegarder_csv(une, {}, {}, {}, dossier / nom), std::runtime_error);
-        EXPECT_EQ(test::lire_fichier(dossier / nom), "ancien rapport") << nom;
-    }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 2);
+    test::ecrire_fichier(dossier / "r.txt", "ancien rapport");
+    EXPECT_THROW(detail::ecrire_fichier(dossier / "r.txt",
+                                        [](std::ostream& o) {
+                                            o << "début du nouveau rapport\n";
+                                            throw std::runtime_error("échec en cours d'écriture");
+                                        }),
+                 std::runtime_error);
+    EXPECT_EQ(test::lire_fichier(dossier / "r.txt"), "ancien rapport");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 1);
 }
 
 TEST_F(SauvegarderRapports, FichierImpossibleACreer) {

@@ -1,5 +1,10 @@
 #include "banc_fenetres.h"
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include "interface/application.h"
 #include "saisie/demarrage.h"
 
 namespace orvanel::test {
@@ -15,6 +20,16 @@ QStringList lignes_de(const QTreeWidget& table) {
 }
 
 void BancFenetres::preparer() {
+    // As the program starts, but with its memory between runs kept apart
+    // from the user's, and empty at each test.
+    static QTranslator traduction;
+    static const bool prete = [] {
+        preparer_application(traduction);
+        QStandardPaths::setTestModeEnabled(true);
+        return true;
+    }();
+    (void)prete;
+    QSettings().clear();
     propre_ = std::make_unique<JeuPropre>();
     racine_ = std::make_unique<DossierTemporaire>();
     std::filesystem::create_directory(appli());

@@ -183,8 +183,9 @@ private slots:
 
         QStringList fichier;
         for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
-        QCOMPARE(fichier, QStringList({"📂 Ouvrir les préférences...", "💾 Enregistrer les préférences",
-                                       "💾 Enregistrer sous...", "--", "🔄 Réinitialiser", "--", "❌ Fermer"}));
+        QCOMPARE(fichier,
+                 QStringList({"📂 Ouvrir les préférences...", "Fichiers récents", "💾 Enregistrer les préférences",
+                              "💾 Enregistrer sous...", "--", "🔄 Réinitialiser", "--", "❌ Fermer"}));
         QCOMPARE(widget<QGroupBox>("cadre_informations")->title(), QString("🏫 Informations"));
         QCOMPARE(widget<QGroupBox>("cadre_configuration")->title(),
                  QString("⚙️ Configuration de l'établissement"));

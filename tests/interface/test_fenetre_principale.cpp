@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(menus, QStringList({"Fichier", "Aide"}));
         QStringList fichier;
         for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
-        QCOMPARE(fichier,
-                 QStringList({"📂 Charger des préférences...", "--", "Saisir les contraintes", "--", "Quitter"}));
+        QCOMPARE(fichier, QStringList({"📂 Charger des préférences...", "Fichiers récents", "--",
+                                       "Saisir les contraintes", "--", "Quitter"}));
 
         QCOMPARE(widget<QGroupBox>("cadre_niveaux")->title(), QString("📊 Niveaux"));
         QCOMPARE(widget<QGroupBox>("cadre_enseignants")->title(), QString("👨🏫 Enseignants"));

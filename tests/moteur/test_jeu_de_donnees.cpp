@@ -132,14 +132,11 @@ TEST_F(ChargerDonnees, EnregistrementRefuseNeChangeRien) {
          "Enseignant « A » : \"hsa\" doit être un nombre d'heures positif ou nul (le texte «  -0,5  »)"},
         {"hp trop grand pour un double", R"({"enseignants":{"A":{"hp":"1e400"}},"enseignants_liste":["A"]})",
          "Enseignant « A » : \"hp\" n'est pas un nombre d'heures valide (le texte « 1e400 »)"},
-        {"un seul bloc", R"({"enseignants":{"A":{"contrainte_repartition":[18]}},"enseignants_liste":["A"]})",
-         "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
-         "strictement positifs"},
-        {"trois blocs", R"({"enseignants":{"A":{"contrainte_repartition":[6,6,6]}},"enseignants_liste":["A"]})",
-         "Enseignant « A » : \"contrainte_repartition\""},
         {"bloc négatif", R"({"enseignants":{"A":{"contrainte_repartition":[20,-2]}},"enseignants_liste":["A"]})",
-         "Enseignant « A » : \"contrainte_repartition\""},
-        {"bloc nul", R"({"enseignants":{"A":{"contrainte_repartition":[18,0.0]}},"enseignants_liste":["A"]})",
+         "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste non vide de nombres d'heures "
+         "positifs ou nuls"},
+        {"bloc qui n'est pas un nombre",
+         R"({"enseignants":{"A":{"contrainte_repartition":[9,"9"]}},"enseignants_liste":["A"]})",
          "Enseignant « A » : \"contrainte_repartition\""},
         {"liste de blocs vide", R"({"enseignants":{"A":{"contrainte_repartition":[]}},"enseignants_liste":["A"]})",
          "Enseignant « A » : \"contrainte_repartition\""},

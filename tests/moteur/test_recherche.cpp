@@ -165,6 +165,28 @@ TEST(SansEnseignant, UneSolutionVideQuandIlNYARienADistribuer) {
     }
 }
 
+// A hand-written file may split a service into any number of blocks; the
+// block check takes them as they are.
+TEST(BlocsEcritsALaMain, TroisBlocsSeChargentEtSontCherches) {
+    test::JeuPropre propre;
+    charger_donnees(Preferences::parse(R"({
+        "niveaux": [{"nom": "A", "heures": 6.0, "groupes": 3, "max_par_enseignant": 3},
+                    {"nom": "B", "heures": 4.5, "groupes": 2, "max_par_enseignant": 3},
+                    {"nom": "C", "heures": 3.0, "groupes": 9, "max_par_enseignant": 6}],
+        "enseignants_liste": ["Trois", "Deux", "Libre"],
+        "enseignants": {"Trois": {"hp": 18.0, "contrainte_repartition": [6.0, 6.0, 6.0]},
+                        "Deux": {"hp": 18.0, "contrainte_repartition": [9.0, 9.0]},
+                        "Libre": {"hp": 18.0}}})"));
+    ASSERT_EQ(jeu().enseignant("Trois")->contrainte_repartition->size(), 3u);
+    const test::Requete r = test::requete_libre(3);
+    const ListeSolutions s = chercher(r);
+    EXPECT_EQ(s.taille(), 13);
+    const std::set<CleSolution> reference = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_EQ(reference.size(), 13u);
+    auto cle = reference.begin();
+    for (std::int64_t i = 0; i < s.taille(); ++i, ++cle) EXPECT_EQ(solution_to_tuple(s[i]), *cle) << i;
+}
+
 TEST(ListeExplicite, SeulsLesEnseignantsDeLaListeSontPlaces) {
     test::JeuPropre propre;
     jeu().definir_niveaux({test::niveau("6e", 5.5, 2), test::niveau("5e", 4.0, 2)});

@@ -96,6 +96,16 @@ TEST_F(OrvanelRecherche, RechercheAvecAffichageEtRapports) {
     EXPECT_EQ(date_masquee(test::lire_fichier(csv)), test::lire_fichier(ATTENDU / "succes.csv"));
 }
 
+// A hand-written split of three blocks loads and is searched as the launch
+// does it: the grid shows two blocks, so a split whose first two make HP (9 +
+// 9 + 0) goes to the search as those two, and one whose first two do not (6 +
+// 6 + 6) is searched as the file gives it.
+TEST_F(OrvanelRecherche, RepartitionsDeTroisBlocs) {
+    const Execution e = lancer({donnee("trois_blocs.json"), "--sans-diagnostic"});
+    EXPECT_EQ(e.code, 0) << e.erreurs;
+    EXPECT_EQ(e.sortie, "Nombre total de solutions : 13\n");
+}
+
 TEST_F(OrvanelRecherche, SansSolutionLeCompteEstZeroEtLesRapportsSontEcrits) {
     const fs::path txt = dossier / "rapport.txt";
     const Execution e = lancer({donnee("sans_solution.json"), "--afficher", "3", "--txt", txt.string()});
@@ -289,15 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"nb_niveaux_max_global\" doit être un entier au moins égal à 1 (0)"},
         CasHostile{"hsa_negatif", contenu(departement(NIVEAU, R"({"hp": "8", "hsa": "-1,5"})")),
                    "Enseignant « A » : \"hsa\" doit être un nombre d'heures positif ou nul (le texte « -1,5 »)"},
-        CasHostile{"un_seul_bloc", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [8]})")),
-                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
-                   "strictement positifs"},
-        CasHostile{"trois_blocs", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [4, 2, 2]})")),
-                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
-                   "strictement positifs"},
         CasHostile{"bloc_negatif", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": [10, -2]})")),
-                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste de deux nombres d'heures "
-                   "strictement positifs"},
+                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste non vide de nombres "
+                   "d'heures positifs ou nuls"},
+        CasHostile{"liste_de_blocs_vide", contenu(departement(NIVEAU, R"({"hp": 8, "contrainte_repartition": []})")),
+                   "Enseignant « A » : \"contrainte_repartition\" doit être null ou une liste non vide de nombres "
+                   "d'heures positifs ou nuls"},
         // Wrong kinds, named without echoing the value.
         CasHostile{"hp_objet", contenu(departement(NIVEAU, R"({"hp": {"a": [1, 2, 3]}})")),
                    "Enseignant « A » : \"hp\" n'est pas un nombre d'heures valide (un objet)"},

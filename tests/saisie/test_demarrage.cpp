@@ -45,11 +45,55 @@ TEST_F(Demarrage, DossierDeLApplicationConstruitOuInstalle) {
     const fs::path bin = racine / "usr" / "bin", partage = racine / "usr" / "share" / "orvanel";
     fs::create_directories(bin);
     fs::create_directories(partage);
-    EXPECT_EQ(dossier_application(bin), bin) << "no shipped file anywhere";
+    const fs::path utilisateur = racine / "maison" / ".local" / "share" / "orvanel";
+    fs::create_directories(utilisateur);
+    EXPECT_EQ(dossier_application(bin, utilisateur), bin) << "no shipped file anywhere";
+    EXPECT_FALSE(dossier_livre_installe(bin));
     test::ecrire_fichier(partage / NOM_PREFERENCES_LIVREES, "{}");
-    EXPECT_EQ(dossier_application(bin), partage) << "installed layout";
+    EXPECT_EQ(dossier_application(bin, utilisateur), partage) << "installed layout, nothing of the user's";
+    EXPECT_EQ(dossier_livre_installe(bin), partage);
+    for (const char* nom : {"preferences.json", NOM_PREFERENCES_LIVREES}) {
+        test::ecrire_fichier(utilisateur / nom, "{}");
+        EXPECT_EQ(dossier_application(bin, utilisateur), utilisateur) << "the user's own " << nom;
+        fs::remove(utilisateur / nom);
+    }
+    test::ecrire_fichier(utilisateur / "preferences.json", "{}");
     test::ecrire_fichier(bin / NOM_PREFERENCES_LIVREES, "{}");
-    EXPECT_EQ(dossier_application(bin), bin) << "a file beside the program comes first";
+    EXPECT_EQ(dossier_application(bin, utilisateur), bin) << "a file beside the program comes first";
+    EXPECT_FALSE(dossier_livre_installe(bin)) << "the build tree has nothing to protect";
+}
+
+// The file the user last opened or saved comes before the six places; one
+// that no longer loads leaves them their turn.
+TEST_F(Demarrage, LeDernierFichierDAbord) {
+    test::ecrire_fichier(racine / "appli" / NOM_PREFERENCES_LIVREES, R"({"etablissement": "Livré"})");
+    fs::create_directory(racine / "documents");
+    test::ecrire_fichier(racine / "documents" / "maths.json", R"({"etablissement": "Le mien"})");
+    DossiersDemarrage d = dossiers();
+    d.dernier_fichier = racine / "documents" / "maths.json";
+    charger_preferences_defaut(modele, d);
+    EXPECT_EQ(modele.etablissement, "Le mien");
+    EXPECT_EQ(modele.fichier_preferences, d.dernier_fichier);
+    EXPECT_EQ(modele.statut, "✅ Préférences chargées : maths.json");
+
+    for (const char* contenu : {"", "{pas du JSON"}) {
+        ModelePrincipal autre;
+        if (*contenu != '\0')
+            test::ecrire_fichier(*d.dernier_fichier, contenu);
+        else
+            fs::remove(*d.dernier_fichier);
+        charger_preferences_defaut(autre, d);
+        EXPECT_EQ(autre.etablissement, "Livré") << contenu;
+        EXPECT_EQ(autre.statut, "✅ Préférences chargées : preferences_defaut.json") << contenu;
+    }
+}
+
+TEST(FichiersRecents, LePlusRecentEnTeteSansDoublonEtPasPlusDeSix) {
+    std::vector<fs::path> r;
+    for (const char* f : {"a", "b", "c", "b"}) r = avec_fichier_recent(r, f);
+    EXPECT_EQ(r, (std::vector<fs::path>{"b", "c", "a"}));
+    for (const char* f : {"d", "e", "f", "g"}) r = avec_fichier_recent(r, f);
+    EXPECT_EQ(r, (std::vector<fs::path>{"g", "f", "e", "d", "b", "c"}));
 }
 
 TEST_F(Demarrage, AucunFichierDonneLEnregistrementParDefaut) {

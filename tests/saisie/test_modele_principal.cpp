@@ -21,7 +21,11 @@ struct TablesEnregistrees : VueTables {
         enseignants.clear();
     }
     void ajouter_niveau(const std::vector<std::string>& c) override { niveaux.push_back(c); }
-    void ajouter_enseignant(const std::vector<std::string>& c) override { enseignants.push_back(c); }
+    void ajouter_enseignant(const std::vector<std::string>& c) override {
+        if (c.front() == refusee) throw std::runtime_error("ligne « " + refusee + " » impossible à dessiner");
+        enseignants.push_back(c);
+    }
+    std::string refusee;  // the teacher whose row fails to draw
     void definir_info(const std::string& texte) override { info = texte; }
 };
 
@@ -40,15 +44,15 @@ TEST(TexteHoraire, HsaAuDessusDeZeroSeulementEstAffichee) {
         EXPECT_EQ(horaire_table_enseignants(c.horaire), c.attendu) << c.horaire.hp << " / " << c.horaire.hsa;
 }
 
-TEST(TexteRepartition, DeuxPremiersBlocsSousLeurForme) {
+TEST(TexteRepartition, ChaqueBlocSousSaForme) {
     const auto d = Nombre::decimal;
     const auto i = Nombre::entier;
     EXPECT_EQ(repartition_table_enseignants({"A", {}, std::nullopt}), "-");
     EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector<Nombre>{}}), "-");
     EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(9.0), d(9.0)}}), "9.0+9.0h");
     EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{i(10), d(8.5)}}), "10+8.5h");
-    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0h");
-    EXPECT_THROW(repartition_table_enseignants({"A", {}, std::vector{d(18.0)}}), std::runtime_error);
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(6.0), d(6.0), d(6.0)}}), "6.0+6.0+6.0h");
+    EXPECT_EQ(repartition_table_enseignants({"A", {}, std::vector{d(18.0)}}), "18.0h");
 }
 
 TEST(DessinerTables, EnregistrementParDefaut) {
@@ -85,11 +89,12 @@ TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     JeuDeDonnees& d = jeu();
     d.definir_niveaux({Niveau::creer("6e", Nombre::decimal(5.5), 8, 3)});
     ajouter_fiche("Ahmed", {18.0, 0.0});
-    ajouter_fiche("Bleuenn", {18.0, 0.0}, std::vector{Nombre::decimal(18.0)});
+    ajouter_fiche("Bleuenn", {18.0, 0.0});
     ajouter_fiche("Chloé", {18.0, 0.0});
     d.definir_enseignants({"Ahmed", "Bleuenn", "Chloé"});
     ModelePrincipal modele;
     TablesEnregistrees vue;
+    vue.refusee = "Bleuenn";
     int redessins = 0;
     modele.vue_tables = &vue;
     modele.sur_affichage = [&] { ++redessins; };
@@ -97,8 +102,7 @@ TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     EXPECT_EQ(vue.niveaux.size(), 2u);
     EXPECT_EQ(vue.enseignants, (Lignes{{"Ahmed", "18.0h", "-"}}));
     EXPECT_EQ(vue.info, "Chargement des données...");
-    EXPECT_EQ(modele.statut,
-              "⚠️ Erreur d'affichage : Enseignant « Bleuenn » : la répartition n'a qu'un seul bloc");
+    EXPECT_EQ(modele.statut, "⚠️ Erreur d'affichage : ligne « Bleuenn » impossible à dessiner");
     EXPECT_EQ(redessins, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "banc_contraintes.h"
+#include "export/export.h"
 #include "preferences/fichier_preferences.h"
 
 namespace orvanel {
@@ -217,6 +218,64 @@ TEST(Sauvegarde, EnregistrerSousMemeIncompatibleChangeLeFichierCourant) {
     EXPECT_EQ(banc.principal.fichier_preferences, chemin);
     EXPECT_EQ(banc.dialogues.dernier().genre, "erreur");
     EXPECT_FALSE(std::filesystem::exists(chemin));
+}
+
+// The shipped example of an installed program is every user's: saving over
+// it offers a new file in the user's documents, named after the department,
+// and the file saved there becomes the current one and is remembered.
+TEST(Sauvegarde, LeFichierLivreNEstJamaisRemplace) {
+    BancContraintes banc;
+    banc.demarrer(test::departement(), "preferences_defaut.json");
+    const std::filesystem::path livre = banc.dossier.chemin() / "preferences_defaut.json";
+    const std::string avant = test::lire_fichier(livre);
+    std::filesystem::create_directory(banc.dossier / "Documents");
+    banc.principal.dossier_livre = banc.dossier.chemin();
+    banc.principal.dossier_documents = banc.dossier / "Documents";
+    std::vector<std::filesystem::path> notes;
+    banc.principal.sur_fichier_utilise = [&](const std::filesystem::path& f) { notes.push_back(f); };
+    ModeleContraintes& m = banc.ouvrir();
+    m.var_matiere.ecrire("Histoire/Géo");
+    m.var_etablissement.ecrire(" Collège Jean Moulin ");
+
+    banc.dialogues.reponses_fichier.push_back(std::nullopt);
+    m.sauvegarder_preferences();
+    ASSERT_EQ(banc.dialogues.appels.size(), 1u);
+    EXPECT_EQ(banc.dialogues.dernier().genre, "enregistrer");
+    EXPECT_EQ(banc.dialogues.dernier().nom_initial,
+              (banc.dossier / "Documents" / "HistoireGéo_Collège Jean Moulin.json").string());
+    EXPECT_EQ(
+        m.statut(),
+        "⚠️ preferences_defaut.json ne peut pas être modifié : choisissez où enregistrer vos préférences");
+    EXPECT_EQ(m.fichier_preferences(), livre) << "cancelled: nothing changes";
+
+    const std::filesystem::path choisi = banc.dossier / "Documents" / "maths.json";
+    banc.dialogues.reponses_fichier.push_back(choisi);
+    m.sauvegarder_preferences();
+    EXPECT_EQ(test::lire_fichier(livre), avant);
+    EXPECT_TRUE(std::filesystem::exists(choisi));
+    EXPECT_EQ(m.fichier_preferences(), choisi);
+    EXPECT_EQ(banc.principal.fichier_preferences, choisi);
+    EXPECT_EQ(m.statut(), "✅ Préférences sauvegardées dans " + choisi.string());
+    EXPECT_EQ(notes, std::vector<std::filesystem::path>{choisi});
+
+    // From then on the user's own file is saved in place, by its name.
+    m.sauvegarder_preferences();
+    EXPECT_EQ(m.statut(), "✅ Préférences sauvegardées dans maths.json");
+    EXPECT_EQ(banc.dialogues.dernier().genre, "information");
+}
+
+TEST(NomDeFichierSuggere, MatiereEtEtablissementSinonDepartement) {
+    struct Cas {
+        const char* matiere;
+        const char* etablissement;
+        const char* nom;
+    };
+    for (const Cas& c : {Cas{"Maths", "Lycée Hoche", "Maths_Lycée Hoche.json"}, Cas{"", "", "departement.json"},
+                         Cas{"  ", "/../", "departement.json"}, Cas{"SVT", "", "SVT.json"},
+                         Cas{"", "Collège", "Collège.json"}, Cas{"a/b\\c:d", "x*y?", "abcd_xy.json"}})
+        EXPECT_EQ(nom_fichier_preferences_suggere(c.matiere, c.etablissement), c.nom) << c.matiere << c.etablissement;
+    EXPECT_EQ(nom_fichier_preferences_suggere(std::string(300, 'e'), std::string(150, 'c')),
+              std::string(80, 'e') + "_" + std::string(80, 'c') + ".json");
 }
 
 TEST(Sauvegarde, EchecDEcriture) {

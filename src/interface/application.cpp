@@ -1,0 +1,17 @@
+#include "interface/application.h"
+
+#include <QCoreApplication>
+#include <clocale>
+
+#include "interface/traduction_qt.h"
+
+namespace orvanel {
+
+void preparer_application(QTranslator& traduction) {
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
+    QCoreApplication::setApplicationName(QStringLiteral("orvanel"));
+    installer_traduction_qt(traduction);
+}
+
+}  // namespace orvanel
