@@ -32,8 +32,9 @@ public:
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
+        // A maximised window keeps the geometry it had before.
         if (objet == &fenetre_ && (evenement->type() == QEvent::Close || evenement->type() == QEvent::Hide) &&
-            fenetre_.isVisible() && !fenetre_.isMaximized() && !fenetre_.isFullScreen())
+            !fenetre_.isMaximized() && !fenetre_.isFullScreen())
             QSettings().setValue("fenetres/" + cle_, fenetre_.geometry());
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
+#include "interface/reglages.h"
 #include "interface/styles.h"
 #include "jeu_temporaire.h"
 #include "moteur/recherche.h"
@@ -261,6 +263,57 @@ private slots:
                                          "2026\n"
                                          "\n"
                                          "Écrit en C++ avec la bibliothèque graphique Qt 6"));
+    }
+
+    // A file the user opens is remembered: the next start-up tries it first,
+    // and "Fichiers récents" opens it again in one click.
+    void fichiers_recents_et_dernier_fichier() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEUX_ENSEIGNANTS);
+        const fs::path mien = maison() / "2nde.json";
+        test::ecrire_fichier(mien, NIVEAU_2NDE);
+        demarrer();
+        // Start-up loading is not the user's choice.
+        QVERIFY(!reglages::dernier_fichier());
+        dialogues_->reponses_fichier.push_back(mien);
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        QCOMPARE(reglages::dernier_fichier(), std::optional(mien));
+
+        principale_ = std::make_unique<FenetrePrincipale>(
+            dialogues_.get(), DossiersDemarrage{appli(), courant(), maison(), reglages::dernier_fichier()});
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(mien));
+        QCOMPARE(statut(), QString("✅ Préférences chargées : 2nde.json"));
+
+        dialogues_->reponses_fichier.push_back(appli() / "preferences_defaut.json");
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        auto* recents = widget<QMenu>("menu_recents");
+        emit recents->aboutToShow();
+        QStringList textes;
+        for (QAction* a : recents->actions()) textes << a->text();
+        QCOMPARE(textes, QStringList({"&1 preferences_defaut.json", "&2 2nde.json"}));
+        recents->actions().at(1)->trigger();
+        QCOMPARE(principale_->modele().fichier_preferences, std::optional(mien));
+        QCOMPARE(lignes("tree_niveaux").first(), QString("2nde|4.0|5|3"));
+    }
+
+    // Each window opens inside the available area of its screen, where it was
+    // last closed when that still fits.
+    void geometrie_memorisee_et_dans_l_ecran() {
+        const QRect zone(0, 0, 1024, 700);
+        QCOMPARE(reglages::rectangle_dans(QRect(0, 0, 1300, 800), zone, true), QRect(0, 0, 1024, 700));
+        QCOMPARE(reglages::rectangle_dans(QRect(0, 0, 1000, 600), zone, true), QRect(12, 50, 1000, 600));
+        QCOMPARE(reglages::rectangle_dans(QRect(900, 650, 400, 300), zone, false), QRect(624, 400, 400, 300));
+        QCOMPARE(reglages::rectangle_dans(QRect(-50, -20, 400, 300), zone, false), QRect(0, 0, 400, 300));
+
+        demarrer();
+        const QRect ecran = principale_->screen()->availableGeometry();
+        QCOMPARE(principale_->size(), QSize(1000, 780));
+        QCOMPARE(principale_->geometry().center(), ecran.center());
+        principale_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principale_.get()));
+        principale_->setGeometry(40, 50, 900, 700);
+        principale_->hide();
+        demarrer();
+        QCOMPARE(principale_->geometry(), QRect(40, 50, 900, 700));
     }
 
     void mise_en_page() {
