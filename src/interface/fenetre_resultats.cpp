@@ -258,14 +258,17 @@ QWidget* FenetreResultats::creer_boutons() {
     disposition->setSpacing(10);
     QPushButton* txt = bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
     QPushButton* csv = bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
+    QPushButton* csv_fr = bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"));
     QPushButton* copie = bouton("btn_copier", QStringLiteral("📋 Copier"));
     QPushButton* fermer = bouton("btn_fermer", QStringLiteral("❌ Fermer"));
     connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
     connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
+    connect(csv_fr, &QPushButton::clicked, this, [this] { modele_.exporter(FormatExport::csv_francais, dialogues_); });
     connect(copie, &QPushButton::clicked, this, &FenetreResultats::copier);
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
     disposition->addWidget(txt);
     disposition->addWidget(csv);
+    disposition->addWidget(csv_fr);
     disposition->addWidget(copie);
     disposition->addStretch(1);
     disposition->addWidget(fermer);

@@ -158,6 +158,7 @@ struct Arguments {
     std::string fichier;
     std::optional<std::string> txt;
     std::optional<std::string> csv;
+    std::optional<std::string> csv_fr;
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
@@ -265,6 +266,11 @@ int executer(int argc, char** argv) {
         ->type_name("CHEMIN")
         ->group(options);
     app.add_option("--csv", a.csv, "Écrit le rapport CSV de toutes les solutions dans CHEMIN")
+        ->type_name("CHEMIN")
+        ->group(options);
+    app.add_option("--csv-fr", a.csv_fr,
+                   "Écrit le même rapport CSV pour un tableur en français dans CHEMIN :\n"
+                   "séparateur « ; », virgule décimale")
         ->type_name("CHEMIN")
         ->group(options);
     app.add_option("--afficher", a.afficher,
@@ -425,6 +431,9 @@ int executer(int argc, char** argv) {
             sauvegarder_csv(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
                             principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.csv),
                             principal.etablissement, principal.matiere);
+        if (a.csv_fr)
+            sauvegarder_csv_fr(solutions, principal.contraintes_utilisateur, std::filesystem::path(*a.csv_fr),
+                               principal.etablissement, principal.matiere);
     } catch (const RechercheAnnulee&) {
         std::cerr << TEXTE_INTERROMPUE << '\n';
         return INTERROMPUE;

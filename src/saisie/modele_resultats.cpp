@@ -29,6 +29,8 @@ struct FormeExport {
 
 FormeExport forme(FormatExport format) {
     if (format == FormatExport::texte) return {"txt", "Exporter en TXT", {"Fichiers texte", "*.txt"}, ".txt"};
+    if (format == FormatExport::csv_francais)
+        return {"csv", "Exporter en CSV (tableur français)", {"Fichiers CSV", "*.csv"}, ".csv"};
     return {"csv", "Exporter en CSV", {"Fichiers CSV", "*.csv"}, ".csv"};
 }
 
@@ -186,6 +188,8 @@ void ModeleResultats::exporter(FormatExport format, Dialogues& dialogues) const 
         if (format == FormatExport::texte)
             sauvegarder_texte(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, *chemin, etablissement_,
                               matiere_);
+        else if (format == FormatExport::csv_francais)
+            sauvegarder_csv_fr(solutions_, contraintes_, *chemin, etablissement_, matiere_);
         else
             sauvegarder_csv(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, *chemin, etablissement_,
                             matiere_);

@@ -50,7 +50,8 @@ struct EtatNavigation {
 
 enum class IssueAller { affichee, hors_limites, pas_un_nombre };
 
-enum class FormatExport { texte, csv };
+// csv_francais: the CSV report for a French spreadsheet (';', decimal comma).
+enum class FormatExport { texte, csv, csv_francais };
 
 class ModeleResultats {
 public:

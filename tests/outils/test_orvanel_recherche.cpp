@@ -476,9 +476,9 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
-    for (const char* option :
-         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"",
-          "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
+    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--csv-fr CHEMIN", "--afficher N",
+                               "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"", "--synthese [FICHIER.csv]",
+                               "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);
