@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "fichiers/fichiers.h"
 
@@ -70,127 +72,175 @@ private:
     QRectF zone_;
 };
 
+// The size a block takes at its natural scale, in millimetres.
+struct Taille {
+    double largeur = 0;
+    double hauteur = 0;
+};
+
+// The width of the longest text in the current font, plus a margin.
+double plus_large(const Mise& m, const QStringList& textes, double marge) {
+    double r = 0;
+    for (const QString& t : textes) r = std::max(r, m.mesure(t));
+    return r + marge;
+}
+
+// Draws a block at (x, y) scaled down to fit l when its natural width
+// passes it: a department of many levels or long names keeps every text
+// whole, only smaller. Returns the size it took.
+Taille placer(QPainter& peintre, const QPagedPaintDevice& page, double x, double y, double l, Taille naturelle,
+              const std::function<void()>& dessiner) {
+    const double px = page.logicalDpiX() / 25.4;
+    const double f = naturelle.largeur > l ? l / naturelle.largeur : 1.0;
+    peintre.save();
+    peintre.translate(x * px, y * px);
+    peintre.scale(f, f);
+    dessiner();
+    peintre.restore();
+    return {naturelle.largeur * f, naturelle.hauteur * f};
+}
+
 // The teacher × level table of the solution: groups, hours, service,
-// overtime. Returns its height.
-void dessiner_tableau(Mise& m, const Proposition& p, double x, double y, double l, double h) {
-    QStringList entetes{QStringLiteral("Enseignant")};
-    for (const std::string& n : p.niveaux) entetes << q(n);
-    entetes << QStringLiteral("Heures") << QStringLiteral("Service") << QStringLiteral("Heures sup.");
-    const int nb_niveaux = static_cast<int>(p.niveaux.size());
-    const double rang = std::clamp(h / static_cast<double>(p.lignes.size() + 1), 4.5, 8.0);
-    double points = std::min(11.0, rang * 72.0 / 25.4 * 0.55);
-
-    // Widths from the longest text of each column, the levels sharing what remains.
-    QStringList noms{entetes.front()}, heures{entetes[nb_niveaux + 1]}, services{entetes[nb_niveaux + 2]},
-        sup{entetes[nb_niveaux + 3]};
-    for (const LigneProposition& ligne : p.lignes) {
-        noms << q(ligne.enseignant);
-        heures << q(ligne.heures);
-        services << q(ligne.service);
-        sup << q(ligne.heures_sup);
+// overtime; rows of at most 8 mm that fill the height h.
+class Tableau {
+public:
+    Tableau(Mise& m, const Proposition& p, double h) : m_(m), p_(p) {
+        entetes_ << QStringLiteral("Enseignant");
+        for (const std::string& n : p.niveaux) entetes_ << q(n);
+        entetes_ << QStringLiteral("Heures") << QStringLiteral("Service") << QStringLiteral("Heures sup.");
+        rang_ = std::min(8.0, h / static_cast<double>(p.lignes.size() + 1));
+        points_ = std::min(11.0, rang_ * 72.0 / 25.4 * 0.55);
+        std::vector<QStringList> colonnes(static_cast<std::size_t>(entetes_.size()));
+        for (int c = 0; c < entetes_.size(); ++c) colonnes[static_cast<std::size_t>(c)] << entetes_[c];
+        for (const QStringList& cellules : rangs())
+            for (int c = 0; c < cellules.size(); ++c) colonnes[static_cast<std::size_t>(c)] << cellules[c];
+        m.police(points_, true);
+        const double marge = rang_ * 0.5;
+        for (std::size_t c = 0; c < colonnes.size(); ++c) {
+            const bool niveau = c > 0 && c <= p.niveaux.size();
+            largeurs_.push_back(std::max(plus_large(m, colonnes[c], marge), niveau ? rang_ * 1.6 : 0.0));
+            taille_.largeur += largeurs_.back();
+        }
+        taille_.hauteur = rang_ * static_cast<double>(p.lignes.size() + 1);
     }
-    QStringList niveaux;
-    for (int i = 1; i <= nb_niveaux; ++i) niveaux << entetes[i];
-    double l_nom = 0, l_heures = 0, l_service = 0, l_sup = 0, l_niveau = 0;
-    const double marge = 3.0;
-    for (;; points -= 0.5) {
-        m.police(points, true);
-        auto plus_large = [&](const QStringList& t) {
-            double r = 0;
-            for (const QString& s : t) r = std::max(r, m.mesure(s));
-            return r + marge;
-        };
-        l_nom = plus_large(noms);
-        l_heures = plus_large(heures);
-        l_service = plus_large(services);
-        l_sup = plus_large(sup);
-        l_niveau = std::max(plus_large(niveaux), 9.0);
-        const double reste = l - l_nom - l_heures - l_service - l_sup;
-        if (reste >= l_niveau * nb_niveaux || points <= 5.0) {
-            l_niveau = std::max(l_niveau, std::min(reste / std::max(nb_niveaux, 1), 22.0));
-            break;
+
+    Taille taille() const { return taille_; }
+
+    void dessiner() {
+        ecrire_rang(0, entetes_, true, QColor(230, 230, 230));
+        double y = rang_;
+        for (const QStringList& cellules : rangs()) {
+            ecrire_rang(y, cellules, false, Qt::white);
+            y += rang_;
         }
     }
-    std::vector<double> largeurs{l_nom};
-    for (int i = 0; i < nb_niveaux; ++i) largeurs.push_back(l_niveau);
-    largeurs.insert(largeurs.end(), {l_heures, l_service, l_sup});
 
-    auto ecrire_rang = [&](double yy, const QStringList& cellules, bool gras, const QColor& fond) {
-        double xx = x;
-        m.police(points, gras);
+private:
+    std::vector<QStringList> rangs() const {
+        std::vector<QStringList> r;
+        for (const LigneProposition& ligne : p_.lignes) {
+            QStringList cellules{q(ligne.enseignant)};
+            for (std::int64_t g : ligne.groupes) cellules << QString::number(g);
+            cellules << q(ligne.heures) << q(ligne.service) << q(ligne.heures_sup);
+            r.push_back(cellules);
+        }
+        return r;
+    }
+
+    void ecrire_rang(double y, const QStringList& cellules, bool gras, const QColor& fond) {
+        double x = 0;
         for (int c = 0; c < cellules.size(); ++c) {
-            const double lc = largeurs[static_cast<std::size_t>(c)];
-            m.case_(xx, yy, lc, rang, fond);
-            m.texte(xx + 1.2, yy, lc - 2.4, rang, cellules[c], c == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
-            xx += lc;
+            const double l = largeurs_[static_cast<std::size_t>(c)];
+            m_.case_(x, y, l, rang_, fond);
+            m_.police(points_, gras);
+            m_.texte(x + rang_ * 0.25, y, l - rang_ * 0.5, rang_, cellules[c],
+                     c == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+            x += l;
         }
+    }
+
+    Mise& m_;
+    const Proposition& p_;
+    QStringList entetes_;
+    double rang_ = 0, points_ = 0;
+    std::vector<double> largeurs_;
+    Taille taille_;
+};
+
+// The overview grid, coloured by how settled each cell is, and its legend
+// below it, in the height h.
+class Apercu {
+public:
+    Apercu(Mise& m, const Proposition& p, double h) : m_(m), p_(p) {
+        for (const LigneProposition& ligne : p.lignes) noms_ << q(ligne.enseignant);
+        rang_ = std::min(8.0, (h - TITRE - LEGENDE) / static_cast<double>(p.apercu.size() + 1));
+        points_ = std::min(10.0, rang_ * 72.0 / 25.4 * 0.5);
+        m.police(points_);
+        l_nom_ = plus_large(m, noms_, 2.5);
+        QStringList cases;
+        for (const std::string& n : p.niveaux) cases << q(n);
+        for (const auto& rang : p.apercu)
+            for (const CaseApercu& c : rang) cases << q(c.texte);
+        m.police(points_, true);
+        l_case_ = std::clamp(plus_large(m, cases, 2.5), rang_ * 1.8, 20.0);
+        m.police(8.5);
+        const double legende = plus_large(m, {LIGNES_LEGENDE[0], LIGNES_LEGENDE[1], LIGNES_LEGENDE[2]}, CARRE * 3 + 2);
+        taille_.largeur = std::max(l_nom_ + l_case_ * static_cast<double>(p.niveaux.size()), legende);
+        taille_.hauteur = TITRE + rang_ * static_cast<double>(p.apercu.size() + 1) + LEGENDE;
+    }
+
+    Taille taille() const { return taille_; }
+
+    void dessiner() {
+        m_.police(11, true);
+        m_.texte(0, 0, taille_.largeur, 6, QStringLiteral("Synthèse de toutes les répartitions"));
+        double y = TITRE;
+        m_.police(points_, true);
+        for (std::size_t c = 0; c < p_.niveaux.size(); ++c)
+            m_.texte(l_nom_ + static_cast<double>(c) * l_case_, y, l_case_, rang_, q(p_.niveaux[c]), Qt::AlignHCenter);
+        y += rang_;
+        for (std::size_t i = 0; i < p_.apercu.size(); ++i) {
+            m_.police(points_);
+            m_.texte(0, y, l_nom_ - 1.0, rang_, noms_[static_cast<int>(i)]);
+            for (std::size_t c = 0; c < p_.apercu[i].size(); ++c) {
+                const CaseApercu& cas = p_.apercu[i][c];
+                const double x = l_nom_ + static_cast<double>(c) * l_case_;
+                m_.case_(x, y, l_case_, rang_, couleur_case(Qt::white, cas.forcee, cas.ouverture));
+                m_.police(points_, cas.forcee);
+                m_.texte(x, y, l_case_, rang_, q(cas.texte), Qt::AlignHCenter);
+            }
+            y += rang_;
+        }
+
+        // One settled swatch, then the open shades from one dominant count
+        // to counts sharing the solutions evenly.
+        y += 3;
+        m_.police(8.5);
+        const double texte = CARRE * 3 + 2;
+        m_.case_(0, y, CARRE * 3, CARRE, couleur_case(Qt::white, true, 0));
+        m_.texte(texte, y - 0.5, taille_.largeur - texte, CARRE + 1, LIGNES_LEGENDE[0]);
+        y += CARRE + 2;
+        for (int k = 0; k < 3; ++k)
+            m_.case_(k * CARRE, y, CARRE, CARRE, couleur_case(Qt::white, false, 0.25 * (k + 1)));
+        m_.texte(texte, y - 0.5, taille_.largeur - texte, CARRE + 1, LIGNES_LEGENDE[1]);
+        y += CARRE + 0.5;
+        m_.texte(texte, y - 0.5, taille_.largeur - texte, CARRE + 1, LIGNES_LEGENDE[2]);
+    }
+
+private:
+    static constexpr double TITRE = 7.0, LEGENDE = 20.0, CARRE = 4.0;
+    inline static const QString LIGNES_LEGENDE[] = {
+        QStringLiteral("Même nombre de groupes dans toutes les répartitions"),
+        QStringLiteral("Nombre variable (du plus petit au plus grand) : plus la case est foncée,"),
+        QStringLiteral("plus les répartitions se partagent entre plusieurs nombres"),
     };
-    ecrire_rang(y, entetes, true, QColor(230, 230, 230));
-    double yy = y + rang;
-    for (const LigneProposition& ligne : p.lignes) {
-        QStringList cellules{q(ligne.enseignant)};
-        for (std::int64_t g : ligne.groupes) cellules << QString::number(g);
-        cellules << q(ligne.heures) << q(ligne.service) << q(ligne.heures_sup);
-        ecrire_rang(yy, cellules, false, Qt::white);
-        yy += rang;
-    }
-}
 
-// The overview grid, coloured by how settled each cell is, and its legend.
-void dessiner_apercu(Mise& m, const Proposition& p, double x, double y, double l, double h) {
-    m.police(11, true);
-    m.texte(x, y, l, 6, QStringLiteral("Synthèse de toutes les répartitions"));
-    y += 7;
-    if (p.apercu.empty()) {
-        m.police(9);
-        m.texte(x, y, l, 6, q(p.apercu_absent));
-        return;
-    }
-    const double legende = 24.0;
-    const double rang = std::clamp((h - 7 - legende) / static_cast<double>(p.apercu.size() + 1), 4.0, 8.0);
-    QStringList noms;
-    for (const LigneProposition& ligne : p.lignes) noms << q(ligne.enseignant);
-    const double points = std::min(10.0, rang * 72.0 / 25.4 * 0.5);
-    m.police(points);
-    double l_nom = 0;
-    for (const QString& n : noms) l_nom = std::max(l_nom, m.mesure(n) + 2.5);
-    l_nom = std::min(l_nom, l * 0.4);
-    const double l_case = std::min(20.0, (l - l_nom) / std::max<double>(1.0, static_cast<double>(p.niveaux.size())));
-
-    m.police(points, true);
-    for (std::size_t c = 0; c < p.niveaux.size(); ++c)
-        m.texte(x + l_nom + static_cast<double>(c) * l_case, y, l_case, rang, q(p.niveaux[c]), Qt::AlignHCenter);
-    double yy = y + rang;
-    for (std::size_t i = 0; i < p.apercu.size(); ++i) {
-        m.police(points);
-        m.texte(x, yy, l_nom - 1.0, rang, noms[static_cast<int>(i)]);
-        for (std::size_t c = 0; c < p.apercu[i].size(); ++c) {
-            const CaseApercu& cas = p.apercu[i][c];
-            const double xx = x + l_nom + static_cast<double>(c) * l_case;
-            m.case_(xx, yy, l_case, rang, couleur_case(Qt::white, cas.forcee, cas.ouverture));
-            m.police(points, cas.forcee);
-            m.texte(xx, yy, l_case, rang, q(cas.texte), Qt::AlignHCenter);
-        }
-        yy += rang;
-    }
-
-    // The legend: one settled swatch, then the open shades from one
-    // dominant count to even shares.
-    yy += 3;
-    m.police(8.5);
-    const double carre = 4.0;
-    m.case_(x, yy, carre * 3, carre, couleur_case(Qt::white, true, 0));
-    m.texte(x + carre * 3 + 2, yy - 0.5, l - carre * 3 - 2, carre + 1,
-            QStringLiteral("Même nombre de groupes dans toutes les répartitions"));
-    yy += carre + 2;
-    for (int k = 0; k < 3; ++k)
-        m.case_(x + k * carre, yy, carre, carre, couleur_case(Qt::white, false, 0.25 * (k + 1)));
-    m.texte(x + carre * 3 + 2, yy - 0.5, l - carre * 3 - 2, carre + 1,
-            QStringLiteral("Nombre variable (du plus petit au plus grand) : plus la case est foncée,"));
-    yy += carre + 0.5;
-    m.texte(x + carre * 3 + 2, yy - 0.5, l - carre * 3 - 2, carre + 1,
-            QStringLiteral("plus les répartitions se partagent entre plusieurs nombres"));
-}
+    Mise& m_;
+    const Proposition& p_;
+    QStringList noms_;
+    double rang_ = 0, points_ = 0, l_nom_ = 0, l_case_ = 0;
+    Taille taille_;
+};
 
 }  // namespace
 
@@ -239,18 +289,31 @@ void dessiner_proposition(QPainter& peintre, const QPagedPaintDevice& page, cons
     m.ligne(0, y, l);
     y += 3;
 
-    // The forced choices at the foot, on two columns beyond eight teachers.
-    const int colonnes = p.choix_communs.size() > 8 ? 2 : 1;
-    const auto par_colonne = static_cast<double>((p.choix_communs.size() + colonnes - 1) / colonnes);
-    const double interligne = 4.6;
-    const double bas = p.choix_communs.empty() ? 0.0 : 9.0 + par_colonne * interligne;
+    // The forced choices at the foot, on up to three columns.
+    const std::size_t n = p.choix_communs.size();
+    const int colonnes = n > 20 ? 3 : n > 8 ? 2 : 1;
+    const auto par_colonne = static_cast<double>((n + colonnes - 1) / colonnes);
+    const double interligne = par_colonne > 8 ? 4.0 : 4.6;
+    const double bas = n == 0 ? 0.0 : 9.0 + par_colonne * interligne;
     const double corps = h - y - bas - 4;
 
-    const double l_tableau = l * 0.56;
-    dessiner_tableau(m, p, 0, y, l_tableau - 6, corps);
-    dessiner_apercu(m, p, l_tableau, y, l - l_tableau, corps);
+    // The table on the left, at most 56 % of the width when the overview
+    // follows; the overview in what remains.
+    const double note = p.apercu.empty() ? 14.0 : 0.0;
+    Tableau tableau(m, p, corps - note);
+    const Taille t =
+        placer(peintre, page, 0, y, p.apercu.empty() ? l : l * 0.56 - 6, tableau.taille(), [&] { tableau.dessiner(); });
+    if (p.apercu.empty()) {
+        m.police(9);
+        peintre.drawText(m.r(0, y + t.hauteur + 3, l, note - 3), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                         q(p.apercu_absent));
+    } else {
+        Apercu apercu(m, p, corps);
+        const double x = t.largeur + 8;
+        placer(peintre, page, x, y, l - x, apercu.taille(), [&] { apercu.dessiner(); });
+    }
 
-    if (p.choix_communs.empty()) return;
+    if (n == 0) return;
     y = h - bas;
     m.ligne(0, y, l);
     y += 1.5;
