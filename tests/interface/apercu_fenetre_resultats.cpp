@@ -4,6 +4,7 @@
 //   apercu_fenetre_resultats synthese   the "Synthèse" tab;
 //   apercu_fenetre_resultats synthese-sombre   the same on a dark palette;
 //   apercu_fenetre_resultats epingle    the same after pinning the first open cell;
+//   apercu_fenetre_resultats imprimer   the print dialog of « 🖨️ Proposition de répartition »;
 //   apercu_fenetre_resultats secours    the answer of a search stopped before its exact count.
 
 #include <QApplication>
@@ -94,6 +95,9 @@ int main(int argc, char* argv[]) {
                     }
                 }
         }
+    } else if (resultats != nullptr && choix == "imprimer") {
+        while (!resultats->synthese_prete()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTimer::singleShot(0, resultats, [resultats] { resultats->imprimer_proposition(); });
     } else if (argc > 1 && resultats != nullptr && choix != "secours") {
         resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
         resultats->aller_index();
