@@ -280,14 +280,13 @@ int executer(int argc, char** argv) {
         ->type_name("CHEMIN")
         ->group(options);
 #ifdef ORVANEL_PDF
-    CLI::Option* pdf = app.add_option("--pdf", a.pdf,
-                                      "Écrit la proposition de répartition (une page A4 en PDF : tableau,\n"
-                                      "synthèse en couleurs, choix communs) dans SORTIE.pdf")
-                           ->type_name("SORTIE.pdf")
-                           ->group(options);
-    app.add_option("--solution", a.solution, "La solution que la proposition présente (1 par défaut)")
+    app.add_option("--pdf", a.pdf,
+                   "Écrit la proposition de répartition (une page A4 en PDF : tableau,\n"
+                   "synthèse en couleurs, choix communs) dans SORTIE.pdf")
+        ->type_name("SORTIE.pdf")
+        ->group(options);
+    app.add_option("--solution", a.solution, "Avec --pdf, la solution que la proposition présente (1 par défaut)")
         ->type_name("N")
-        ->needs(pdf)
         ->group(options);
 #endif
     app.add_option("--afficher", a.afficher,
@@ -367,6 +366,7 @@ int executer(int argc, char** argv) {
     }
 
     std::uint64_t numero_solution = 1;
+    if (a.solution && !a.pdf) return refuser("--solution ne sert qu'avec --pdf.");
     if (a.solution) {
         auto n = lire_nombre_a_afficher(*a.solution);
         if (!n || *n == 0) return refuser("--solution attend un numéro de solution à partir de 1 : " + *a.solution);

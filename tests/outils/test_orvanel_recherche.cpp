@@ -543,6 +543,7 @@ TEST_F(OrvanelRecherche, PropositionDUneSolutionAbsente) {
     EXPECT_FALSE(fs::exists(pdf));
     const Execution sans_pdf = lancer({donnee("succes.json"), "--solution", "1"});
     EXPECT_EQ(sans_pdf.code, 64);
+    EXPECT_EQ(sans_pdf.erreurs, "--solution ne sert qu'avec --pdf.\nVoir « orvanel-recherche --help ».\n");
     const Execution zero = lancer({donnee("succes.json"), "--pdf", pdf.string(), "--solution", "0"});
     EXPECT_EQ(zero.code, 64);
     EXPECT_EQ(zero.erreurs,
