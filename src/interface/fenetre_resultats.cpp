@@ -390,7 +390,7 @@ QWidget* FenetreResultats::creer_synthese() {
     auto* aide = new QLabel(QStringLiteral(
         "Ce que toutes les solutions ont en commun (🔒) et la part de chaque choix. "
         "Cliquez sur une case pour fixer un nombre de groupes et ne garder que les solutions qui le donnent.\n"
-        "Vert : le même nombre de groupes dans toutes les solutions ; orange, d'autant plus foncé que les "
+        "Vert : le même nombre de groupes dans toutes les solutions ; orange, d'autant plus vif que les "
         "solutions se partagent entre plusieurs nombres."));
     aide->setWordWrap(true);
     disposition->addWidget(aide);
