@@ -8,7 +8,8 @@ paquets=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n desktop-file-utils man-db
     clang-14 libclang-rt-14-dev
-    xvfb xauth fonts-noto-color-emoji locales
+    xvfb xauth fonts-noto-color-emoji fonts-dejavu-core locales
+    poppler-utils
 )
 manquants=()
 for p in "${paquets[@]}"; do

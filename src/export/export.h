@@ -66,6 +66,18 @@ void ecrire_rapport_csv(std::ostream& sortie, const ListeSolutions& solutions,
                         const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
                         const std::string& matiere, const DateHeure& date);
 
+// The same report for a French spreadsheet opened by double-click: ';'
+// between cells, the comma as decimal mark in the number cells, every cell
+// through texte_protege; byte-order mark and CR LF as above.
+void ecrire_rapport_csv_fr(std::ostream& sortie, const ListeSolutions& solutions,
+                           const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
+                           const std::string& matiere, const DateHeure& date);
+
+// A text that a spreadsheet would run as a formula (first character = + - @,
+// TAB or CR) with a leading apostrophe, so that it stays text; any other
+// text unchanged.
+std::string texte_protege(const std::string& texte);
+
 // Write the report to chemin, or, when none is given, to the default name for
 // "txt" (or "csv") and matiere in the current directory. Return the path
 // written when there is at least one solution, no value when there is none
@@ -79,6 +91,11 @@ std::optional<std::filesystem::path> sauvegarder_texte(
 std::optional<std::filesystem::path> sauvegarder_csv(
     const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes_utilisateur,
     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max_utilisateur,
+    const std::optional<std::filesystem::path>& chemin = std::nullopt, const std::string& etablissement = "",
+    const std::string& matiere = "", const DateHeure& date = date_heure_locale());
+
+std::optional<std::filesystem::path> sauvegarder_csv_fr(
+    const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes_utilisateur,
     const std::optional<std::filesystem::path>& chemin = std::nullopt, const std::string& etablissement = "",
     const std::string& matiere = "", const DateHeure& date = date_heure_locale());
 

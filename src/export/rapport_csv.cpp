@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "export/commun.h"
@@ -10,9 +12,9 @@ namespace {
 
 using Rang = std::vector<std::string>;
 
-// Quoted only when it must be: a comma, a double quote, CR or LF.
-std::string cellule(const std::string& texte) {
-    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
+// Quoted only when it must be: the separator, a double quote, CR or LF.
+std::string cellule(const std::string& texte, char separateur = ',') {
+    if (texte.find_first_of(std::string{separateur, '"', '\r', '\n'}) == std::string::npos) return texte;
     std::string r = "\"";
     for (char c : texte) {
         if (c == '"') r += '"';
@@ -21,10 +23,18 @@ std::string cellule(const std::string& texte) {
     return r += '"';
 }
 
+// A French spreadsheet opened by double-click splits on ';', reads "18,5" as
+// a number and runs a cell beginning with = + - @ as a formula.
+struct Dialecte {
+    char separateur = ',';
+    bool francais = false;
+};
+
 class RapportCsv {
 public:
-    RapportCsv(std::ostream& sortie, const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes)
-        : o_(sortie), d_(jeu()), solutions_(solutions), contraintes_(contraintes) {}
+    RapportCsv(std::ostream& sortie, const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes,
+               Dialecte dialecte)
+        : o_(sortie), d_(jeu()), solutions_(solutions), contraintes_(contraintes), dialecte_(dialecte) {}
 
     void ecrire(const std::string& etablissement, const std::string& matiere, const DateHeure& date) {
         o_ << "\xEF\xBB\xBF";
@@ -51,10 +61,16 @@ private:
     // CR LF whatever the platform: the file is opened in binary mode.
     void rang(const Rang& cellules) {
         for (std::size_t i = 0; i < cellules.size(); ++i) {
-            if (i > 0) o_ << ',';
-            o_ << cellule(cellules[i]);
+            if (i > 0) o_ << dialecte_.separateur;
+            o_ << cellule(dialecte_.francais ? texte_protege(cellules[i]) : cellules[i], dialecte_.separateur);
         }
         o_ << "\r\n";
+    }
+
+    // A decimal number cell: the comma in the French dialect.
+    std::string decimal(std::string nombre) const {
+        if (dialecte_.francais) std::replace(nombre.begin(), nombre.end(), '.', ',');
+        return nombre;
     }
 
     void niveaux() {
@@ -66,7 +82,7 @@ private:
         rang({"Niveau", "Heures", "Groupes", "Max par enseignant"});
         std::int64_t total = 0;
         for (const Niveau& n : d_.niveaux_data) {
-            rang({n.nom(), forme_simple(n.heures()), std::to_string(n.groupes()),
+            rang({n.nom(), decimal(forme_simple(n.heures())), std::to_string(n.groupes()),
                   std::to_string(n.max_par_enseignant())});
             total += n.groupes();
         }
@@ -168,7 +184,7 @@ private:
                 sommes[i] += g;
                 r.push_back(std::to_string(g));
             }
-            r.push_back(une_decimale(total_heures(grp)));
+            r.push_back(decimal(une_decimale(total_heures(grp))));
             r.push_back(std::to_string(nb_niveaux_utilises(grp)));
             rang(r);
         }
@@ -192,6 +208,7 @@ private:
     const JeuDeDonnees& d_;
     const ListeSolutions& solutions_;
     const ContraintesUtilisateur& contraintes_;
+    Dialecte dialecte_;
 };
 
 }  // namespace
@@ -199,7 +216,18 @@ private:
 void ecrire_rapport_csv(std::ostream& sortie, const ListeSolutions& solutions,
                         const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
                         const std::string& matiere, const DateHeure& date) {
-    RapportCsv(sortie, solutions, contraintes_utilisateur).ecrire(etablissement, matiere, date);
+    RapportCsv(sortie, solutions, contraintes_utilisateur, Dialecte{}).ecrire(etablissement, matiere, date);
+}
+
+void ecrire_rapport_csv_fr(std::ostream& sortie, const ListeSolutions& solutions,
+                           const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
+                           const std::string& matiere, const DateHeure& date) {
+    RapportCsv(sortie, solutions, contraintes_utilisateur, Dialecte{';', true}).ecrire(etablissement, matiere, date);
+}
+
+std::string texte_protege(const std::string& texte) {
+    if (texte.empty() || std::string_view("=+-@\t\r").find(texte.front()) == std::string_view::npos) return texte;
+    return "'" + texte;
 }
 
 std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solutions,
@@ -212,6 +240,20 @@ std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solut
         chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
     detail::ecrire_fichier(cible, [&](std::ostream& o) {
         ecrire_rapport_csv(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
+    });
+    if (solutions.vide()) return std::nullopt;
+    return cible;
+}
+
+std::optional<std::filesystem::path> sauvegarder_csv_fr(const ListeSolutions& solutions,
+                                                        const ContraintesUtilisateur& contraintes_utilisateur,
+                                                        const std::optional<std::filesystem::path>& chemin,
+                                                        const std::string& etablissement, const std::string& matiere,
+                                                        const DateHeure& date) {
+    const std::filesystem::path cible =
+        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
+    detail::ecrire_fichier(cible, [&](std::ostream& o) {
+        ecrire_rapport_csv_fr(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
     if (solutions.vide()) return std::nullopt;
     return cible;

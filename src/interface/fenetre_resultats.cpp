@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +20,7 @@
 #include <exception>
 #include <string>
 
+#include "document/proposition_pdf.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
@@ -258,15 +262,27 @@ QWidget* FenetreResultats::creer_boutons() {
     disposition->setSpacing(10);
     QPushButton* txt = bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
     QPushButton* csv = bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
+    QPushButton* csv_fr = bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"));
+    QPushButton* proposition = bouton("btn_proposition", QStringLiteral("🖨️ Proposition de répartition"));
+    auto* menu = new QMenu(proposition);
+    menu->setObjectName("menu_proposition");
+    connect(menu->addAction(QStringLiteral("Enregistrer en PDF…")), &QAction::triggered, this,
+            &FenetreResultats::enregistrer_proposition);
+    connect(menu->addAction(QStringLiteral("Imprimer…")), &QAction::triggered, this,
+            &FenetreResultats::imprimer_proposition);
+    proposition->setMenu(menu);
     QPushButton* copie = bouton("btn_copier", QStringLiteral("📋 Copier"));
     QPushButton* fermer = bouton("btn_fermer", QStringLiteral("❌ Fermer"));
     connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
     connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
+    connect(csv_fr, &QPushButton::clicked, this, [this] { modele_.exporter(FormatExport::csv_francais, dialogues_); });
     connect(copie, &QPushButton::clicked, this, &FenetreResultats::copier);
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
     disposition->addWidget(txt);
     disposition->addWidget(csv);
+    disposition->addWidget(csv_fr);
     disposition->addWidget(copie);
+    disposition->addWidget(proposition);
     disposition->addStretch(1);
     disposition->addWidget(fermer);
     return rangee;
@@ -322,6 +338,42 @@ void FenetreResultats::aller_index() {
 void FenetreResultats::exporter_txt() { modele_.exporter_txt(dialogues_); }
 void FenetreResultats::exporter_csv() { modele_.exporter_csv(dialogues_); }
 
+std::optional<Proposition> FenetreResultats::proposition() {
+    if (modele_.solutions_affichees() == 0) return std::nullopt;
+    std::optional<Synthese> synthese;
+    if (modele_.solutions().synthese_disponible()) {
+        if (!synthese_) {
+            dialogues_.information("Proposition de répartition",
+                                   "La synthèse des solutions est encore en calcul : réessayez dans un instant.");
+            return std::nullopt;
+        }
+        synthese = synthese_->synthese();
+    }
+    return construire_proposition(modele_.solutions(), synthese, static_cast<std::uint64_t>(modele_.index_actuel()),
+                                  etablissement_, matiere_, date_heure_locale());
+}
+
+void FenetreResultats::enregistrer_proposition() {
+    const std::optional<Proposition> p = proposition();
+    if (!p) return;
+    modele_.exporter_proposition(dialogues_,
+                                 [&](const std::filesystem::path& chemin) { sauvegarder_proposition_pdf(*p, chemin); });
+}
+
+void FenetreResultats::imprimer_proposition() {
+    const std::optional<Proposition> p = proposition();
+    if (!p) return;
+    QPrinter imprimante(QPrinter::HighResolution);
+    imprimante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                                         QPageLayout::Millimeter));
+    imprimante.setDocName(QStringLiteral("Proposition de répartition"));
+    QPrintDialog dialogue(&imprimante, this);
+    dialogue.setWindowTitle(QStringLiteral("Imprimer la proposition"));
+    if (dialogue.exec() != QDialog::Accepted) return;
+    QPainter peintre(&imprimante);
+    dessiner_proposition(peintre, imprimante, *p);
+}
+
 void FenetreResultats::copier() {
     modele_.copier(dialogues_, [](const std::string& texte) {
         QClipboard* presse_papiers = QApplication::clipboard();
@@ -337,7 +389,9 @@ QWidget* FenetreResultats::creer_synthese() {
     disposition->setContentsMargins(10, 5, 10, 5);
     auto* aide = new QLabel(QStringLiteral(
         "Ce que toutes les solutions ont en commun (🔒) et la part de chaque choix. "
-        "Cliquez sur une case pour fixer un nombre de groupes et ne garder que les solutions qui le donnent."));
+        "Cliquez sur une case pour fixer un nombre de groupes et ne garder que les solutions qui le donnent.\n"
+        "Vert : le même nombre de groupes dans toutes les solutions ; orange, d'autant plus vif que les "
+        "solutions se partagent entre plusieurs nombres."));
     aide->setWordWrap(true);
     disposition->addWidget(aide);
 
@@ -393,6 +447,8 @@ void FenetreResultats::rafraichir_synthese() {
                 const CelluleSynthese c = synthese.cellule(enseignants[r], l);
                 cellule->setText(texte_cellule(c.texte + (c.epinglee ? " 📌" : "")));
                 if (c.forcee) cellule->setFont(police(10, true));
+                cellule->setBackground(
+                    couleur_case(table_synthese_->palette().color(QPalette::Base), c.forcee, c.ouverture));
                 if (!c.valeurs.empty()) cellule->setToolTip(QStringLiteral("Cliquez pour fixer un nombre de groupes"));
             }
             table_synthese_->setItem(static_cast<int>(r), static_cast<int>(l), cellule);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "export/proposition.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_resultats.h"
 #include "saisie/modele_synthese.h"
@@ -55,8 +56,15 @@ public:
     void exporter_txt();
     void exporter_csv();
     void copier();
+    // The « 🖨️ Proposition de répartition » menu: the solution on show as a
+    // one-page PDF, or printed through the platform's print dialog.
+    void enregistrer_proposition();
+    void imprimer_proposition();
 
 private:
+    // The proposal of the solution on show; no value without a solution, or
+    // while the overview it shows is still being worked out (said in a box).
+    std::optional<Proposition> proposition();
     void creer_widgets();
     QWidget* creer_entete();
     // The navigation row and the table: the solution browser.

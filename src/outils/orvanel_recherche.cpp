@@ -31,6 +31,10 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
+#ifdef ORVANEL_PDF
+#include "document/proposition_pdf.h"
+#include "export/proposition.h"
+#endif
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 #include "orvanel_version.h"
@@ -158,6 +162,9 @@ struct Arguments {
     std::string fichier;
     std::optional<std::string> txt;
     std::optional<std::string> csv;
+    std::optional<std::string> csv_fr;
+    std::optional<std::string> pdf;
+    std::optional<std::string> solution;  // from 1, as typed
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
@@ -267,6 +274,21 @@ int executer(int argc, char** argv) {
     app.add_option("--csv", a.csv, "Écrit le rapport CSV de toutes les solutions dans CHEMIN")
         ->type_name("CHEMIN")
         ->group(options);
+    app.add_option("--csv-fr", a.csv_fr,
+                   "Écrit le même rapport CSV pour un tableur en français dans CHEMIN :\n"
+                   "séparateur « ; », virgule décimale")
+        ->type_name("CHEMIN")
+        ->group(options);
+#ifdef ORVANEL_PDF
+    app.add_option("--pdf", a.pdf,
+                   "Écrit la proposition de répartition (une page A4 en PDF : tableau,\n"
+                   "synthèse en couleurs, choix communs) dans SORTIE.pdf")
+        ->type_name("SORTIE.pdf")
+        ->group(options);
+    app.add_option("--solution", a.solution, "Avec --pdf, la solution que la proposition présente (1 par défaut)")
+        ->type_name("N")
+        ->group(options);
+#endif
     app.add_option("--afficher", a.afficher,
                    "Affiche les N premières solutions, chacune comme le texte copié\n"
                    "par « 📋 Copier », séparées par une ligne vide")
@@ -341,6 +363,14 @@ int executer(int argc, char** argv) {
             return refuser("--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " + *a.memoire);
         }
         budget = *taille;
+    }
+
+    std::uint64_t numero_solution = 1;
+    if (a.solution && !a.pdf) return refuser("--solution ne sert qu'avec --pdf.");
+    if (a.solution) {
+        auto n = lire_nombre_a_afficher(*a.solution);
+        if (!n || *n == 0) return refuser("--solution attend un numéro de solution à partir de 1 : " + *a.solution);
+        numero_solution = *n;
     }
 
     std::vector<EpingleLue> epingles_lues;
@@ -425,6 +455,24 @@ int executer(int argc, char** argv) {
             sauvegarder_csv(solutions, principal.contraintes_utilisateur, principal.niveaux_souhaites,
                             principal.nb_niveaux_max_utilisateur, std::filesystem::path(*a.csv),
                             principal.etablissement, principal.matiere);
+        if (a.csv_fr)
+            sauvegarder_csv_fr(solutions, principal.contraintes_utilisateur, std::filesystem::path(*a.csv_fr),
+                               principal.etablissement, principal.matiere);
+#ifdef ORVANEL_PDF
+        if (a.pdf) {
+            if (solutions.taille() < numero_solution) {
+                std::cerr << "Pas de solution " << numero_solution << " : la proposition n'est pas écrite.\n";
+                return ECHEC_RECHERCHE;
+            }
+            std::optional<Synthese> s;
+            if (solutions.synthese_disponible()) s = solutions.synthese(&suivi);
+            const ContexteDessin contexte;
+            sauvegarder_proposition_pdf(
+                construire_proposition(solutions, s, numero_solution - 1, principal.etablissement, principal.matiere,
+                                       date_heure_locale()),
+                std::filesystem::path(*a.pdf));
+        }
+#endif
     } catch (const RechercheAnnulee&) {
         std::cerr << TEXTE_INTERROMPUE << '\n';
         return INTERROMPUE;

@@ -29,7 +29,25 @@ struct FormeExport {
 
 FormeExport forme(FormatExport format) {
     if (format == FormatExport::texte) return {"txt", "Exporter en TXT", {"Fichiers texte", "*.txt"}, ".txt"};
+    if (format == FormatExport::csv_francais)
+        return {"csv", "Exporter en CSV (tableur français)", {"Fichiers CSV", "*.csv"}, ".csv"};
     return {"csv", "Exporter en CSV", {"Fichiers CSV", "*.csv"}, ".csv"};
+}
+
+// Asks where to write, then writes: a cancelled dialog does nothing, the
+// end or the failure is told.
+void exporter_vers(const FormeExport& f, const std::string& matiere, Dialogues& dialogues,
+                   const std::function<void(const std::filesystem::path&)>& ecrire) {
+    const auto chemin =
+        dialogues.fichier_a_enregistrer(f.titre, {f.filtre, {"Tous les fichiers", "*.*"}}, f.extension_defaut,
+                                        get_nom_fichier_defaut(f.extension, matiere));
+    if (!chemin) return;
+    try {
+        ecrire(*chemin);
+        dialogues.information("Export terminé", "Export terminé : " + chemin->filename().string());
+    } catch (const std::exception& e) {
+        dialogues.erreur("Erreur", std::string("Erreur lors de l'export : ") + e.what());
+    }
 }
 
 }  // namespace
@@ -177,22 +195,26 @@ void ModeleResultats::copier(Dialogues& dialogues,
 }
 
 void ModeleResultats::exporter(FormatExport format, Dialogues& dialogues) const {
-    const FormeExport f = forme(format);
-    const auto chemin =
-        dialogues.fichier_a_enregistrer(f.titre, {f.filtre, {"Tous les fichiers", "*.*"}}, f.extension_defaut,
-                                        get_nom_fichier_defaut(f.extension, matiere_));
-    if (!chemin) return;
-    try {
-        if (format == FormatExport::texte)
-            sauvegarder_texte(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, *chemin, etablissement_,
-                              matiere_);
-        else
-            sauvegarder_csv(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, *chemin, etablissement_,
-                            matiere_);
-        dialogues.information("Export terminé", "Export terminé : " + chemin->filename().string());
-    } catch (const std::exception& e) {
-        dialogues.erreur("Erreur", std::string("Erreur lors de l'export : ") + e.what());
-    }
+    exporter_vers(forme(format), matiere_, dialogues,
+                  [&](const std::filesystem::path& chemin) { ecrire_rapport(format, chemin); });
+}
+
+void ModeleResultats::exporter_proposition(Dialogues& dialogues,
+                                           const std::function<void(const std::filesystem::path&)>& ecrire) const {
+    if (solutions_affichees_ == 0) return;
+    exporter_vers({"pdf", "Enregistrer la proposition en PDF", {"Fichiers PDF", "*.pdf"}, ".pdf"}, matiere_, dialogues,
+                  ecrire);
+}
+
+void ModeleResultats::ecrire_rapport(FormatExport format, const std::filesystem::path& chemin) const {
+    if (format == FormatExport::texte)
+        sauvegarder_texte(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, chemin, etablissement_,
+                          matiere_);
+    else if (format == FormatExport::csv_francais)
+        sauvegarder_csv_fr(solutions_, contraintes_, chemin, etablissement_, matiere_);
+    else
+        sauvegarder_csv(solutions_, contraintes_, niveaux_souhaites_, nb_niveaux_max_, chemin, etablissement_,
+                        matiere_);
 }
 
 }  // namespace orvanel

@@ -7,6 +7,7 @@
 // only the first LIMITE_AFFICHAGE can be shown; the exports get the whole list.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,7 +51,8 @@ struct EtatNavigation {
 
 enum class IssueAller { affichee, hors_limites, pas_un_nombre };
 
-enum class FormatExport { texte, csv };
+// csv_francais: the CSV report for a French spreadsheet (';', decimal comma).
+enum class FormatExport { texte, csv, csv_francais };
 
 class ModeleResultats {
 public:
@@ -107,10 +109,17 @@ public:
     // Asks where to write the report and writes it with every solution; a
     // cancelled dialog does nothing, a failure shows an "Erreur" box.
     void exporter(FormatExport format, Dialogues& dialogues) const;
+    // The same road for the proposal of the solution on show: a PDF name is
+    // asked for, then ecrire writes the file (the drawing needs Qt, which
+    // this model has not). Nothing happens without a solution on show.
+    void exporter_proposition(Dialogues& dialogues,
+                              const std::function<void(const std::filesystem::path&)>& ecrire) const;
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
 
 private:
+    void ecrire_rapport(FormatExport format, const std::filesystem::path& chemin) const;
+
     ListeSolutions solutions_;
     ContraintesUtilisateur contraintes_;
     NiveauxSouhaites niveaux_souhaites_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "export/proposition.h"
 #include "export/synthese.h"
 #include "saisie/modele_resultats.h"
 
@@ -54,6 +55,7 @@ CelluleSynthese ModeleSynthese::cellule(const std::string& enseignant, std::size
     if (m == nullptr || niveau >= synthese_.niveaux.size()) return c;
     c.texte = texte_cellule_niveau(*m, niveau, synthese_.total);
     c.forcee = m->valeur_forcee(niveau).has_value();
+    c.ouverture = ouverture_cellule(*m, niveau, synthese_.total);
     c.epinglee = std::any_of(epingles_.begin(), epingles_.end(), [&](const Epingle& e) {
         return e.enseignant == enseignant && e.niveau == synthese_.niveaux[niveau];
     });

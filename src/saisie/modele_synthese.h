@@ -16,6 +16,8 @@ namespace orvanel {
 struct CelluleSynthese {
     std::string texte;  // "2 🔒", or "2–3 · 2 : 41 % · 3 : 59 %"
     bool forcee = false;
+    // 0 when settled, towards 1 as the shares spread (ouverture_cellule).
+    double ouverture = 0.0;
     bool epinglee = false;
     // The counts that some solution gives, which a click may pin; none once
     // the cell is forced.

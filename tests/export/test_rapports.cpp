@@ -375,6 +375,39 @@ TEST_F(Rapports, CsvGuillemetsSeulementQuandIlLeFaut) {
         << r;
 }
 
+TEST(TexteProtege, SeulementCeQuUnTableurPrendraitPourUneFormule) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"=SOMME(A1)", "'=SOMME(A1)"},
+        {"+33 1", "'+33 1"},
+        {"-Léa", "'-Léa"},
+        {"@Lycée", "'@Lycée"},
+        {"\tA", "'\tA"},
+        {"\rA", "'\rA"},
+        {"", ""},
+        {"A=B", "A=B"},
+        {"'A", "'A"},
+        {" =A", " =A"},
+        {"Éric", "Éric"},
+    };
+    for (const auto& [texte, attendu] : cas) EXPECT_EQ(texte_protege(texte), attendu) << texte;
+}
+
+TEST_F(Rapports, CsvTableurFrancaisPointVirguleEtVirguleDecimale) {
+    charger_donnees(json::parse(R"({
+        "niveaux": [{"nom": "=6e", "heures": 5.5, "groupes": 1, "max_par_enseignant": 3}],
+        "enseignants_liste": ["Martin; Jo"],
+        "enseignants": {"Martin; Jo": {"hp": 5.5, "hsa": 0}}
+    })"));
+    const ListeSolutions l = chercher({"Martin; Jo"});
+    std::ostringstream o;
+    ecrire_rapport_csv_fr(o, l, {}, "Lycée A, B", "", DATE);
+    const std::string r = o.str();
+    EXPECT_TRUE(r.starts_with("\xEF\xBB\xBFORVANEL - EXPORT CSV\r\nÉtablissement;Lycée A, B\r\n")) << r;
+    EXPECT_NE(r.find("\r\nNiveau;Heures;Groupes;Max par enseignant\r\n'=6e;5,5;1;3\r\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("\r\n;Enseignant;'=6e;Total heures;Nb niveaux\r\n;\"Martin; Jo\";1;5,5;1\r\n"), std::string::npos)
+        << r;
+}
+
 // One level of 1.0 h, two teachers free between 0 and 1000 hours: G groups
 // give G + 1 solutions, solution k giving A k - 1 groups.
 struct CasLimite {

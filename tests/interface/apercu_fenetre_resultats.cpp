@@ -2,12 +2,15 @@
 // department, for a look under a virtual display (not a test):
 //   apercu_fenetre_resultats [NUMERO]   NUMERO: the solution to show, from 1.
 //   apercu_fenetre_resultats synthese   the "Synthèse" tab;
+//   apercu_fenetre_resultats synthese-sombre   the same on a dark palette;
 //   apercu_fenetre_resultats epingle    the same after pinning the first open cell;
+//   apercu_fenetre_resultats imprimer   the print dialog of « 🖨️ Proposition de répartition »;
 //   apercu_fenetre_resultats secours    the answer of a search stopped before its exact count.
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -31,13 +34,26 @@ void orvanel::test::echouer_test(const std::string& message) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    const std::string choix_demande = argc > 1 ? argv[1] : "";
+    if (choix_demande == "synthese-sombre") {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette sombre;
+        sombre.setColor(QPalette::Window, QColor(45, 45, 45));
+        sombre.setColor(QPalette::WindowText, Qt::white);
+        sombre.setColor(QPalette::Base, QColor(30, 30, 30));
+        sombre.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+        sombre.setColor(QPalette::Text, Qt::white);
+        sombre.setColor(QPalette::Button, QColor(45, 45, 45));
+        sombre.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(sombre);
+    }
     const std::filesystem::path donnees = ORVANEL_DONNEES_DIR;
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{donnees, donnees, donnees});
     fenetre.show();
 
     // The search as "🔍 Lancer la recherche" runs it, its boxes kept quiet.
     test::DialoguesScriptes muets;
-    const std::string choix = argc > 1 ? argv[1] : "";
+    const std::string choix = choix_demande == "synthese-sombre" ? "synthese" : choix_demande;
     {
         ModeleContraintes saisie(fenetre.modele(), muets);
         if (choix == "secours") {
@@ -79,6 +95,9 @@ int main(int argc, char* argv[]) {
                     }
                 }
         }
+    } else if (resultats != nullptr && choix == "imprimer") {
+        while (!resultats->synthese_prete()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTimer::singleShot(0, resultats, [resultats] { resultats->imprimer_proposition(); });
     } else if (argc > 1 && resultats != nullptr && choix != "secours") {
         resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
         resultats->aller_index();

@@ -372,6 +372,32 @@ private slots:
         QCOMPARE(q(test::lire_fichier(sorties() / "fichier")), QString("ordinaire"));
     }
 
+    // « 🖨️ Proposition de répartition » › « Enregistrer en PDF… » writes the
+    // solution on show once the overview is there; the overview's cells are
+    // coloured over the palette's base: green when settled, orange when open.
+    void proposition_pdf() {
+        FenetreResultats* f = ouvrir();
+        QTRY_VERIFY(f->synthese_prete());
+        auto* table = widget<QTableWidget>(f, "table_synthese");
+        const QColor reglee = table->item(0, 0)->background().color(),
+                     ouverte = table->item(0, 1)->background().color();
+        QVERIFY(reglee.green() > reglee.red());
+        QVERIFY(ouverte.red() > ouverte.blue());
+
+        cliquer(f, "btn_dernier");
+        const fs::path chemin = sorties() / "proposition.pdf";
+        dialogues_->reponses_fichier.push_back(chemin);
+        auto* menu = widget<QMenu>(f, "menu_proposition");
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(1)->text(), QString("Imprimer…"));
+        menu->actions().at(0)->trigger();
+        QCOMPARE(dialogues_->appels.size(), std::size_t{2});
+        QCOMPARE(q(dialogues_->appels[0].titre), QString("Enregistrer la proposition en PDF"));
+        QCOMPARE(q(dialogues_->appels[0].extension_defaut), QString(".pdf"));
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Export terminé : proposition.pdf"));
+        QVERIFY(test::lire_fichier(chemin).starts_with("%PDF-"));
+    }
+
     void mise_en_page_data() {
         QTest::addColumn<QString>("departement");
         QTest::newRow("trois niveaux") << QString(DEPARTEMENT);

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -472,13 +474,91 @@ TEST_F(OrvanelRecherche, SyntheseEtEpingles) {
     }
 }
 
+#ifdef PDFTOTEXT
+// The proposal of the shipped department: one page whose text holds the
+// count, every level, and every teacher with the groups of the chosen
+// solution as --afficher prints them.
+TEST_F(OrvanelRecherche, PropositionPdfDuDepartementLivre) {
+    const fs::path pdf = dossier / "proposition.pdf";
+    const Execution e = lancer({(fs::path(ORVANEL_DONNEES_DIR) / "preferences_defaut.json").string(), "--afficher", "2",
+                                "--pdf", pdf.string(), "--solution", "2"});
+    ASSERT_EQ(e.code, 0) << e.erreurs;
+    ASSERT_TRUE(test::lire_fichier(pdf).starts_with("%PDF-"));
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(e.sortie, m, std::regex("Nombre total de solutions : (\\d+)\n")));
+    const std::string total = m[1];
+    // The second block of --afficher: "Nom\tg1\tg2...\tTotal\tNbNiv" per teacher.
+    const std::string deuxieme = e.sortie.substr(e.sortie.rfind("Enseignant\t"));
+    std::istringstream lignes(deuxieme);
+    std::string ligne;
+    std::getline(lignes, ligne);
+    std::vector<std::string> niveaux;
+    {
+        std::istringstream entete(ligne);
+        std::string c;
+        std::getline(entete, c, '\t');
+        while (std::getline(entete, c, '\t')) niveaux.push_back(c);
+        niveaux.resize(niveaux.size() - 2);
+    }
+    ASSERT_FALSE(niveaux.empty());
+    std::getline(lignes, ligne);  // dashes
+
+    const int etat = std::system(
+        ("pdftotext -layout " + entre_apostrophes(pdf.string()) + " " + entre_apostrophes((dossier / "texte").string()))
+            .c_str());
+    ASSERT_EQ(etat, 0);
+    const std::string texte = test::lire_fichier(dossier / "texte");
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\f'), 1) << "une seule page";
+    EXPECT_NE(texte.find(total + " répartition(s) admissible(s)"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("Solution 2 sur " + total), std::string::npos) << texte;
+    const std::string entete_tableau = std::accumulate(niveaux.begin(), niveaux.end(), std::string("Enseignant"),
+                                                       [](std::string a, const std::string& n) { return a + " " + n; });
+    EXPECT_NE(std::regex_replace(texte, std::regex(" +"), " ").find(entete_tableau + " Heures"), std::string::npos)
+        << texte;
+    int enseignants = 0;
+    while (std::getline(lignes, ligne) && !ligne.empty()) {
+        std::vector<std::string> cellules;
+        std::istringstream c(ligne);
+        for (std::string x; std::getline(c, x, '\t');) cellules.push_back(x);
+        ASSERT_EQ(cellules.size(), niveaux.size() + 3) << ligne;
+        // The table's row: the name, then the groups level by level.
+        std::string attendu = cellules[0];
+        for (std::size_t n = 0; n < niveaux.size(); ++n) attendu += " " + cellules[n + 1];
+        EXPECT_NE(std::regex_replace(texte, std::regex(" +"), " ").find("\n" + attendu + " "), std::string::npos)
+            << attendu << "\n"
+            << texte;
+        // Its sentence of the choices every solution shares.
+        EXPECT_NE(texte.find("\n" + cellules[0] + " : "), std::string::npos) << cellules[0];
+        ++enseignants;
+    }
+    EXPECT_GT(enseignants, 1);
+}
+
+TEST_F(OrvanelRecherche, PropositionDUneSolutionAbsente) {
+    const fs::path pdf = dossier / "proposition.pdf";
+    const Execution e = lancer({donnee("succes.json"), "--pdf", pdf.string(), "--solution", "3"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.erreurs, "Pas de solution 3 : la proposition n'est pas écrite.\n");
+    EXPECT_FALSE(fs::exists(pdf));
+    const Execution sans_pdf = lancer({donnee("succes.json"), "--solution", "1"});
+    EXPECT_EQ(sans_pdf.code, 64);
+    EXPECT_EQ(sans_pdf.erreurs, "--solution ne sert qu'avec --pdf.\nVoir « orvanel-recherche --help ».\n");
+    const Execution zero = lancer({donnee("succes.json"), "--pdf", pdf.string(), "--solution", "0"});
+    EXPECT_EQ(zero.code, 64);
+    EXPECT_EQ(zero.erreurs,
+              "--solution attend un numéro de solution à partir de 1 : 0\nVoir « orvanel-recherche --help ».\n");
+}
+#endif
+
 TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
     for (const char* option :
-         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"",
-          "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
+         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--csv-fr CHEMIN", "--pdf SORTIE.pdf", "--solution N",
+          "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"", "--synthese [FICHIER.csv]",
+          "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);

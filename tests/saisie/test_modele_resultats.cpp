@@ -382,7 +382,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, Export,
                                                      "rapport.txt", "Nombre total de solutions : 250\n"},
                                            CasExport{"csv", FormatExport::csv, "Exporter en CSV",
                                                      "Fichiers CSV (*.csv);;Tous les fichiers (*.*)", ".csv",
-                                                     "rapport.csv", "Nombre total de solutions,250\r\n"}),
+                                                     "rapport.csv", "Nombre total de solutions,250\r\n"},
+                                           CasExport{"csv_francais", FormatExport::csv_francais,
+                                                     "Exporter en CSV (tableur français)",
+                                                     "Fichiers CSV (*.csv);;Tous les fichiers (*.*)", ".csv",
+                                                     "rapport.csv", "Nombre total de solutions;250\r\n"}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // The fallback's answer when the exact count stopped: the first 120 of 250
