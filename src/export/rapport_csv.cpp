@@ -10,17 +10,6 @@ namespace {
 
 using Rang = std::vector<std::string>;
 
-// Quoted only when it must be: a comma, a double quote, CR or LF.
-std::string cellule(const std::string& texte) {
-    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
-    std::string r = "\"";
-    for (char c : texte) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r += '"';
-}
-
 class RapportCsv {
 public:
     RapportCsv(std::ostream& sortie, const ListeSolutions& solutions, const ContraintesUtilisateur& contraintes)
@@ -52,7 +41,7 @@ private:
     void rang(const Rang& cellules) {
         for (std::size_t i = 0; i < cellules.size(); ++i) {
             if (i > 0) o_ << ',';
-            o_ << cellule(cellules[i]);
+            o_ << detail::cellule_csv(cellules[i]);
         }
         o_ << "\r\n";
     }
@@ -195,6 +184,20 @@ private:
 };
 
 }  // namespace
+
+namespace detail {
+
+std::string cellule_csv(const std::string& texte) {
+    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
+    std::string r = "\"";
+    for (char c : texte) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r += '"';
+}
+
+}  // namespace detail
 
 void ecrire_rapport_csv(std::ostream& sortie, const ListeSolutions& solutions,
                         const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,
