@@ -145,9 +145,9 @@ private:
 
 // The exact completions of the states of the last teachers, memoised: the
 // tail of a draw is counted instead of sampled.
-class Queue {
+class QueueExacte {
 public:
-    Queue(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
+    QueueExacte(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
 
     // Steps of work so far: one per allocation tried.
     std::uint64_t pas() const { return pas_; }
@@ -186,7 +186,7 @@ private:
 // exactly; each weight as a natural logarithm, -infinity for a dead end.
 class Tirages {
 public:
-    Tirages(const Espace& e, Queue& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
+    Tirages(const Espace& e, QueueExacte& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
         etats_.assign(e.nb() + 1, Comptes(e.niveaux.size()));
         sommes_.assign(e.nb() + 1, 0);
     }
@@ -270,7 +270,7 @@ public:
 
 private:
     const Espace& e_;
-    Queue& queue_;
+    QueueExacte& queue_;
     std::mt19937_64 alea_;
     std::vector<Comptes> etats_;
     std::vector<std::int64_t> sommes_;
@@ -314,7 +314,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     constexpr std::size_t ESSAI = 200;
     constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
     const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 3;
-    Queue queue(e, max_entrees);
+    QueueExacte queue(e, max_entrees);
     std::size_t meilleure = e.nb();  // where the exact tail starts
     double meilleur_cout = std::numeric_limits<double>::infinity();
     std::optional<EstimationSolutions> meilleur_essai;
@@ -331,7 +331,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
                     if (poids.size() == ESSAI / 2) pas_milieu = queue.pas();
                     poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
                 }
-            } catch (const Queue::TropCher&) {
+            } catch (const QueueExacte::TropCher&) {
                 break;  // longer tails cost more still
             }
             if (meilleur_cout == std::numeric_limits<double>::infinity()) meilleure = debut;
