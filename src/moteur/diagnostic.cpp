@@ -322,9 +322,9 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
         if (suivi != nullptr && suivi->annule()) throw RechercheAnnulee();
     };
 
-    enum class IssueComptage { fait, epuise, trop_grand };
+    enum class ResultatComptage { fait, epuise, trop_grand };
     // The count with these changes.
-    auto compter = [&](const std::vector<Assouplissement>& changements, mpz_class& n) -> IssueComptage {
+    auto compter = [&](const std::vector<Assouplissement>& changements, mpz_class& n) -> ResultatComptage {
         Requete r = requete;
         std::map<std::string, double> hsa;
         for (const Assouplissement& a : changements) appliquer(a, r, hsa);
@@ -332,12 +332,12 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
             n = avec_hsa(hsa, [&] {
                 return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, enseignants_liste, &local).taille();
             });
-            return IssueComptage::fait;
+            return ResultatComptage::fait;
         } catch (const RechercheAnnulee&) {
             verifier_annulation();
-            return IssueComptage::epuise;
+            return ResultatComptage::epuise;
         } catch (const MemoireInsuffisante&) {
-            return IssueComptage::trop_grand;
+            return ResultatComptage::trop_grand;
         }
     };
 
@@ -375,10 +375,10 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
         verifier_annulation();
         const std::size_t i = rangs[essayees].second;
         mpz_class n;
-        const IssueComptage c = compter({simples[i]}, n);
-        if (c == IssueComptage::epuise) break;
-        if (c == IssueComptage::trop_grand) ++d.non_essayees;
-        if (c == IssueComptage::fait && n > 0) trouvees.push_back({{{simples[i]}, n}, i});
+        const ResultatComptage c = compter({simples[i]}, n);
+        if (c == ResultatComptage::epuise) break;
+        if (c == ResultatComptage::trop_grand) ++d.non_essayees;
+        if (c == ResultatComptage::fait && n > 0) trouvees.push_back({{{simples[i]}, n}, i});
     }
     d.non_essayees += rangs.size() - essayees;
 
@@ -399,10 +399,10 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
             verifier_annulation();
             const auto [a, b] = paires[faites];
             mpz_class n;
-            const IssueComptage c = compter({simples[a], simples[b]}, n);
-            if (c == IssueComptage::epuise) break;
-            if (c == IssueComptage::trop_grand) ++d.non_essayees;
-            if (c == IssueComptage::fait && n > 0)
+            const ResultatComptage c = compter({simples[a], simples[b]}, n);
+            if (c == ResultatComptage::epuise) break;
+            if (c == ResultatComptage::trop_grand) ++d.non_essayees;
+            if (c == ResultatComptage::fait && n > 0)
                 trouvees.push_back({{{simples[a], simples[b]}, n}, a * simples.size() + b});
         }
         d.non_essayees += paires.size() - faites;
