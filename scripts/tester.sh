@@ -10,12 +10,12 @@ bash scripts/installer_dependances.sh
 # The sources follow .clang-format.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_WERROR=ON
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure --timeout 600
 bash scripts/verifier_paquet.sh
 
-cmake -S . -B build/sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON -DORVANEL_BENCH=OFF
+cmake -S . -B build/sanitizers -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON -DORVANEL_BENCH=OFF -DORVANEL_WERROR=ON
 cmake --build build/sanitizers
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$racine/scripts/lsan.supp:print_suppressions=0" \

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -251,6 +252,8 @@ ContexteDessin::ContexteDessin() {
     static char nom[] = "orvanel";
     static char* argv[] = {nom, nullptr};
     application_ = std::make_unique<QGuiApplication>(argc, argv);
+    // The application takes the desktop's locale; numbers stay in the C form.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 ContexteDessin::~ContexteDessin() = default;

@@ -24,6 +24,10 @@ std::optional<std::string> repartition_rapport(const Enseignant& e);
 const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,
                                       const std::string& niveau);
 
+// A CSV cell, quoted only when it must be: the separator, a double quote, CR
+// or LF; double quotes inside are doubled.
+std::string cellule_csv(const std::string& texte, char separateur = ',');
+
 // Lets ecrire build the whole content in memory, then replaces chemin with it
 // atomically (ecrire_fichier_atomique); the bytes reach the disk as written,
 // so the text report's '\n' is the line ending of the POSIX systems this

@@ -12,17 +12,6 @@ namespace {
 
 using Rang = std::vector<std::string>;
 
-// Quoted only when it must be: the separator, a double quote, CR or LF.
-std::string cellule(const std::string& texte, char separateur = ',') {
-    if (texte.find_first_of(std::string{separateur, '"', '\r', '\n'}) == std::string::npos) return texte;
-    std::string r = "\"";
-    for (char c : texte) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r += '"';
-}
-
 // A French spreadsheet opened by double-click splits on ';', reads "18,5" as
 // a number and runs a cell beginning with = + - @ as a formula.
 struct Dialecte {
@@ -62,7 +51,8 @@ private:
     void rang(const Rang& cellules) {
         for (std::size_t i = 0; i < cellules.size(); ++i) {
             if (i > 0) o_ << dialecte_.separateur;
-            o_ << cellule(dialecte_.francais ? texte_protege(cellules[i]) : cellules[i], dialecte_.separateur);
+            o_ << detail::cellule_csv(dialecte_.francais ? texte_protege(cellules[i]) : cellules[i],
+                                      dialecte_.separateur);
         }
         o_ << "\r\n";
     }
@@ -212,6 +202,20 @@ private:
 };
 
 }  // namespace
+
+namespace detail {
+
+std::string cellule_csv(const std::string& texte, char separateur) {
+    if (texte.find_first_of(std::string{separateur, '"', '\r', '\n'}) == std::string::npos) return texte;
+    std::string r = "\"";
+    for (char c : texte) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r += '"';
+}
+
+}  // namespace detail
 
 void ecrire_rapport_csv(std::ostream& sortie, const ListeSolutions& solutions,
                         const ContraintesUtilisateur& contraintes_utilisateur, const std::string& etablissement,

@@ -1,10 +1,6 @@
 #include "export/synthese.h"
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <system_error>
-
+#include "export/commun.h"
 #include "moteur/nombres.h"
 
 namespace orvanel {
@@ -14,13 +10,6 @@ namespace {
 // n / total rounded to the nearest multiple of 1 / echelle, in those units.
 mpz_class arrondi(const mpz_class& n, const mpz_class& total, unsigned long echelle) {
     return (2 * n * echelle + total) / (2 * total);
-}
-
-std::string cellule_csv(const std::string& texte) {
-    if (texte.find_first_of(",\"\r\n") == std::string::npos) return texte;
-    std::string r = "\"";
-    for (char c : texte) r += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return r + "\"";
 }
 
 // The shares of the counts of v that occur, after the range.
@@ -92,31 +81,13 @@ void ecrire_synthese_csv(std::ostream& sortie, const Synthese& synthese) {
                 std::string part = arrondi(n, synthese.total, 1000000).get_str();
                 part.insert(0, part.size() < 7 ? 7 - part.size() : 0, '0');
                 part.insert(part.size() - 6, ".");
-                sortie << cellule_csv(m.nom) << ',' << cellule_csv(synthese.niveaux[l]) << ',' << k << ','
-                       << n.get_str() << ',' << part << "\r\n";
+                sortie << detail::cellule_csv(m.nom) << ',' << detail::cellule_csv(synthese.niveaux[l]) << ',' << k
+                       << ',' << n.get_str() << ',' << part << "\r\n";
             }
 }
 
 void sauvegarder_synthese_csv(const Synthese& synthese, const std::filesystem::path& chemin) {
-    std::filesystem::path provisoire = chemin;
-    provisoire += ".part";
-    {
-        std::ofstream fichier(provisoire, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!fichier) throw std::runtime_error("Impossible de créer le fichier « " + chemin.string() + " »");
-        ecrire_synthese_csv(fichier, synthese);
-        fichier.close();
-        if (!fichier) {
-            std::error_code ec;
-            std::filesystem::remove(provisoire, ec);
-            throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " »");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(provisoire, chemin, ec);
-    if (ec) {
-        std::filesystem::remove(provisoire, ec);
-        throw std::runtime_error("Impossible d'écrire le fichier « " + chemin.string() + " »");
-    }
+    detail::ecrire_fichier(chemin, [&](std::ostream& o) { ecrire_synthese_csv(o, synthese); });
 }
 
 }  // namespace orvanel

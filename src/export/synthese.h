@@ -36,8 +36,9 @@ std::string texte_synthese(const Synthese& synthese);
 // The CSV form: byte-order mark, the heading Enseignant,Niveau,Groupes,
 // Solutions,Part then one row per teacher, level and count given in at
 // least one solution; the share is a fraction with six decimals. Rows end
-// by CR LF. The file writer replaces chemin only once the whole text is
-// written, and throws std::runtime_error with a French message when it cannot.
+// by CR LF. sauvegarder_synthese_csv replaces chemin atomically, as the
+// reports are (detail::ecrire_fichier), and throws ErreurFichier with a
+// French message when it cannot, leaving the previous file as it was.
 void ecrire_synthese_csv(std::ostream& sortie, const Synthese& synthese);
 void sauvegarder_synthese_csv(const Synthese& synthese, const std::filesystem::path& chemin);
 

@@ -95,6 +95,8 @@ bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::funct
 
     QTimer montrer;
     montrer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the dialog must not show before its delay.
+    montrer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&montrer, &QTimer::timeout, &boucle, [&] {
         if (!suivi.annule()) dialogue.show();
     });

@@ -8,7 +8,7 @@
 namespace orvanel {
 
 std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                                     const ContraintesUtilisateur& cu, std::int64_t nb_max,
+                                     const ContraintesUtilisateur& cu, std::optional<std::int64_t> nb_max,
                                      const std::optional<std::string>& souhait, const Comptes& effectifs) {
     const std::vector<std::string>& niveaux = jeu().niveaux;
     const std::size_t octets = 2 * sizeof(Comptes) + niveaux.size() * sizeof(std::int64_t) + 16;

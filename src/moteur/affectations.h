@@ -2,6 +2,7 @@
 // One teacher's admissible allocations as the search works on them: count
 // vectors in level-table order. Engine-internal.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,15 +12,17 @@
 
 namespace orvanel {
 
+// Groups per level, in level-table order.
 using Comptes = std::vector<std::int64_t>;
 
 // Every allocation that generer_combinaisons_enseignant produces for the
 // teacher, over each of the possible counts in turn, that gives the wished
 // level at least one group and no level more than its groups (effectifs, in
 // table order): as count vectors in table order, in the order produced.
-// Takes its memory from the current search's budget.
+// Without nb_max, no cap on the number of levels. Takes its memory from the
+// current search's budget.
 std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<std::int64_t>& possibles,
-                                     const ContraintesUtilisateur& cu, std::int64_t nb_max,
+                                     const ContraintesUtilisateur& cu, std::optional<std::int64_t> nb_max,
                                      const std::optional<std::string>& souhait, const Comptes& effectifs);
 
 }  // namespace orvanel

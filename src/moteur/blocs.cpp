@@ -19,7 +19,8 @@ bool exces_admis(double total_groupes, double total_blocs) {
            heures_egales(total_groupes, total_blocs + 2.0);
 }
 
-using Comptes = std::vector<std::int64_t>;
+// Groups per distinct hours, not per level.
+using ComptesParHeure = std::vector<std::int64_t>;
 
 // Deals out the groups, as counts per distinct hours sorted in decreasing
 // order, to the blocks in order. A block's sum is the hours of its groups
@@ -33,7 +34,7 @@ public:
           // block's tolerance ends that branch.
           croissant_(std::all_of(heures_.begin(), heures_.end(), [](double h) { return h > 0.0; })) {}
 
-    bool possible(std::size_t bloc, const Comptes& reste) {
+    bool possible(std::size_t bloc, const ComptesParHeure& reste) {
         if (bloc == blocs_.size())
             return std::all_of(reste.begin(), reste.end(), [](std::int64_t c) { return c == 0; });
         const auto plus_grand = std::find_if(reste.begin(), reste.end(), [](std::int64_t c) { return c > 0; });
@@ -45,7 +46,7 @@ public:
         // The last block takes every group left.
         if (bloc + 1 == blocs_.size()) return heures_proches(somme(reste), cible);
         if (echecs_.contains({bloc, reste})) return false;
-        Comptes prise(reste.size(), 0), suite = reste;
+        ComptesParHeure prise(reste.size(), 0), suite = reste;
         if (choisir(bloc, 0, 0.0, false, prise, suite)) return true;
         reserver_memoire(96 + reste.size() * sizeof(std::int64_t), "la vérification des blocs");
         echecs_.insert({bloc, reste});
@@ -55,7 +56,8 @@ public:
 private:
     // Tries every count of the hours from i on for the block, with the sum so
     // far; suite is what the later blocks get.
-    bool choisir(std::size_t bloc, std::size_t i, double sous_total, bool non_vide, Comptes& prise, Comptes& suite) {
+    bool choisir(std::size_t bloc, std::size_t i, double sous_total, bool non_vide, ComptesParHeure& prise,
+                 ComptesParHeure& suite) {
         if (i == heures_.size())
             return non_vide && heures_proches(sous_total, blocs_[bloc]) && possible(bloc + 1, suite);
         const std::int64_t disponible = suite[i];
@@ -73,7 +75,7 @@ private:
         return false;
     }
 
-    double somme(const Comptes& comptes) const {
+    double somme(const ComptesParHeure& comptes) const {
         double s = 0.0;
         for (std::size_t i = 0; i < comptes.size(); ++i)
             for (std::int64_t k = 0; k < comptes[i]; ++k) s += heures_[i];
@@ -83,7 +85,7 @@ private:
     std::vector<double> heures_;
     std::vector<double> blocs_;
     bool croissant_;
-    std::set<std::pair<std::size_t, Comptes>> echecs_;
+    std::set<std::pair<std::size_t, ComptesParHeure>> echecs_;
 };
 
 }  // namespace
@@ -121,7 +123,7 @@ bool verifier_contrainte_blocs_rapide(const Affectation& d,
     }
 
     std::vector<double> heures;
-    Comptes comptes;
+    ComptesParHeure comptes;
     for (const auto& [h, n] : par_heures) {
         heures.push_back(h);
         comptes.push_back(n);

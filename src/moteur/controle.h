@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "moteur/recherche.h"
+#include "moteur/suivi.h"
 
 namespace orvanel {
 

@@ -13,13 +13,13 @@
 #include <utility>
 
 #include "moteur/combinaisons.h"
+#include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
 
 namespace orvanel {
 
 namespace {
 
-using Comptes = std::vector<std::int64_t>;
 using Horloge = std::chrono::steady_clock;
 
 // The request of one counting, with its own copies of the three maps.
@@ -52,25 +52,13 @@ private:
 double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
 
 // The teacher's admissible allocations that fit the level counts, as the
-// search lists them.
+// search lists them (in the order produced).
 std::vector<Comptes> affectations(const std::string& nom, const Requete& r, const Comptes& effectifs) {
-    const JeuDeDonnees& jd = jeu();
     std::optional<std::int64_t> nb_max;
     if (auto it = r.nb_max.find(nom); it != r.nb_max.end()) nb_max = it->second;
     std::optional<std::string> souhait;
     if (auto it = r.souhaits.find(nom); it != r.souhaits.end()) souhait = it->second;
-    std::vector<Comptes> resultat;
-    for (const std::int64_t g : get_nb_groupes_possibles(nom))
-        generer_combinaisons_enseignant(nom, g, r.contraintes, nb_max, [&](const Affectation& grp) {
-            if (souhait && groupes_de(grp, *souhait) < 1) return;
-            Comptes c;
-            for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
-                c.push_back(groupes_de(grp, jd.niveaux[l]));
-                if (c.back() > effectifs[l]) return;
-            }
-            resultat.push_back(std::move(c));
-        });
-    return resultat;
+    return affectations_de(nom, get_nb_groupes_possibles(nom), r.contraintes, nb_max, souhait, effectifs);
 }
 
 std::string heures(double h) { return une_decimale(h) + "h"; }
@@ -160,23 +148,14 @@ Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector
     if (!b.raisons.empty()) return b;
 
     const std::size_t nb_niveaux = jd.niveaux.size();
-    std::vector<Comptes> plus(liste.size(), Comptes(nb_niveaux, 0)), moins(liste.size(), Comptes(nb_niveaux, 0));
+    std::vector<Comptes> plus, moins;
     std::int64_t total_min = 0, total_max = 0, groupes = 0;
     for (std::size_t t = 0; t < liste.size(); ++t) {
-        moins[t] = siennes[t].front();
-        std::int64_t g_min = INT64_MAX, g_max = 0;
-        for (const Comptes& a : siennes[t]) {
-            std::int64_t g = 0;
-            for (std::size_t l = 0; l < nb_niveaux; ++l) {
-                plus[t][l] = std::max(plus[t][l], a[l]);
-                moins[t][l] = std::min(moins[t][l], a[l]);
-                g += a[l];
-            }
-            g_min = std::min(g_min, g);
-            g_max = std::max(g_max, g);
-        }
-        total_min += g_min;
-        total_max += g_max;
+        EtendueEnseignant e = etendue_de(siennes[t]);
+        plus.push_back(std::move(e.max));
+        moins.push_back(std::move(e.min));
+        total_min += e.groupes_min;
+        total_max += e.groupes_max;
     }
     for (std::size_t l = 0; l < nb_niveaux; ++l) {
         std::int64_t haut = 0, bas = 0;
@@ -343,9 +322,9 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
         if (suivi != nullptr && suivi->annule()) throw RechercheAnnulee();
     };
 
-    enum class Compte { fait, epuise, trop_grand };
+    enum class ResultatComptage { fait, epuise, trop_grand };
     // The count with these changes.
-    auto compter = [&](const std::vector<Assouplissement>& changements, mpz_class& n) -> Compte {
+    auto compter = [&](const std::vector<Assouplissement>& changements, mpz_class& n) -> ResultatComptage {
         Requete r = requete;
         std::map<std::string, double> hsa;
         for (const Assouplissement& a : changements) appliquer(a, r, hsa);
@@ -353,12 +332,12 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
             n = avec_hsa(hsa, [&] {
                 return rechercher_solutions(r.contraintes, r.souhaits, r.nb_max, enseignants_liste, &local).taille();
             });
-            return Compte::fait;
+            return ResultatComptage::fait;
         } catch (const RechercheAnnulee&) {
             verifier_annulation();
-            return Compte::epuise;
+            return ResultatComptage::epuise;
         } catch (const MemoireInsuffisante&) {
-            return Compte::trop_grand;
+            return ResultatComptage::trop_grand;
         }
     };
 
@@ -396,10 +375,10 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
         verifier_annulation();
         const std::size_t i = rangs[essayees].second;
         mpz_class n;
-        const Compte c = compter({simples[i]}, n);
-        if (c == Compte::epuise) break;
-        if (c == Compte::trop_grand) ++d.non_essayees;
-        if (c == Compte::fait && n > 0) trouvees.push_back({{{simples[i]}, n}, i});
+        const ResultatComptage c = compter({simples[i]}, n);
+        if (c == ResultatComptage::epuise) break;
+        if (c == ResultatComptage::trop_grand) ++d.non_essayees;
+        if (c == ResultatComptage::fait && n > 0) trouvees.push_back({{{simples[i]}, n}, i});
     }
     d.non_essayees += rangs.size() - essayees;
 
@@ -420,10 +399,11 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
             verifier_annulation();
             const auto [a, b] = paires[faites];
             mpz_class n;
-            const Compte c = compter({simples[a], simples[b]}, n);
-            if (c == Compte::epuise) break;
-            if (c == Compte::trop_grand) ++d.non_essayees;
-            if (c == Compte::fait && n > 0) trouvees.push_back({{{simples[a], simples[b]}, n}, a * simples.size() + b});
+            const ResultatComptage c = compter({simples[a], simples[b]}, n);
+            if (c == ResultatComptage::epuise) break;
+            if (c == ResultatComptage::trop_grand) ++d.non_essayees;
+            if (c == ResultatComptage::fait && n > 0)
+                trouvees.push_back({{{simples[a], simples[b]}, n}, a * simples.size() + b});
         }
         d.non_essayees += paires.size() - faites;
     }

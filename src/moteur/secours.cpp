@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "moteur/combinaisons.h"
+#include "moteur/contenu_liste.h"
 #include "moteur/controle.h"
-#include "moteur/entrees_lues.h"
+#include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
 
 namespace orvanel {
@@ -30,19 +30,10 @@ struct Espace {
     std::int64_t total_groupes = 0;
     std::vector<std::vector<Comptes>> affectations;  // canonical order, ascending
     std::vector<std::vector<std::int64_t>> groupes;  // of each allocation
-    std::vector<Comptes> plancher, plafond;          // [t][l], from teacher t on
-    std::vector<std::int64_t> somme_min, somme_max;  // [t]
-    bool sans_solution = false;                      // known before any walk
+    Coupes coupes;
+    bool sans_solution = false;  // known before any walk
 
     std::size_t nb() const { return affectations.size(); }
-
-    // Whether the teachers from t on may hand out exactly reste.
-    bool admissible(std::size_t t, const Comptes& reste, std::int64_t somme) const {
-        if (somme < somme_min[t] || somme > somme_max[t]) return false;
-        for (std::size_t l = 0; l < reste.size(); ++l)
-            if (reste[l] < plancher[t][l] || reste[l] > plafond[t][l]) return false;
-        return true;
-    }
 
     // reste less allocation j of teacher t into enfant; false when it does
     // not fit or leaves the next teachers a state without completion.
@@ -54,45 +45,27 @@ struct Espace {
             enfant[l] = reste[l] - a[l];
         }
         somme_enfant = somme - groupes[t][j];
-        return admissible(t + 1, enfant, somme_enfant);
+        return coupes.admettent(t + 1, enfant, somme_enfant);
     }
 };
 
-// The lists as rechercher_solutions builds them, and the same early answers.
+// The lists and cuts of the count, and the same early answers.
 Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const NiveauxSouhaites& niveaux_souhaites,
                   const NbNiveauxMax& nb_niveaux_max, const std::optional<std::vector<std::string>>& enseignants_liste,
                   ControleRecherche& controle) {
-    const JeuDeDonnees& jd = jeu();
     Espace e;
-    std::optional<EnseignantsRecherche> places =
-        enseignants_de_la_recherche(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste);
-    if (!places) {
+    std::optional<ListesEnseignants> listes = listes_de_la_recherche(
+        contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, controle, false);
+    if (!listes) {
         e.sans_solution = true;
         return e;
     }
-    const std::vector<std::string>& liste = places->liste;
-    const std::vector<std::vector<std::int64_t>>& possibles = places->possibles;
-    e.niveaux = jd.niveaux;
-    for (const std::string& niveau : jd.niveaux) e.effectifs.push_back(jd.effectifs.at(niveau));
-    for (const std::int64_t g : e.effectifs) {
-        if (g < 0) e.sans_solution = true;
-        e.total_groupes = somme_saturee(e.total_groupes, g);
-    }
-    if (e.sans_solution) return e;
-
-    std::vector<std::size_t> canonique(liste.size());
-    for (std::size_t i = 0; i < canonique.size(); ++i) canonique[i] = i;
-    std::sort(canonique.begin(), canonique.end(), [&](std::size_t a, std::size_t b) { return liste[a] < liste[b]; });
-    for (const std::size_t k : canonique) {
-        const std::string& nom = liste[k];
-        std::vector<Comptes> siennes = affectations_de(nom, possibles[k], contraintes_utilisateur,
-                                                       nb_niveaux_max.at(nom), niveaux_souhaites.at(nom), e.effectifs);
-        std::sort(siennes.begin(), siennes.end());
-        siennes.erase(std::unique(siennes.begin(), siennes.end()), siennes.end());
-        if (siennes.empty()) {
-            e.sans_solution = true;
-            return e;
-        }
+    e.niveaux = std::move(listes->niveaux);
+    e.effectifs = std::move(listes->effectifs);
+    e.total_groupes = listes->total_groupes;
+    e.enseignants = std::move(listes->enseignants);
+    e.affectations = std::move(listes->affectations);
+    for (const std::vector<Comptes>& siennes : e.affectations) {
         std::vector<std::int64_t> g;
         for (const Comptes& a : siennes) {
             controle.point();
@@ -100,36 +73,10 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
             for (const std::int64_t x : a) n = somme_saturee(n, x);
             g.push_back(n);
         }
-        e.enseignants.push_back(nom);
-        e.affectations.push_back(std::move(siennes));
         e.groupes.push_back(std::move(g));
     }
-
-    const std::size_t nb = e.nb(), nl = e.niveaux.size();
-    e.somme_min.assign(nb + 1, 0);
-    e.somme_max.assign(nb + 1, 0);
-    e.plancher.assign(nb + 1, Comptes(nl, 0));
-    e.plafond.assign(nb + 1, Comptes(nl, 0));
-    for (std::size_t t = nb; t-- > 0;) {
-        std::int64_t g_min = INT64_MAX, g_max = 0;
-        Comptes a_min(nl, INT64_MAX), a_max(nl, 0);
-        for (std::size_t j = 0; j < e.affectations[t].size(); ++j) {
-            const Comptes& a = e.affectations[t][j];
-            for (std::size_t l = 0; l < nl; ++l) {
-                a_min[l] = std::min(a_min[l], a[l]);
-                a_max[l] = std::max(a_max[l], a[l]);
-            }
-            g_min = std::min(g_min, e.groupes[t][j]);
-            g_max = std::max(g_max, e.groupes[t][j]);
-        }
-        e.somme_min[t] = somme_saturee(e.somme_min[t + 1], g_min);
-        e.somme_max[t] = somme_saturee(e.somme_max[t + 1], g_max);
-        for (std::size_t l = 0; l < nl; ++l) {
-            e.plancher[t][l] = std::min(e.effectifs[l], somme_saturee(e.plancher[t + 1][l], a_min[l]));
-            e.plafond[t][l] = std::min(e.effectifs[l], somme_saturee(e.plafond[t + 1][l], a_max[l]));
-        }
-    }
-    if (!e.admissible(0, e.effectifs, e.total_groupes)) e.sans_solution = true;
+    e.coupes = Coupes(e.affectations, e.effectifs);
+    if (!e.coupes.admettent(0, e.effectifs, e.total_groupes)) e.sans_solution = true;
     return e;
 }
 
@@ -198,9 +145,9 @@ private:
 
 // The exact completions of the states of the last teachers, memoised: the
 // tail of a draw is counted instead of sampled.
-class Queue {
+class QueueExacte {
 public:
-    Queue(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
+    QueueExacte(const Espace& e, std::size_t max_entrees) : e_(e), max_entrees_(max_entrees) {}
 
     // Steps of work so far: one per allocation tried.
     std::uint64_t pas() const { return pas_; }
@@ -239,7 +186,7 @@ private:
 // exactly; each weight as a natural logarithm, -infinity for a dead end.
 class Tirages {
 public:
-    Tirages(const Espace& e, Queue& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
+    Tirages(const Espace& e, QueueExacte& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
         etats_.assign(e.nb() + 1, Comptes(e.niveaux.size()));
         sommes_.assign(e.nb() + 1, 0);
     }
@@ -323,7 +270,7 @@ public:
 
 private:
     const Espace& e_;
-    Queue& queue_;
+    QueueExacte& queue_;
     std::mt19937_64 alea_;
     std::vector<Comptes> etats_;
     std::vector<std::int64_t> sommes_;
@@ -367,7 +314,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     constexpr std::size_t ESSAI = 200;
     constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
     const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 3;
-    Queue queue(e, max_entrees);
+    QueueExacte queue(e, max_entrees);
     std::size_t meilleure = e.nb();  // where the exact tail starts
     double meilleur_cout = std::numeric_limits<double>::infinity();
     std::optional<EstimationSolutions> meilleur_essai;
@@ -384,7 +331,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
                     if (poids.size() == ESSAI / 2) pas_milieu = queue.pas();
                     poids.push_back(tirages.tirer(debut, pas_avant + PAS_PAR_ESSAI, controle));
                 }
-            } catch (const Queue::TropCher&) {
+            } catch (const QueueExacte::TropCher&) {
                 break;  // longer tails cost more still
             }
             if (meilleur_cout == std::numeric_limits<double>::infinity()) meilleure = debut;
@@ -437,35 +384,6 @@ std::string en_milliers(std::uint64_t n) {
 }
 
 }  // namespace
-
-Solution ListeSolutions::Partielle::solution(std::size_t i) const {
-    Solution sol;
-    const std::vector<Comptes>& comptes = trouvees.at(i);
-    for (std::size_t t = 0; t < enseignants.size(); ++t) {
-        Affectation& grp = sol.emplace_hint(sol.end(), enseignants[t], Affectation{})->second;
-        for (std::size_t l = 0; l < niveaux.size(); ++l) grp.emplace_back(niveaux[l], comptes[t][l]);
-    }
-    return sol;
-}
-
-ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> partielle) {
-    ListeSolutions liste;
-    liste.partielle_ = std::move(partielle);
-    return liste;
-}
-
-bool ListeSolutions::exacte() const { return !partielle_ || partielle_->exacte; }
-bool ListeSolutions::synthese_disponible() const { return !partielle_; }
-
-const std::optional<EstimationSolutions>& ListeSolutions::estimation() const {
-    static const std::optional<EstimationSolutions> aucune;
-    return partielle_ && !partielle_->exacte ? partielle_->estimation : aucune;
-}
-
-const std::string& ListeSolutions::raison_inexacte() const {
-    static const std::string aucune;
-    return partielle_ && !partielle_->exacte ? partielle_->raison : aucune;
-}
 
 ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,

@@ -57,7 +57,6 @@
 #include <string>
 #include <vector>
 
-#include "moteur/affectations.h"
 #include "moteur/recherche.h"
 
 namespace orvanel {
@@ -121,24 +120,5 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions);
 // The progress text while the fallback runs.
 inline constexpr const char* TEXTE_PROGRESSION_SECOURS =
     "⏳ Dénombrement exact hors de portée : premières solutions et estimation du nombre...";
-
-// Why the Synthèse tab is unavailable for a list that is not exact.
-inline constexpr const char* TEXTE_SYNTHESE_INDISPONIBLE =
-    "La synthèse demande les tables du dénombrement exact, qui n'a pas pu aboutir : elle n'est pas disponible "
-    "pour ces solutions.";
-
-// The fallback's answer inside a ListeSolutions.
-struct ListeSolutions::Partielle {
-    std::vector<std::string> niveaux;
-    std::vector<std::string> enseignants;  // canonical order
-    // Each solution found, teacher by teacher, counts in table order.
-    std::vector<std::vector<Comptes>> trouvees;
-    mpz_class nombre;  // trouvees.size()
-    bool exacte = false;
-    std::optional<EstimationSolutions> estimation;
-    std::string raison;
-
-    Solution solution(std::size_t i) const;
-};
 
 }  // namespace orvanel

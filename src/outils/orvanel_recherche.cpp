@@ -26,17 +26,18 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
+#include "moteur/nombres.h"
+#include "moteur/secours.h"
 #ifdef ORVANEL_PDF
 #include "document/proposition_pdf.h"
 #include "export/proposition.h"
 #endif
-#include "moteur/nombres.h"
-#include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "saisie/dialogues.h"
 #include "saisie/modele_contraintes.h"
@@ -138,9 +139,9 @@ std::optional<std::size_t> lire_taille_memoire(const std::string& texte) {
         multiple = std::size_t{1} << 10;
     else
         return std::nullopt;
-    const std::size_t n = std::stoull(std::string(t.substr(0, chiffres)));
-    if (n == 0 || n > SIZE_MAX / multiple) return std::nullopt;
-    return n * multiple;
+    const std::optional<std::int64_t> n = lire_entier(t.substr(0, chiffres));  // 12 digits at most: it fits
+    if (!n || *n == 0 || static_cast<std::uint64_t>(*n) > SIZE_MAX / multiple) return std::nullopt;
+    return static_cast<std::size_t>(*n) * multiple;
 }
 
 // Error and warning boxes go to standard error; information boxes are the
@@ -162,21 +163,21 @@ struct Arguments {
     std::string fichier;
     std::optional<std::string> txt;
     std::optional<std::string> csv;
-    std::optional<std::string> csv_fr;
-    std::optional<std::string> pdf;
-    std::optional<std::string> solution;  // from 1, as typed
     std::optional<std::string> afficher;
     bool sans_diagnostic = false;
     std::vector<std::string> fixer;
     std::string synthese_csv;                 // empty: the table on standard output
     std::optional<std::string> limite_temps;  // seconds, as typed
     std::optional<std::string> memoire;
+    std::optional<std::string> csv_fr;
+    std::optional<std::string> pdf;
+    std::optional<std::string> solution;  // from 1, as typed
 };
 
-// "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else.
-std::optional<std::chrono::milliseconds> lire_secondes(std::string texte) {
-    std::replace(texte.begin(), texte.end(), ',', '.');
-    if (texte.empty() || texte.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+// "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else
+// (no sign, exponent or blank).
+std::optional<std::chrono::milliseconds> lire_secondes(const std::string& texte) {
+    if (texte.empty() || texte.find_first_not_of("0123456789.,") != std::string::npos) return std::nullopt;
     const std::optional<double> s = lire_decimal(texte);
     if (!s || !std::isfinite(*s) || *s > 1e9) return std::nullopt;
     return std::chrono::milliseconds(std::llround(*s * 1000.0));
@@ -243,30 +244,9 @@ std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& 
     return std::string("Ligne de commande invalide : ") + e.what();
 }
 
-int executer(int argc, char** argv) {
-    CLI::App app{
-        "Cherche toutes les répartitions des groupes d'un fichier de préférences Orvanel, comme le bouton\n"
-        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n"
-        "Sans solution, la sortie d'erreur dit aussi quelles contraintes sont en cause et lesquelles,\n"
-        "levées, donneraient des solutions (au plus 2 s de calcul).\n",
-        "orvanel-recherche"};
-    // French spacing before the colons of the headings.
-    const std::string options = "Options ";
-    app.set_help_flag("-h,--help", "Affiche cette aide et quitte")->group(options);
-    const std::string version = std::string("orvanel-recherche ") + VERSION;
-    app.set_version_flag("--version", version, "Affiche la version et quitte")->group(options);
-    app.get_formatter()->label("Usage", "Utilisation ");
-    app.get_formatter()->label("Positionals", "Arguments ");
-    app.get_formatter()->label("REQUIRED", "(obligatoire)");
-    app.get_formatter()->column_width(26);
-    app.footer(
-        "Sur un terminal, la progression s'affiche sur la sortie d'erreur au-delà d'une seconde ;\n"
-        "Ctrl-C arrête la recherche proprement.\n\n"
-        "Codes de sortie : 0 la recherche a eu lieu (même sans solution) ; 1 recherche refusée, en échec\n"
-        "(mémoire comprise) ou export impossible (le message est sur la sortie d'erreur) ; 2 chargement\n"
-        "du fichier impossible ; 64 ligne de commande invalide ; 130 recherche interrompue par Ctrl-C.");
-
-    Arguments a;
+// The options, each into its member of a; the returned option is --synthese,
+// whose count says whether it was given.
+CLI::Option* declarer_options(CLI::App& app, Arguments& a, const std::string& options) {
     app.add_option("FICHIER", a.fichier, "Fichier de préférences (JSON) à charger")->required()->type_name("");
     app.add_option("--txt", a.txt, "Écrit le rapport texte de toutes les solutions dans CHEMIN")
         ->type_name("CHEMIN")
@@ -318,74 +298,64 @@ int executer(int argc, char** argv) {
                    "le dénombrement exact s'arrête comme avec --limite-temps")
         ->type_name("TAILLE")
         ->group(options);
-    CLI::Option* synthese = app.add_option("--synthese", a.synthese_csv,
-                                           "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
-                                           "et chaque niveau, le nombre de groupes commun à toutes (🔒) ou\n"
-                                           "l'étendue et la part de chaque nombre, les heures et le nombre de\n"
-                                           "niveaux ; avec FICHIER.csv, l'écrit en CSV (enseignant, niveau,\n"
-                                           "groupes, solutions, part) dans ce fichier")
-                                ->expected(0, 1)
-                                ->type_name("[FICHIER.csv]")
-                                ->group(options);
+    return app
+        .add_option("--synthese", a.synthese_csv,
+                    "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
+                    "et chaque niveau, le nombre de groupes commun à toutes (🔒) ou\n"
+                    "l'étendue et la part de chaque nombre, les heures et le nombre de\n"
+                    "niveaux ; avec FICHIER.csv, l'écrit en CSV (enseignant, niveau,\n"
+                    "groupes, solutions, part) dans ce fichier")
+        ->expected(0, 1)
+        ->type_name("[FICHIER.csv]")
+        ->group(options);
+}
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return SUCCES;
-    } catch (const CLI::CallForVersion&) {
-        std::cout << version << '\n';
-        return SUCCES;
-    } catch (const CLI::ParseError& e) {
-        return refuser(message_ligne_de_commande(e, app));
-    }
-
+// The values of the options, read; what the search and the output need.
+struct Reglages {
     std::uint64_t a_afficher = 0;
+    std::optional<std::chrono::milliseconds> limite_temps;
+    std::size_t budget = BUDGET_MEMOIRE_DEFAUT;
+    std::vector<EpingleLue> epingles;
+    std::uint64_t numero_solution = 1;  // of the proposal, from 1
+};
+
+// The settings, or the reason the command line is refused.
+std::variant<Reglages, std::string> lire_reglages(const Arguments& a) {
+    Reglages r;
     if (a.afficher) {
         auto n = lire_nombre_a_afficher(*a.afficher);
-        if (!n) {
-            return refuser("--afficher attend un nombre entier positif ou nul : " + *a.afficher);
-        }
-        a_afficher = *n;
+        if (!n) return "--afficher attend un nombre entier positif ou nul : " + *a.afficher;
+        r.a_afficher = *n;
     }
-
-    std::optional<std::chrono::milliseconds> limite_temps;
     if (a.limite_temps) {
-        limite_temps = lire_secondes(*a.limite_temps);
-        if (!limite_temps) {
-            return refuser("--limite-temps attend un nombre de secondes positif ou nul : " + *a.limite_temps);
-        }
+        r.limite_temps = lire_secondes(*a.limite_temps);
+        if (!r.limite_temps) return "--limite-temps attend un nombre de secondes positif ou nul : " + *a.limite_temps;
     }
-    std::size_t budget = BUDGET_MEMOIRE_DEFAUT;
     if (a.memoire) {
         auto taille = lire_taille_memoire(*a.memoire);
-        if (!taille) {
-            return refuser("--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " + *a.memoire);
-        }
-        budget = *taille;
+        if (!taille) return "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : " + *a.memoire;
+        r.budget = *taille;
     }
-
-    std::uint64_t numero_solution = 1;
-    if (a.solution && !a.pdf) return refuser("--solution ne sert qu'avec --pdf.");
+    if (a.solution && !a.pdf) return std::string("--solution ne sert qu'avec --pdf.");
     if (a.solution) {
         auto n = lire_nombre_a_afficher(*a.solution);
-        if (!n || *n == 0) return refuser("--solution attend un numéro de solution à partir de 1 : " + *a.solution);
-        numero_solution = *n;
+        if (!n || *n == 0) return "--solution attend un numéro de solution à partir de 1 : " + *a.solution;
+        r.numero_solution = *n;
     }
-
-    std::vector<EpingleLue> epingles_lues;
     for (const std::string& texte : a.fixer) {
         auto lue = lire_epingle(texte);
-        if (!lue) {
-            return refuser("--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " + texte);
-        }
-        epingles_lues.push_back(std::move(*lue));
+        if (!lue) return "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " + texte;
+        r.epingles.push_back(std::move(*lue));
     }
+    return r;
+}
 
-    SuiviRecherche suivi(budget);
-    Surveillance surveillance(suivi);
+// Loads the file and runs the search as the constraint window launches it,
+// the pins applied; the result goes to principal. The exit code when it
+// stops there.
+std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, ModelePrincipal& principal,
+                                       SuiviRecherche& suivi, Surveillance& surveillance) {
     DialoguesConsole dialogues;
-    ModelePrincipal principal;
     try {
         principal.charger_fichier(std::filesystem::path(a.fichier));
     } catch (const std::exception& e) {
@@ -397,9 +367,9 @@ int executer(int argc, char** argv) {
         ModeleContraintes contraintes(principal, dialogues);
         std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
         if (!lancement) return ECHEC_RECHERCHE;
-        if (!epingles_lues.empty()) {
+        if (!r.epingles.empty()) {
             std::vector<Epingle> epingles;
-            for (const EpingleLue& lue : epingles_lues)
+            for (const EpingleLue& lue : r.epingles)
                 epingles.push_back(resoudre_epingle(lue, lancement->requete.contraintes, jeu().niveaux));
             try {
                 lancement->requete.contraintes = appliquer_epingles(lancement->requete.contraintes, epingles);
@@ -408,7 +378,7 @@ int executer(int argc, char** argv) {
                 return ECHEC_RECHERCHE;
             }
         }
-        suivi.definir_limite_temps(limite_temps);
+        suivi.definir_limite_temps(r.limite_temps);
         IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
         surveillance.taire();
         const bool recherche_faite = issue.solutions.has_value(), annulee = issue.annulee;
@@ -420,22 +390,28 @@ int executer(int argc, char** argv) {
         if (!recherche_faite) return ECHEC_RECHERCHE;
     }
 
+    return std::nullopt;
+}
+
+// The count, the solutions asked for, the overview and the reports.
+int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demandee, const ModelePrincipal& principal,
+                     SuiviRecherche& suivi) {
     const ListeSolutions& solutions = principal.solutions;
     std::cout << "Nombre total de solutions : " << texte_nombre_solutions(solutions) << '\n';
     if (!solutions.exacte()) std::cerr << texte_avertissement_inexacte(solutions) << '\n';
-    const bool synthese_impossible = synthese->count() > 0 && !solutions.synthese_disponible();
+    const bool synthese_impossible = synthese_demandee && !solutions.synthese_disponible();
     if (synthese_impossible) std::cerr << TEXTE_SYNTHESE_INDISPONIBLE << '\n';
     // One at a time: N may be far more than memory holds.
     const JeuDeDonnees& d = jeu();
-    for (std::uint64_t i = 0; i < a_afficher && solutions.taille() > i; ++i) {
+    for (std::uint64_t i = 0; i < r.a_afficher && solutions.taille() > i; ++i) {
         if (i > 0) std::cout << '\n';
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
     }
     try {
-        if (synthese->count() > 0 && !synthese_impossible && a.synthese_csv.empty()) {
+        if (synthese_demandee && !synthese_impossible && a.synthese_csv.empty()) {
             const Synthese s = solutions.synthese(&suivi);
-            if (a_afficher > 0) std::cout << '\n';
+            if (r.a_afficher > 0) std::cout << '\n';
             std::cout << texte_synthese(s);
         }
     } catch (const RechercheAnnulee&) {
@@ -460,15 +436,15 @@ int executer(int argc, char** argv) {
                                principal.etablissement, principal.matiere);
 #ifdef ORVANEL_PDF
         if (a.pdf) {
-            if (solutions.taille() < numero_solution) {
-                std::cerr << "Pas de solution " << numero_solution << " : la proposition n'est pas écrite.\n";
+            if (solutions.taille() < r.numero_solution) {
+                std::cerr << "Pas de solution " << r.numero_solution << " : la proposition n'est pas écrite.\n";
                 return ECHEC_RECHERCHE;
             }
             std::optional<Synthese> s;
             if (solutions.synthese_disponible()) s = solutions.synthese(&suivi);
             const ContexteDessin contexte;
             sauvegarder_proposition_pdf(
-                construire_proposition(solutions, s, numero_solution - 1, principal.etablissement, principal.matiere,
+                construire_proposition(solutions, s, r.numero_solution - 1, principal.etablissement, principal.matiere,
                                        date_heure_locale()),
                 std::filesystem::path(*a.pdf));
         }
@@ -481,6 +457,54 @@ int executer(int argc, char** argv) {
         return ECHEC_RECHERCHE;
     }
     return synthese_impossible ? ECHEC_RECHERCHE : SUCCES;
+}
+
+int executer(int argc, char** argv) {
+    CLI::App app{
+        "Cherche toutes les répartitions des groupes d'un fichier de préférences Orvanel, comme le bouton\n"
+        "« 🔍 Lancer la recherche » de la fenêtre des contraintes, et écrit leur nombre sur la sortie standard.\n"
+        "Sans solution, la sortie d'erreur dit aussi quelles contraintes sont en cause et lesquelles,\n"
+        "levées, donneraient des solutions (au plus 2 s de calcul).\n",
+        "orvanel-recherche"};
+    // French spacing before the colons of the headings.
+    const std::string options = "Options ";
+    app.set_help_flag("-h,--help", "Affiche cette aide et quitte")->group(options);
+    const std::string version = std::string("orvanel-recherche ") + VERSION;
+    app.set_version_flag("--version", version, "Affiche la version et quitte")->group(options);
+    app.get_formatter()->label("Usage", "Utilisation ");
+    app.get_formatter()->label("Positionals", "Arguments ");
+    app.get_formatter()->label("REQUIRED", "(obligatoire)");
+    app.get_formatter()->column_width(26);
+    app.footer(
+        "Sur un terminal, la progression s'affiche sur la sortie d'erreur au-delà d'une seconde ;\n"
+        "Ctrl-C arrête la recherche proprement.\n\n"
+        "Codes de sortie : 0 la recherche a eu lieu (même sans solution) ; 1 recherche refusée, en échec\n"
+        "(mémoire comprise) ou export impossible (le message est sur la sortie d'erreur) ; 2 chargement\n"
+        "du fichier impossible ; 64 ligne de commande invalide ; 130 recherche interrompue par Ctrl-C.");
+
+    Arguments a;
+    const CLI::Option* synthese = declarer_options(app, a, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return SUCCES;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << version << '\n';
+        return SUCCES;
+    } catch (const CLI::ParseError& e) {
+        return refuser(message_ligne_de_commande(e, app));
+    }
+
+    const std::variant<Reglages, std::string> lus = lire_reglages(a);
+    if (const std::string* raison = std::get_if<std::string>(&lus)) return refuser(*raison);
+    const Reglages& r = std::get<Reglages>(lus);
+    SuiviRecherche suivi(r.budget);
+    // Ctrl-C stops the overview and the reports too.
+    Surveillance surveillance(suivi);
+    ModelePrincipal principal;
+    if (const std::optional<int> code = charger_et_chercher(a, r, principal, suivi, surveillance)) return *code;
+    return ecrire_resultats(a, r, synthese->count() > 0, principal, suivi);
 }
 
 }  // namespace

@@ -295,8 +295,8 @@ Preferences preferences_par_defaut() {
           Niveau::creer("4e", Nombre::decimal(4.0), 7, 3), Niveau::creer("3e", Nombre::decimal(4.0), 7, 2)})
         niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
-    p["nb_niveaux_max_global"] = 3;
-    p["version"] = "2.0";
+    p["nb_niveaux_max_global"] = NB_NIVEAUX_MAX_DEFAUT;
+    p["version"] = VERSION_PREFERENCES;
     p["enseignants_liste"] = Preferences::array();
     p["etablissement"] = "";
     p["matiere"] = "";

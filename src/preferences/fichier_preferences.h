@@ -8,6 +8,9 @@
 
 namespace orvanel {
 
+// The format version that saves write in "version".
+inline constexpr const char* VERSION_PREFERENCES = "2.0";
+
 // Parses a preferences text. Throws std::runtime_error with a French message
 // giving the line and column ("JSON invalide, ligne 3, colonne 14 : fin de
 // fichier inattendue") for invalid JSON or UTF-8, nesting deeper than 64, a

@@ -68,7 +68,7 @@ Preferences ModeleContraintes::construire_preferences() const {
     for (const Niveau& n : copie_.niveaux_data_liste) niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
     p["nb_niveaux_max_global"] = copie_.nb_niveaux_max_effectif;
-    p["version"] = "2.0";
+    p["version"] = VERSION_PREFERENCES;
     p["enseignants_liste"] = copie_.enseignants_liste;
     p["etablissement"] = texte_sans_blancs(var_etablissement.valeur());
     p["matiere"] = texte_sans_blancs(var_matiere.valeur());

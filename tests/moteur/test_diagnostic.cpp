@@ -179,6 +179,26 @@ TEST(Diagnostic, PistesClasseesEtTexte) {
               "En levant le « Fixe » de Bruno en 6e (2) : 1 solution(s)\n");
 }
 
+// Three teachers, each fixed at one of the two groups of 6e. Unticking a
+// "Fixe" sends that teacher out of 6e: two ways for Anne and for Chloé, one
+// for Bruno, who is closed to 5e. The leads come by solutions, most first,
+// then in the order of the relaxations: Anne, Chloé, Bruno.
+TEST(Diagnostic, PistesDansLOrdreDesSolutions) {
+    test::JeuPropre propre;
+    jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 2), niveau("4e", 4.0, 2)});
+    for (const char* nom : {"Anne", "Bruno", "Chloé"}) ajouter_enseignant(nom, 8.0, 0.0);
+    test::Requete r = test::requete_libre();
+    for (const char* nom : {"Anne", "Bruno", "Chloé"}) fixer(r, nom, "6e", 1);
+    r.contraintes["Bruno"]["5e"] = ContrainteNiveau{0, std::nullopt};
+    const Diagnostic d = diagnostiquer_requete(r);
+    std::vector<std::pair<std::string, std::string>> pistes;
+    for (const Piste& p : d.pistes) pistes.emplace_back(p.changements.at(0).description, p.nb_solutions.get_str());
+    EXPECT_EQ(pistes,
+              (std::vector<std::pair<std::string, std::string>>{{"levant le « Fixe » de Anne en 6e (1)", "2"},
+                                                                {"levant le « Fixe » de Chloé en 6e (1)", "2"},
+                                                                {"levant le « Fixe » de Bruno en 6e (1)", "1"}}));
+}
+
 // Unticking a "Fixe" keeps its number as the maximum: here only emptying the
 // entry lets Anne take two 6e and the one 5e (Bruno, closed to 5e, takes the
 // third 6e).

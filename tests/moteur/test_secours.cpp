@@ -124,6 +124,8 @@ struct FaconDEstimer {
     std::uint64_t tirages;
 };
 
+void PrintTo(const FaconDEstimer& f, std::ostream* os) { *os << f.nom; }
+
 class Calibration : public ::testing::TestWithParam<FaconDEstimer> {};
 
 TEST_P(Calibration, L_intervalleDeL_estimationCouvreLeCompteExact) {

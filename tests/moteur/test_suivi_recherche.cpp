@@ -112,11 +112,12 @@ INSTANTIATE_TEST_SUITE_P(CheminsLongs, AnnulationDepuisUnAutreThread,
                                          return test::requete_libre(20);
                                      },
                                      0.01},
-                             // Five levels of 15 groups: 2^20 indices, counted in layers, whose
-                             // large ones are split between two threads on a machine that has two.
+                             // Six levels of 15 groups: 2^24 indices, counted in layers, whose
+                             // large ones are split between two threads on a machine that has two;
+                             // the count would take well over 30 s (five levels take about two).
                              CasLong{"comptage_par_couches",
                                      [] {
-                                         departement_sans_fiches({5.5, 4.0, 4.0, 3.5, 3.0}, 15, 17);
+                                         departement_sans_fiches({5.5, 4.0, 4.0, 3.5, 3.0, 2.5}, 15, 19);
                                          return test::requete_libre();
                                      },
                                      DEBUT_DU_COMPTAGE},

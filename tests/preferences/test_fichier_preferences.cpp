@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <limits>
 
 #include "jeu_temporaire.h"
@@ -206,6 +209,33 @@ TEST(FichierPreferences, EchecDEcritureLaisseLAncienFichier) {
     std::filesystem::create_directory(dossier / "dossier.json");
     EXPECT_THROW(ecrire_preferences(dossier / "dossier.json", json::object()), std::runtime_error);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 3);
+}
+
+// A save that the system stops part-way (here the file size limit, which
+// cuts the write after 64 octets) leaves the previous file whole: the new
+// text goes to a temporary file first.
+TEST(FichierPreferences, EcritureInterrompueLaisseLAncienFichier) {
+    test::DossierTemporaire dossier;
+    const auto cible = dossier / "p.json";
+    test::ecrire_fichier(cible, "ancien");
+    const json long_ = {{"version", "2.0"}, {"matiere", std::string(4096, 'x')}};
+    const auto signal_avant = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit avant{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
+    rlimit limite = avant;
+    limite.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool refusee = false;
+    try {
+        ecrire_preferences(cible, long_);
+    } catch (const std::runtime_error&) {
+        refusee = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &avant);
+    std::signal(SIGXFSZ, signal_avant);
+    EXPECT_TRUE(refusee);
+    EXPECT_EQ(test::lire_fichier(cible), "ancien");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 1);  // no temporary left
 }
 
 }  // namespace

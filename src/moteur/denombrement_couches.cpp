@@ -1,0 +1,569 @@
+#include "moteur/denombrement_couches.h"
+
+#include <bit>
+#include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace orvanel::denombrement {
+
+namespace {
+
+// Words needed for values up to the product of the given factors.
+inline std::size_t largeur_produit(const std::vector<std::size_t>& facteurs, std::size_t debut, std::size_t fin) {
+    std::size_t bits = 1;
+    for (std::size_t u = debut; u < fin; ++u) bits += static_cast<std::size_t>(std::bit_width(facteurs[u]));
+    return (bits + 63) / 64;
+}
+
+// d (nd words) += s (ns words, ns <= nd); the bound guarantees no overflow.
+inline void ajouter_mots(Mot* d, std::size_t nd, const Mot* s, std::size_t ns) {
+    if (nd == 1) {
+        d[0] += s[0];
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + s[i] + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+// The same when si, else nothing, without a branch on si.
+inline void ajouter_mots_si(Mot* d, std::size_t nd, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if (nd == 1) {
+        d[0] += s[0] & masque;
+        return;
+    }
+    unsigned char retenue = 0;
+    std::size_t i = 0;
+    for (; i < ns; ++i) {
+        const MotDouble x = static_cast<MotDouble>(d[i]) + (s[i] & masque) + retenue;
+        d[i] = static_cast<Mot>(x);
+        retenue = static_cast<unsigned char>(x >> 64);
+    }
+    for (; retenue && i < nd; ++i) retenue = ++d[i] == 0;
+}
+
+// The same for a destination of L words.
+template <std::size_t L>
+inline void ajouter_mots_si(Mot* d, const Mot* s, std::size_t ns, bool si) {
+    const Mot masque = Mot{0} - static_cast<Mot>(si);
+    if constexpr (L == 1) {
+        d[0] += s[0] & masque;
+    } else {
+        unsigned char retenue = 0;
+        for (std::size_t i = 0; i < L; ++i) {
+            const Mot x = i < ns ? s[i] & masque : 0;
+            const MotDouble somme = static_cast<MotDouble>(d[i]) + x + retenue;
+            d[i] = static_cast<Mot>(somme);
+            retenue = static_cast<unsigned char>(somme >> 64);
+        }
+    }
+}
+
+inline bool mots_nuls(const Mot* m, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (m[i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+struct DenombrementCouches::Marques {
+    std::vector<Mot> bits;
+    std::vector<Mot> bits_second;  // the second thread's marks, when it marks
+    std::vector<std::uint32_t> rangs;
+
+    Marques(std::size_t taille, ControleRecherche& controle, const char* quoi, bool second = false)
+        : octets_((taille + 63) / 64 * (sizeof(Mot) * (second ? 2 : 1) + sizeof(std::uint32_t))), controle_(controle) {
+        controle.reserver(octets_, quoi);
+        bits.assign((taille + 63) / 64, 0);
+        if (second) bits_second.assign(bits.size(), 0);
+        rangs.assign(bits.size(), 0);
+    }
+    ~Marques() { controle_.liberer(octets_); }
+    Marques(const Marques&) = delete;
+    Marques& operator=(const Marques&) = delete;
+
+    void marquer(std::uint64_t i) { bits[i / 64] |= Mot{1} << (i % 64); }
+    void marquer(std::size_t fil, std::uint64_t i) { (fil == 0 ? bits : bits_second)[i / 64] |= Mot{1} << (i % 64); }
+    // The rank of i in the layer, or none.
+    bool trouver(std::uint64_t i, std::size_t& rang) const {
+        const Mot mot = bits[i / 64];
+        const Mot bit = Mot{1} << (i % 64);
+        if (!(mot & bit)) return false;
+        rang = rangs[i / 64] + compter_bits(mot & (bit - 1));
+        return true;
+    }
+    void charger(const std::vector<std::uint32_t>& cles) {
+        if (cles.empty()) return;
+        for (const std::uint32_t c : cles) marquer(c);
+        std::uint32_t n = 0;
+        for (std::size_t w = cles.front() / 64; w <= cles.back() / 64; ++w) {
+            rangs[w] = n;
+            n += compter_bits(bits[w]);
+        }
+    }
+    void effacer(const std::vector<std::uint32_t>& cles) {
+        for (const std::uint32_t c : cles) bits[c / 64] = 0;
+    }
+
+private:
+    std::size_t octets_;
+    ControleRecherche& controle_;
+};
+// The table of contents: the fields of the compact index, the bounds on
+// hours, the allocations as compact indices, then, unless the root has no
+// completion, the layers going forward and their counts going back.
+DenombrementCouches::DenombrementCouches(const Gabarit& gabarit, const Comptes& effectifs,
+                                         const std::vector<double>& heures,
+                                         const std::vector<std::vector<Comptes>>& affectations,
+                                         std::int64_t total_groupes, ControleRecherche& controle,
+                                         std::optional<std::size_t> deux_fils, bool rangs_directs)
+    : coupes_(gabarit, effectifs, affectations),
+      choix_(coder_choix<Mot>(gabarit, affectations, controle)),
+      deux_fils_(deux_fils) {
+    poser_champs(gabarit, effectifs, heures);
+    borner_heures(heures, affectations);
+    compacter_choix(controle);
+    racine_ = {en_cle<Mot>(gabarit.coder(effectifs)), total_groupes, 0};
+    racine_.indice = compacter(racine_.reste);
+    couches_.resize(choix_.size() + 1);
+    if (racine_exclue()) return;
+    Marques marques(taille_, controle, "la table des couches du dénombrement", deux_fils_.has_value());
+    marquer_couches(marques, controle);
+    compter_couches(marques, rangs_directs, controle);
+    __mpz_struct vue;
+    if (!couches_[0].cles.empty()) total_ = mpz_class(vue_mpz(vue, couches_[0].comptes.data(), couches_[0].largeur));
+}
+
+// Each level with groups as one digit of the compact index. Levels without
+// groups have no field: every base is at least 2.
+void DenombrementCouches::poser_champs(const Gabarit& gabarit, const Comptes& effectifs,
+                                       const std::vector<double>& heures) {
+    std::uint64_t pas = 1;
+    for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) {
+        const auto effectif = static_cast<std::uint64_t>(effectifs[gabarit.niveau[f]]);
+        const auto largeur = static_cast<unsigned>(std::bit_width(effectif));
+        const auto base = static_cast<std::uint32_t>(effectif + 1);
+        champs_.push_back({gabarit.decalage[f], (Mot{1} << largeur) - 1, pas, base, ~Mot{0} / base + 1});
+        pas *= base;
+    }
+    taille_ = pas;
+    for (std::size_t f = 0; f < gabarit.niveau.size(); ++f) heures_champ_.push_back(heures[gabarit.niveau[f]]);
+}
+
+// The hours of each allocation, and those the teachers from t on take at
+// least and at most.
+void DenombrementCouches::borner_heures(const std::vector<double>& heures,
+                                        const std::vector<std::vector<Comptes>>& affectations) {
+    const std::size_t nb = choix_.size();
+    heures_min_.assign(nb + 1, 0.0);
+    heures_max_.assign(nb + 1, 0.0);
+    heures_choix_.resize(nb);
+    for (std::size_t t = nb; t-- > 0;) {
+        double bas = INFINITY, haut = -INFINITY;
+        for (const Comptes& a : affectations[t]) {
+            double h = 0.0;
+            for (std::size_t l = 0; l < a.size(); ++l)
+                if (a[l] != 0) h += heures[l] * static_cast<double>(a[l]);
+            heures_choix_[t].push_back(h);
+            bas = std::min(bas, h);
+            haut = std::max(haut, h);
+        }
+        heures_min_[t] = heures_min_[t + 1] + bas - MARGE_HEURES;
+        heures_max_[t] = heures_max_[t + 1] + haut + MARGE_HEURES;
+    }
+}
+
+// The compact index of each allocation, and the last teacher's sorted by it.
+void DenombrementCouches::compacter_choix(ControleRecherche& controle) {
+    const std::size_t nb = choix_.size();
+    for (std::size_t t = 0; t < nb; ++t) {
+        controle.reserver(choix_[t].size() * sizeof(Mot), "la liste des répartitions codées");
+        compacts_.emplace_back();
+        for (const Choix<Mot>& a : choix_[t]) compacts_.back().push_back(compacter(a.code));
+        nb_choix_.push_back(choix_[t].size());
+    }
+    if (nb > 0) {
+        controle.reserver(choix_[nb - 1].size() * sizeof(std::pair<Mot, std::size_t>),
+                          "la liste des répartitions codées");
+        for (std::size_t j = 0; j < choix_[nb - 1].size(); ++j) derniers_.emplace_back(compacts_[nb - 1][j], j);
+        std::sort(derniers_.begin(), derniers_.end());
+    }
+}
+
+bool DenombrementCouches::racine_exclue() const {
+    if (coupes_.exclu(0, racine_.reste, racine_.somme)) return true;
+    std::int64_t somme;
+    double h;
+    deployer(racine_.indice, somme, h);
+    return h < heures_min_[0] || h > heures_max_[0];
+}
+
+void DenombrementCouches::progresser(ControleRecherche& controle, double fraction) {
+    controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * fraction);
+}
+
+// Going forward: the children of each layer marked in the bitmap, then read
+// in order and kept when the next teachers can finish them.
+void DenombrementCouches::marquer_couches(Marques& marques, ControleRecherche& controle) {
+    const std::size_t nb = choix_.size();
+    std::vector<Mot>& bitmap = marques.bits;
+    std::vector<Mot>& bitmap_second = marques.bits_second;
+    couches_[0].cles.push_back(racine_.indice);
+    for (std::size_t t = 0; t < nb && !couches_[t].cles.empty(); ++t) {
+        progresser(controle, PART_MARQUAGE * static_cast<double>(t) / static_cast<double>(nb));
+        repartir(t, controle, [&](std::size_t fil, std::size_t, std::uint64_t enfant, Convient c) {
+            (fil == 0 ? bitmap : bitmap_second)[enfant / 64] |= static_cast<Mot>(c.ok) << (enfant % 64);
+        });
+        // Children lie below their parents, by at most the largest allocation.
+        const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const std::uint64_t plus_grand = *std::max_element(compacts_[t].begin(), compacts_[t].end());
+        const std::uint64_t debut = cles.front() > plus_grand ? cles.front() - plus_grand : 0, fin = cles.back();
+        Couche& suivante = couches_[t + 1];
+        std::size_t n = 0;
+        for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
+            if (!bitmap_second.empty()) {
+                bitmap[w] |= bitmap_second[w];
+                bitmap_second[w] = 0;
+            }
+            n += compter_bits(bitmap[w]);
+        }
+        controle.reserver(n * sizeof(std::uint32_t), "la table des couches du dénombrement");
+        suivante.cles.reserve(n);
+        if (n == 0) break;
+        for (std::size_t w = debut / 64; w <= fin / 64; ++w) {
+            for (Mot m = bitmap[w]; m != 0; m &= m - 1) {
+                const std::uint64_t i = w * 64 + static_cast<std::uint64_t>(std::countr_zero(m));
+                std::int64_t somme;
+                double heures;
+                const Mot reste = deployer(i, somme, heures);
+                if (heures < heures_min_[t + 1] || heures > heures_max_[t + 1] || coupes_.exclu(t + 1, reste, somme))
+                    continue;
+                suivante.cles.push_back(static_cast<std::uint32_t>(i));
+            }
+            bitmap[w] = 0;
+        }
+        if (suivante.cles.empty()) break;
+        statistiques_.etats += suivante.cles.size();
+        prevoir(t + 1, controle);
+    }
+}
+
+// Going back from the last teacher: the counts of each layer from the next.
+void DenombrementCouches::compter_couches(Marques& marques, bool rangs_directs, ControleRecherche& controle) {
+    const std::size_t nb = choix_.size();
+    // For an index space small enough, the rank of each state of the next
+    // layer (plus one, 0 for none) in a plain array: one load per child
+    // instead of the bitmap, its rank and a bit count.
+    std::vector<std::uint32_t> directs;
+    if (rangs_directs && taille_ <= MAX_RANGS_DIRECTS) {
+        controle.reserver(taille_ * sizeof(std::uint32_t), "la table des couches du dénombrement");
+        directs.assign(taille_, 0);
+    }
+    // The end of the list: only the state with every group handed out.
+    Couche& fin = couches_[nb];
+    if (!fin.cles.empty()) fin.comptes.assign(fin.cles.size(), 1);
+    for (std::size_t t = nb; t-- > 0;) {
+        progresser(controle,
+                   PART_MARQUAGE + (1 - PART_MARQUAGE) * static_cast<double>(nb - 1 - t) / static_cast<double>(nb));
+        Couche& couche = couches_[t];
+        const Couche& suivante = couches_[t + 1];
+        if (couche.cles.empty()) continue;
+        // A count is the sum of at most nb_choix_[t] counts of the next
+        // layer: its width follows from their largest.
+        couche.largeur = (bits_max(suivante) + static_cast<std::size_t>(std::bit_width(nb_choix_[t])) + 63) / 64;
+        controle.reserver(couche.cles.size() * couche.largeur * sizeof(Mot), "la table des couches du dénombrement");
+        couche.comptes.assign(couche.cles.size() * couche.largeur, 0);
+        if (suivante.cles.empty()) {
+            compacter_couche(couche);
+            continue;
+        }
+        if (!directs.empty()) {
+            for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                directs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+            compter_couche<true>(t, marques, directs, controle);
+            for (const std::uint32_t c : suivante.cles) directs[c] = 0;
+        } else {
+            marques.charger(suivante.cles);
+            compter_couche<false>(t, marques, directs, controle);
+            marques.effacer(suivante.cles);
+        }
+        compacter_couche(couche);
+    }
+    if (!directs.empty()) controle.liberer(directs.size() * sizeof(std::uint32_t));
+}
+
+// The widths of the counts of this layer and the next fixed at compile time
+// for the usual ones, so that the additions unroll.
+template <bool DIRECT>
+void DenombrementCouches::compter_couche(std::size_t t, const Marques& marques,
+                                         const std::vector<std::uint32_t>& directs, ControleRecherche& controle) {
+    const std::size_t l = couches_[t].largeur, ls = couches_[t + 1].largeur;
+    if (l == 1 && ls == 1)
+        sommer_enfants<1, 1, DIRECT>(t, marques, directs, controle);
+    else if (l == 2 && ls == 1)
+        sommer_enfants<2, 1, DIRECT>(t, marques, directs, controle);
+    else if (l == 2 && ls == 2)
+        sommer_enfants<2, 2, DIRECT>(t, marques, directs, controle);
+    else if (l == 3 && ls == 2)
+        sommer_enfants<3, 2, DIRECT>(t, marques, directs, controle);
+    else if (l == 3 && ls == 3)
+        sommer_enfants<3, 3, DIRECT>(t, marques, directs, controle);
+    else
+        sommer_enfants<0, 0, DIRECT>(t, marques, directs, controle);
+}
+
+// Each state's count, the sum of its children's found by rank in the next
+// layer, without branches; L and LS are the widths, 0 when not fixed.
+template <std::size_t L, std::size_t LS, bool DIRECT>
+void DenombrementCouches::sommer_enfants(std::size_t t, const Marques& marques,
+                                         const std::vector<std::uint32_t>& directs, ControleRecherche& controle) {
+    Couche& couche = couches_[t];
+    const Couche& suivante = couches_[t + 1];
+    const std::size_t l = couche.largeur, ls = suivante.largeur;
+    const std::vector<Mot>& bits = marques.bits;
+    const std::vector<std::uint32_t>& rangs = marques.rangs;
+    repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
+        bool trouve;
+        std::size_t r;
+        if constexpr (DIRECT) {
+            const std::uint32_t r1 = directs[enfant];
+            trouve = c.ok & (r1 != 0);
+            r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
+        } else {
+            const Mot mot = bits[enfant / 64];
+            const Mot bit = Mot{1} << (enfant % 64);
+            trouve = c.ok & ((mot & bit) != 0);
+            r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
+        }
+        if constexpr (L == 0)
+            ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
+        else
+            ajouter_mots_si<L>(&couche.comptes[i * L], &suivante.comptes[r * LS], LS, trouve);
+    });
+}
+
+// After the forward pass has reached layer t: the work left guessed from
+// the pairs tried so far. The layers left are taken to shrink steadily
+// from the last one to the end, as the bounds of the teachers left make
+// them do; while layers still grow this guesses low, which errs on the
+// side of counting on. Every pair is tried again going back.
+void DenombrementCouches::prevoir(std::size_t t, ControleRecherche& controle) const {
+    const std::size_t nb = choix_.size();
+    const double taille = static_cast<double>(couches_[t].cles.size());
+    double avant = 0.0;
+    for (std::size_t u = t; u < nb; ++u)
+        avant += taille * static_cast<double>(nb - u) / static_cast<double>(nb - t) * static_cast<double>(nb_choix_[u]);
+    const auto fait = static_cast<double>(statistiques_.transitions);
+    controle.prevoir(fait, avant + COUT_RETOUR * (fait + avant));
+}
+
+// parcourir_enfants over all of layer t, split in two halves on two
+// threads when the layer is large enough: recevoir(fil, i, child) with
+// fil 0 or 1 for the thread. Each half gives the same results as alone.
+template <class F>
+void DenombrementCouches::repartir(std::size_t t, ControleRecherche& controle, F&& recevoir) {
+    const std::size_t n = couches_[t].cles.size();
+    std::uint64_t& transitions = statistiques_.transitions;
+    if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_))
+        return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+    const std::size_t milieu = n / 2;
+    std::atomic<bool> arret{false};
+    std::uint64_t transitions_second = 0;
+    std::exception_ptr erreur_second;
+    std::thread second;
+    try {
+        second = std::thread([&] {
+            try {
+                parcourir_enfants(t, milieu, n, nullptr, &arret, transitions_second, recevoir);
+            } catch (...) {
+                erreur_second = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+    }
+    try {
+        parcourir_enfants(t, 0, milieu, &controle, &arret, transitions, recevoir);
+    } catch (...) {
+        arret.store(true, std::memory_order_relaxed);
+        second.join();
+        throw;
+    }
+    second.join();
+    if (erreur_second) std::rethrow_exception(erreur_second);
+    transitions += transitions_second;
+}
+
+// Hands every child of states [premier, fin) of layer t that the
+// teachers from t + 1 can finish, block of states by block, allocation
+// by allocation: recevoir(fil, i, child) or recevoir(fil, i, child, j), i
+// the state's rank in the layer. On the main thread (controle given) it
+// checks cancellation; on the second it stops when arret is set.
+template <class F>
+void DenombrementCouches::parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin,
+                                            ControleRecherche* controle, const std::atomic<bool>* arret,
+                                            std::uint64_t& transitions, F&& recevoir) const {
+    const std::vector<std::uint32_t>& cles = couches_[t].cles;
+    const std::size_t fil = controle ? 0 : 1;
+    const std::vector<Choix<Mot>>& choix = choix_[t];
+    const std::vector<Mot>& compacts = compacts_[t];
+    Mot restes[BLOC];
+    std::int64_t sommes[BLOC];
+    double heures[BLOC];
+    const double heures_min = heures_min_[t + 1], heures_max = heures_max_[t + 1];
+    const Mot plancher = coupes_.plancher[t + 1];
+    const std::int64_t somme_min = coupes_.somme_min[t + 1], somme_max = coupes_.somme_max[t + 1];
+    for (std::size_t debut = premier; debut < fin; debut += BLOC) {
+        if (arret && arret->load(std::memory_order_relaxed)) return;
+        const std::size_t n = std::min(BLOC, fin - debut);
+        // The most of each level and the fewest groups in all that a state
+        // of the block has left: an allocation that takes more than that,
+        // or leaves less than the next teachers need, fits none of them.
+        std::vector<Mot> hauts(champs_.size(), 0);
+        std::int64_t somme_bas = INT64_MAX, somme_haut = 0;
+        double heures_bas = INFINITY, heures_haut = -INFINITY;
+        for (std::size_t k = 0; k < n; ++k) {
+            restes[k] = deployer(cles[debut + k], sommes[k], heures[k]);
+            heures_bas = std::min(heures_bas, heures[k]);
+            heures_haut = std::max(heures_haut, heures[k]);
+            for (std::size_t f = 0; f < champs_.size(); ++f)
+                hauts[f] = std::max(hauts[f], (restes[k] >> champs_[f].decalage) & champs_[f].masque);
+            somme_bas = std::min(somme_bas, sommes[k]);
+            somme_haut = std::max(somme_haut, sommes[k]);
+        }
+        Mot haut = 0;
+        for (std::size_t f = 0; f < champs_.size(); ++f) haut |= hauts[f] << champs_[f].decalage;
+        for (std::size_t j = 0; j < choix.size(); ++j) {
+            const Mot code = choix[j].code, compact = compacts[j];
+            const std::int64_t groupes = choix[j].groupes;
+            const double h = heures_choix_[t][j];
+            Mot reste;
+            if (somme_haut - groupes < somme_min || somme_bas - groupes > somme_max || heures_haut - h < heures_min ||
+                heures_bas - h > heures_max || !soustraire(haut, code, coupes_.gardes, reste) ||
+                !soustraire(reste, plancher, coupes_.gardes, reste))
+                continue;
+            if (controle) controle->point(n);
+            transitions += n;
+            if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, Convient>) {
+                // Without branches: whether a child fits is a coin toss
+                // the processor cannot guess. Only the groups are checked
+                // here; the bounds of the next teachers are checked once
+                // per child, where the children are gathered. A child
+                // that does not fit is handed as index 0 with ok false.
+                const Mot gardes = coupes_.gardes;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const bool ok = (((restes[k] | gardes) - code) & gardes) == gardes;
+                    const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
+                    recevoir(fil, debut + k, enfant, Convient{ok});
+                }
+            } else {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
+                        heures[k] - h > heures_max || coupes_.exclu(t + 1, reste, sommes[k] - groupes))
+                        continue;
+                    recevoir(fil, debut + k, cles[debut + k] - compact, j);
+                }
+            }
+        }
+    }
+}
+
+// The bits of the largest count of a layer.
+std::size_t DenombrementCouches::bits_max(const Couche& couche) {
+    const std::size_t l = couche.largeur;
+    std::size_t bits = 0;
+    for (std::size_t i = 0; i < couche.cles.size(); ++i)
+        for (std::size_t w = l; w-- > 0;)
+            if (couche.comptes[i * l + w] != 0) {
+                bits = std::max(bits, 64 * w + static_cast<std::size_t>(std::bit_width(couche.comptes[i * l + w])));
+                break;
+            }
+    return bits;
+}
+
+// Drops the states without completions.
+void DenombrementCouches::compacter_couche(Couche& couche) {
+    const std::size_t l = couche.largeur;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < couche.cles.size(); ++i) {
+        if (mots_nuls(&couche.comptes[i * l], l)) continue;
+        couche.cles[n] = couche.cles[i];
+        std::copy_n(&couche.comptes[i * l], l, &couche.comptes[n * l]);
+        ++n;
+    }
+    couche.cles.resize(n);
+    couche.comptes.resize(n * l);
+    couche.cles.shrink_to_fit();
+    couche.comptes.shrink_to_fit();
+    couche.echantillon.clear();
+    for (std::size_t i = 0; i < n; i += ECHANTILLON) couche.echantillon.push_back(couche.cles[i]);
+    couche.echantillon.shrink_to_fit();
+}
+
+std::vector<std::vector<mpz_class>> DenombrementCouches::solutions_par_choix(ControleRecherche& controle) const {
+    const std::size_t nb = choix_.size();
+    std::vector<std::vector<mpz_class>> resultat(nb);
+    for (std::size_t t = 0; t < nb; ++t) resultat[t].resize(choix_[t].size());
+    if (total_ == 0) return resultat;
+    Marques marques(taille_, controle, "la synthèse");
+    std::uint64_t transitions = 0;
+    const std::size_t largeur_somme = largeur_produit(nb_choix_, 0, nb) + 2;
+    std::vector<Mot> chemins{1}, suivants, produit(largeur_somme);
+    std::size_t largeur_chemins = 1;
+    for (std::size_t t = 0; t < nb; ++t) {
+        controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
+        const Couche& suivante = couches_[t + 1];
+        const std::size_t ls = suivante.largeur;
+        const std::size_t largeur_suivants = largeur_produit(nb_choix_, 0, t + 1);
+        controle.reserver((suivante.cles.size() * largeur_suivants + choix_[t].size() * largeur_somme) * sizeof(Mot),
+                          "la synthèse");
+        suivants.assign(suivante.cles.size() * largeur_suivants, 0);
+        std::vector<Mot> sommes(choix_[t].size() * largeur_somme, 0);
+        marques.charger(suivante.cles);
+        parcourir_enfants(
+            t, 0, couches_[t].cles.size(), &controle, nullptr, transitions,
+            [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
+                std::size_t r;
+                if (!marques.trouver(enfant, r)) return;
+                const Mot* a = &chemins[i * largeur_chemins];
+                const Mot* b = &suivante.comptes[r * ls];
+                Mot* somme = &sommes[j * largeur_somme];
+                if (largeur_chemins == 1 && ls == 1) {
+                    const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
+                    const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
+                    ajouter_mots(somme, largeur_somme, p2, 2);
+                } else if (largeur_chemins >= ls) {
+                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
+                            static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
+                            static_cast<mp_size_t>(ls));
+                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                } else {
+                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
+                            static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
+                            static_cast<mp_size_t>(largeur_chemins));
+                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                }
+                if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
+            });
+        marques.effacer(suivante.cles);
+        __mpz_struct vue;
+        for (std::size_t j = 0; j < choix_[t].size(); ++j)
+            resultat[t][j] = mpz_class(vue_mpz(vue, &sommes[j * largeur_somme], largeur_somme));
+        controle.liberer((chemins.size() + sommes.size()) * sizeof(Mot));
+        std::swap(chemins, suivants);
+        largeur_chemins = largeur_suivants;
+    }
+    controle.liberer(chemins.size() * sizeof(Mot));
+    return resultat;
+}
+
+}  // namespace orvanel::denombrement
