@@ -55,14 +55,29 @@ std::optional<std::filesystem::path> chemin_choisi(QFileDialog& dialogue) {
 
 DialoguesQt::DialoguesQt(QWidget* fenetre) : fenetre_(fenetre) {}
 
+// The window's own modal dialog when one is open; never another window, so
+// that a box does not bring the wrong window to the front.
 QWidget* DialoguesQt::parent() const {
-    if (QWidget* modale = QApplication::activeModalWidget()) return modale;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* modale = QApplication::activeModalWidget();
+    if (fenetre_ == nullptr) return modale != nullptr ? modale : QApplication::activeWindow();
+    for (QWidget* w = modale; w != nullptr; w = w->parentWidget())
+        if (w == fenetre_) return modale;
     return fenetre_.data();
 }
 
 void DialoguesQt::information(const std::string& titre, const std::string& texte) {
     message(parent(), QMessageBox::Information, titre, texte);
+}
+
+bool DialoguesQt::information_avec_action(const std::string& titre, const std::string& texte,
+                                          const std::string& action) {
+    QMessageBox boite(QMessageBox::Information, q(titre), q(texte), QMessageBox::Ok, parent());
+    boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    QPushButton* choix = boite.addButton(q(action), QMessageBox::AcceptRole);
+    choix->setObjectName("btn_action");
+    boite.setDefaultButton(QMessageBox::Ok);
+    boite.exec();
+    return boite.clickedButton() == choix;
 }
 
 void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
@@ -84,6 +99,24 @@ bool DialoguesQt::question(const std::string& titre, const std::string& texte) {
     boite.button(QMessageBox::No)->setText(QStringLiteral("Non"));
     boite.setDefaultButton(QMessageBox::Yes);
     return boite.exec() == QMessageBox::Yes;
+}
+
+ReponseEnregistrement DialoguesQt::enregistrer_modifications(const std::string& titre, const std::string& texte) {
+    QMessageBox boite(QMessageBox::Question, q(titre), q(texte),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent());
+    boite.button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+    boite.button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+    boite.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    boite.setDefaultButton(QMessageBox::Save);
+    boite.setEscapeButton(QMessageBox::Cancel);
+    switch (boite.exec()) {
+        case QMessageBox::Save:
+            return ReponseEnregistrement::enregistrer;
+        case QMessageBox::Discard:
+            return ReponseEnregistrement::ne_pas_enregistrer;
+        default:
+            return ReponseEnregistrement::annuler;
+    }
 }
 
 std::optional<std::string> DialoguesQt::saisir_texte(const std::string& titre, const std::string& invite,

@@ -17,6 +17,7 @@
 #include <exception>
 #include <string>
 
+#include "interface/dialogues_qt.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
 #include "moteur/secours.h"
@@ -59,11 +60,24 @@ QString texte_cellule(const std::string& texte) {
 FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                                    NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
                                    const std::string& etablissement, const std::string& matiere, Dialogues& dialogues)
+    : FenetreResultats(parent, std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
+                       std::move(nb_niveaux_max), etablissement, matiere, &dialogues) {}
+
+FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                   NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                   const std::string& etablissement, const std::string& matiere)
+    : FenetreResultats(parent, std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
+                       std::move(nb_niveaux_max), etablissement, matiere, nullptr) {}
+
+FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                   NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                   const std::string& etablissement, const std::string& matiere, Dialogues* dialogues)
     : QDialog(parent),
       modele_(solutions, contraintes, niveaux_souhaites, nb_niveaux_max, etablissement, matiere),
       solutions_(std::move(solutions)),
       contraintes_(std::move(contraintes)),
-      dialogues_(dialogues),
+      dialogues_propres_(dialogues == nullptr ? std::make_unique<DialoguesQt>(this) : nullptr),
+      dialogues_(dialogues == nullptr ? *dialogues_propres_ : *dialogues),
       niveaux_souhaites_(std::move(niveaux_souhaites)),
       nb_niveaux_max_(std::move(nb_niveaux_max)),
       etablissement_(etablissement),

@@ -29,6 +29,10 @@ public:
     FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues& dialogues);
+    // The same with real dialogs over this window.
+    FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                     NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
+                     const std::string& matiere);
 
     ~FenetreResultats() override;
 
@@ -57,6 +61,9 @@ public:
     void copier();
 
 private:
+    FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                     NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
+                     const std::string& matiere, Dialogues* dialogues);
     void creer_widgets();
     QWidget* creer_entete();
     // The navigation row and the table: the solution browser.
@@ -82,6 +89,7 @@ private:
     ListeSolutions solutions_;
     ContraintesUtilisateur contraintes_;
     std::optional<ModeleSynthese> synthese_;
+    std::unique_ptr<Dialogues> dialogues_propres_;
     Dialogues& dialogues_;
     NiveauxSouhaites niveaux_souhaites_;
     NbNiveauxMax nb_niveaux_max_;

@@ -53,7 +53,7 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
     return issue;
 }
 
-std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete() const {
+std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete(const Champ** champ) const {
     RequeteRecherche r;
     const std::vector<std::string> niveaux = copie_.niveaux_liste();
     const std::int64_t nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
@@ -66,6 +66,7 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
             ContrainteNiveau c;
             if (saisie != nullptr && !vue_sans_blancs(saisie->max.valeur()).empty()) {
                 auto max = lire_entier(saisie->max.valeur());
+                if ((!max || *max < 0) && champ != nullptr) *champ = &saisie->max;
                 if (!max) return "Pour " + nom + " - " + niveau + " : veuillez entrer un nombre valide.";
                 if (*max < 0) return "Pour " + nom + " - " + niveau + " : max doit être >= 0";
                 c.max = *max;
@@ -87,6 +88,9 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
 }
 
 std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
+    completer_saisie();
+    champ_refuse_ = nullptr;
+    voir_resultats_ = false;
     const std::string etablissement_avant = principal_.etablissement;
     const std::string matiere_avant = principal_.matiere;
     const std::string etablissement = texte_sans_blancs(var_etablissement.valeur());
@@ -109,7 +113,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     JeuDeDonnees jeu_avant = jeu().copie_separee();
     synchroniser_data_avec_interface();
 
-    auto requete = construire_requete();
+    auto requete = construire_requete(&champ_refuse_);
     if (const std::string* erreur = std::get_if<std::string>(&requete)) {
         dialogues_.erreur("Erreur", *erreur);
         return std::nullopt;
@@ -150,6 +154,8 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     ListeSolutions& solutions = *issue.solutions;
     RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
+    // The window closes on solutions; the next one starts from these entries.
+    if (trouve) principal_.saisies_recherche = construire_preferences();
     const std::string trouvees = texte_solutions_trouvees(solutions);
     // A count that is not exact says why under the count.
     const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);
@@ -157,9 +163,11 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
                              std::move(r.nb_niveaux_max), lancement.etablissement, lancement.matiere);
     if (trouve) {
         definir_statut("✅ " + trouvees);
-        dialogues_.information("Recherche terminée", trouvees + " !" + pourquoi +
-                                                         "\n\nCliquez sur 'Voir les résultats' dans la fenêtre "
-                                                         "principale.");
+        voir_resultats_ = dialogues_.information_avec_action("Recherche terminée",
+                                                             trouvees + " !" + pourquoi +
+                                                                 "\n\nCliquez sur 'Voir les résultats' dans la "
+                                                                 "fenêtre principale.",
+                                                             "📊 Voir les résultats");
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");

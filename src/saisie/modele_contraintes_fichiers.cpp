@@ -8,6 +8,13 @@
 
 namespace orvanel {
 
+void ModeleContraintes::completer_saisie() {
+    const Champ* actif = champ_actif_;
+    champ_actif_ = nullptr;
+    if (const std::string* nom = nom_du_bloc2(actif)) verifier_blocs(std::string(*nom));
+    champ_actif_ = actif;
+}
+
 void ModeleContraintes::synchroniser_data_avec_interface() {
     JeuDeDonnees& d = jeu();
     for (const std::string& nom : copie_.enseignants_liste) {
@@ -72,44 +79,49 @@ Preferences ModeleContraintes::construire_preferences() const {
     return p;
 }
 
-void ModeleContraintes::sauvegarder_preferences() {
+bool ModeleContraintes::sauvegarder_preferences() {
+    completer_saisie();
     if (!compatible_globale_) {
         dialogues_.erreur("Erreur",
                           "Impossible de sauvegarder : le total des heures des niveaux n'est pas compatible avec "
                           "le total HP+HSA des enseignants.");
-        return;
+        return false;
     }
     if (!fichier_preferences_) {
         // Runs this save again once a path is chosen.
-        sauvegarder_sous();
-        return;
+        return sauvegarder_sous();
     }
     const std::filesystem::path chemin = *fichier_preferences_;
     try {
         synchroniser_data_avec_interface();
-        ecrire_preferences(chemin, construire_preferences());
+        Preferences enregistrement = construire_preferences();
+        ecrire_preferences(chemin, enregistrement);
+        reference_ = std::move(enregistrement);
         principal_.fichier_preferences = chemin;
         principal_.mettre_a_jour_donnees();
         principal_.mettre_a_jour_affichage();
         definir_statut("✅ Préférences sauvegardées dans " + chemin.filename().string());
         mettre_a_jour_label_fichier();
         dialogues_.information("Sauvegarde", "Préférences sauvegardées dans :\n" + chemin.string());
+        return true;
     } catch (const std::exception& e) {
         dialogues_.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
+        return false;
     }
 }
 
-void ModeleContraintes::sauvegarder_sous() {
+bool ModeleContraintes::sauvegarder_sous() {
     auto chemin =
         dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(), ".json", "");
-    if (!chemin) return;
+    if (!chemin) return false;
     fichier_preferences_ = *chemin;
     principal_.fichier_preferences = *chemin;
     mettre_a_jour_label_fichier();
-    sauvegarder_preferences();
+    return sauvegarder_preferences();
 }
 
 void ModeleContraintes::ouvrir_preferences() {
+    if (!confirmer_abandon()) return;
     auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", filtres_preferences(), ".json");
     if (!chemin) return;
     try {
@@ -130,6 +142,7 @@ void ModeleContraintes::ouvrir_preferences() {
         mettre_a_jour_total_heures();
         verifier_compatibilite_globale();
         charger_valeurs_depuis_moteur();
+        reference_ = construire_preferences();
         definir_statut("✅ Préférences chargées : " + chemin->filename().string());
     } catch (const std::exception& e) {
         dialogues_.erreur("Erreur", std::string("Erreur lors du chargement : ") + e.what());
@@ -164,6 +177,7 @@ void ModeleContraintes::reinitialiser() {
 }
 
 void ModeleContraintes::fermer_fenetre() {
+    if (!confirmer_abandon()) return;
     synchroniser_data_avec_interface();
     principal_.mettre_a_jour_donnees();
     principal_.mettre_a_jour_affichage();

@@ -98,6 +98,7 @@ void ModelePrincipal::appliquer_preferences(const Preferences& preferences) {
     const std::optional<std::string> nouvel_etablissement = texte_facultatif(preferences, "etablissement");
     const std::optional<std::string> nouvelle_matiere = texte_facultatif(preferences, "matiere");
     charger_donnees(preferences);
+    saisies_recherche.reset();
     mettre_a_jour_donnees();
     if (nouvel_etablissement) etablissement = *nouvel_etablissement;
     if (nouvelle_matiere) matiere = *nouvelle_matiere;

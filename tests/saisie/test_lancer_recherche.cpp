@@ -291,7 +291,6 @@ TEST(ConstruireRequete, LaRequeteOuLeTexteDeLaPremiereErreurSansRienChanger) {
     banc.ligne("Bruno").niveau_souhait.ecrire("5e");
     banc.ligne("Bruno").nb_niveaux_max.ecrire("2");
     banc.ligne("Chloé").hp.ecrire("30");  // neither synchronised nor checked here
-    const std::string statut = m.statut();
 
     auto requete = m.construire_requete();
     ASSERT_TRUE(std::holds_alternative<RequeteRecherche>(requete));
@@ -304,12 +303,14 @@ TEST(ConstruireRequete, LaRequeteOuLeTexteDeLaPremiereErreurSansRienChanger) {
     EXPECT_EQ(r.nb_niveaux_max, (NbNiveauxMax{{"Alice", 3}, {"Bruno", 2}, {"Chloé", 3}}));
 
     banc.case_niveau("Bruno", "4e").max.ecrire("1,5");
+    const std::string marque = m.statut();
     requete = m.construire_requete();
     ASSERT_TRUE(std::holds_alternative<std::string>(requete));
     EXPECT_EQ(std::get<std::string>(requete), "Pour Bruno - 4e : veuillez entrer un nombre valide.");
 
     EXPECT_TRUE(banc.dialogues.appels.empty());
-    EXPECT_EQ(m.statut(), statut);
+    EXPECT_EQ(marque, "❌ Bruno, max 4e : « 1,5 » n'est pas un nombre entier");
+    EXPECT_EQ(m.statut(), marque);
     EXPECT_EQ(jeu().enseignant("Chloé")->horaire.hp, 16.0);
 }
 
