@@ -50,7 +50,7 @@ public:
     void retirer_epingle(std::size_t i);
 
     void mettre_a_jour_navigation();
-    void afficher_solution(std::int64_t p);
+    void afficher_solution(const mpz_class& p);
     void aller_premier();
     void aller_dernier();
     void aller_suivant();
@@ -65,6 +65,7 @@ private:
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues* dialogues);
     void creer_widgets();
+    void ajuster_entree_index();
     QWidget* creer_entete();
     // The navigation row and the table: the solution browser.
     QWidget* creer_navigateur();
@@ -96,7 +97,6 @@ private:
     std::string etablissement_, matiere_;
 
     QLabel* label_entete_ = nullptr;
-    QLabel* label_note_ = nullptr;
     QLabel* label_nombre_ = nullptr;
     QTableWidget* table_synthese_ = nullptr;
     QHBoxLayout* rangee_epingles_ = nullptr;

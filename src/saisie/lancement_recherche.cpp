@@ -7,6 +7,7 @@
 #include "moteur/recherche.h"
 #include "moteur/secours.h"
 #include "saisie/modele_contraintes.h"
+#include "saisie/modele_resultats.h"
 
 namespace orvanel {
 
@@ -156,7 +157,7 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     const bool trouve = !solutions.vide();
     // The window closes on solutions; the next one starts from these entries.
     if (trouve) principal_.saisies_recherche = construire_preferences();
-    const std::string trouvees = texte_solutions_trouvees(solutions);
+    const std::string trouvees = texte_lisible(texte_solutions_trouvees(solutions));
     // A count that is not exact says why under the count.
     const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);
     principal_.set_solutions(std::move(solutions), std::move(r.contraintes), std::move(r.niveaux_souhaites),

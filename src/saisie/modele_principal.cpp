@@ -5,6 +5,7 @@
 #include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "preferences/fichier_preferences.h"
+#include "saisie/modele_resultats.h"
 
 namespace orvanel {
 
@@ -140,7 +141,8 @@ void ModelePrincipal::set_solutions(ListeSolutions nouvelles, ContraintesUtilisa
     nb_niveaux_max_utilisateur = std::move(nb_niveaux_max);
     if (!nouvel_etablissement.empty()) etablissement = nouvel_etablissement;
     if (!nouvelle_matiere.empty()) matiere = nouvelle_matiere;
-    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée") : "✅ " + texte_solutions_trouvees(solutions);
+    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée")
+                              : "✅ " + texte_lisible(texte_solutions_trouvees(solutions));
     notifier_etat();
 }
 
