@@ -39,6 +39,10 @@ public:
     bool information_avec_action(const std::string&, const std::string&, const std::string&) override { return false; }
     void avertissement(const std::string&, const std::string&) override {}
     void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
+    bool avertissement_avec_action(const std::string&, const std::string&, const std::string&,
+                                   const std::string&) override {
+        return false;
+    }
     void erreur(const std::string&, const std::string&) override {}
     bool question(const std::string&, const std::string&) override { return false; }
     ReponseEnregistrement enregistrer_modifications(const std::string&, const std::string&) override {

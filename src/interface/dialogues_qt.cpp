@@ -23,10 +23,18 @@ namespace {
 
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
-void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
-             const std::string& details = "") {
+// A box with OK and, when action is not empty, a second button (the one
+// clicked tells); details fold below the text.
+bool message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
+             const std::string& details = "", const std::string& action = "") {
     QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
     boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    QPushButton* choix = nullptr;
+    if (!action.empty()) {
+        choix = boite.addButton(q(action), QMessageBox::AcceptRole);
+        choix->setObjectName("btn_action");
+        boite.setDefaultButton(QMessageBox::Ok);
+    }
     if (!details.empty()) {
         boite.setDetailedText(q(details));
         // Qt's details area has a fixed height for a few short lines; these
@@ -38,6 +46,7 @@ void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre,
         }
     }
     boite.exec();
+    return choix != nullptr && boite.clickedButton() == choix;
 }
 
 QString filtre_qt(const FiltreFichier& filtre) {
@@ -71,13 +80,7 @@ void DialoguesQt::information(const std::string& titre, const std::string& texte
 
 bool DialoguesQt::information_avec_action(const std::string& titre, const std::string& texte,
                                           const std::string& action) {
-    QMessageBox boite(QMessageBox::Information, q(titre), q(texte), QMessageBox::Ok, parent());
-    boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    QPushButton* choix = boite.addButton(q(action), QMessageBox::AcceptRole);
-    choix->setObjectName("btn_action");
-    boite.setDefaultButton(QMessageBox::Ok);
-    boite.exec();
-    return boite.clickedButton() == choix;
+    return message(parent(), QMessageBox::Information, titre, texte, "", action);
 }
 
 void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
@@ -87,6 +90,11 @@ void DialoguesQt::avertissement(const std::string& titre, const std::string& tex
 void DialoguesQt::avertissement_detaille(const std::string& titre, const std::string& texte,
                                          const std::string& details) {
     message(parent(), QMessageBox::Warning, titre, texte, details);
+}
+
+bool DialoguesQt::avertissement_avec_action(const std::string& titre, const std::string& texte,
+                                            const std::string& details, const std::string& action) {
+    return message(parent(), QMessageBox::Warning, titre, texte, details, action);
 }
 
 void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {

@@ -324,6 +324,11 @@ void FenetreContraintes::creer_menus() {
     fichier->addSeparator();
     action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), [this] { fermer_fenetre(); });
 
+    // After a search without solution, each lead of the diagnosis, applied in one click.
+    menu_suggestions_ = menuBar()->addMenu(QStringLiteral("💡 Suggestions"));
+    menu_suggestions_->setObjectName("menu_suggestions");
+    menu_suggestions_->menuAction()->setVisible(false);
+
     QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
     aide->setObjectName("menu_aide");
     aide->setTearOffEnabled(false);
@@ -676,17 +681,22 @@ void FenetreContraintes::creer_tableau() {
 }
 
 // A refused cell gets a red frame, a replaced one an orange frame, each with
-// its reason as tooltip.
+// its reason as tooltip; a cell a suggestion changed, a blue one.
 void FenetreContraintes::marquer_cellules() {
     version_marques_ = modele_->version_marques();
     for (const auto& [vue, champ] : cellules_) {
         if (vue == nullptr) continue;
         const MarqueSaisie* marque = modele_->marque(*champ);
-        const QString style = marque == nullptr ? QString()
-                              : marque->erreur  ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }")
-                                                : QStringLiteral("QLineEdit { border: 2px solid #ff8c00; }");
+        const bool assoupli = marque == nullptr && modele_->assoupli(*champ);
+        const QString style = marque != nullptr
+                                  ? (marque->erreur ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }")
+                                                    : QStringLiteral("QLineEdit { border: 2px solid #ff8c00; }"))
+                              : assoupli ? QStringLiteral("QLineEdit { border: 2px solid #1e64c8; }")
+                                         : QString();
         if (vue->styleSheet() != style) vue->setStyleSheet(style);
-        const QString info = marque == nullptr ? QString() : q(marque->colonne + " : " + marque->raison);
+        const QString info = marque != nullptr ? q(marque->colonne + " : " + marque->raison)
+                             : assoupli        ? QStringLiteral("Changé par la suggestion appliquée")
+                                               : QString();
         if (vue->toolTip() != info) vue->setToolTip(info);
     }
 }
@@ -740,6 +750,17 @@ void FenetreContraintes::refleter_etat() {
     label_niveaux_->setText(q(m.texte_niveaux()));
     label_nb_enseignants_->setText(q(m.texte_nb_enseignants()));
     label_fichier_->setText(q(m.texte_fichier()));
+    if (version_pistes_ != m.version_pistes()) {
+        menu_suggestions_->clear();
+        for (std::size_t i = 0; i < m.pistes().size(); ++i) {
+            QAction* a =
+                menu_suggestions_->addAction(q("Appliquer : " + ModeleContraintes::texte_piste(m.pistes()[i])));
+            a->setObjectName(QStringLiteral("action_piste_%1").arg(i));
+            connect(a, &QAction::triggered, this, [this, i] { modele_->appliquer_piste(i); });
+        }
+        menu_suggestions_->menuAction()->setVisible(!m.pistes().empty());
+        version_pistes_ = m.version_pistes();
+    }
 
     auto remplir = [](QComboBox& liste, std::vector<std::string>& choix, const std::vector<std::string>& noms,
                       const std::optional<std::string>& choisi) {

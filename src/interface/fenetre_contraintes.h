@@ -27,6 +27,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 
@@ -104,6 +105,8 @@ private:
     QScrollArea* zone_grille_ = nullptr;
     QPushButton* btn_sauvegarder_ = nullptr;
     QLabel* statusbar_ = nullptr;
+    QMenu* menu_suggestions_ = nullptr;
+    std::uint64_t version_pistes_ = 0;
 
     std::vector<std::string> choix_niveaux_;
     std::vector<std::string> choix_enseignants_;

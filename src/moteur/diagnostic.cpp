@@ -48,9 +48,6 @@ private:
     Horaire avant_;
 };
 
-// The HSA a relaxation gives: the next half hour above the current value.
-double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
-
 // The teacher's admissible allocations that fit the level counts, as the
 // search lists them.
 std::vector<Comptes> affectations(const std::string& nom, const Requete& r, const Comptes& effectifs) {
@@ -497,5 +494,7 @@ std::string texte_diagnostic(const Diagnostic& d) {
                    " assouplissement(s) n'ont pas pu être essayés dans le temps et la mémoire impartis.\n");
     return texte;
 }
+
+double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
 
 }  // namespace orvanel

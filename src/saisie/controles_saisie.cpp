@@ -186,6 +186,26 @@ std::optional<std::string> raison_nb_niveaux_max(std::string_view brut, std::int
 
 }  // namespace
 
+std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille) {
+    std::string alerte;
+    for (const Niveau& n : copie.niveaux_data_liste) {
+        const std::int64_t groupes = n.groupes();
+        if (groupes <= 0) continue;
+        std::int64_t possibles = 0;
+        for (const std::string& nom : copie.enseignants_liste) {
+            const SaisieEnseignant* s = grille.trouver(nom);
+            if (s == nullptr) continue;
+            const SaisieNiveau* saisie = s->niveaux.trouver(n.nom());
+            const auto max = saisie == nullptr ? std::nullopt : lire_entier(saisie->max.valeur());
+            possibles += max && *max >= 0 ? std::min(*max, n.max_par_enseignant()) : n.max_par_enseignant();
+        }
+        if (groupes > possibles)
+            alerte += (alerte.empty() ? "" : " | ") + n.nom() + " : " + std::to_string(groupes) + " groupes, " +
+                      std::to_string(possibles) + " possibles";
+    }
+    return alerte;
+}
+
 std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Grille& grille) {
     std::vector<MarqueSaisie> marques;
     const std::vector<std::string> niveaux = copie.niveaux_liste();

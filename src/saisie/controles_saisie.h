@@ -83,6 +83,11 @@ inline constexpr const char* MARQUE_BLOCS = " ⚠️";
 // value when the blocks add up or an entry does not read.
 std::optional<std::string> bloc2_marque(const SaisieEnseignant& ligne);
 
+// The levels whose groups exceed what the teachers' maxima allow before any
+// search: "3e : 7 groupes, 0 possibles", joined by " | "; empty when none.
+// An empty or unreadable maximum counts as the level's max per teacher.
+std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille);
+
 // A cell the search would not take as typed: refused (erreur) when its text
 // does not read as its kind, replaced (not erreur) when the search uses
 // another value instead, as the global maximum for a teacher's level cap.

@@ -58,6 +58,10 @@ public:
     // A warning whose details (several lines) the user may unfold below the text.
     virtual void avertissement_detaille(const std::string& titre, const std::string& texte,
                                         const std::string& details) = 0;
+    // The same with a second button, labelled action, beside OK; true when
+    // the user chose that button.
+    virtual bool avertissement_avec_action(const std::string& titre, const std::string& texte,
+                                           const std::string& details, const std::string& action) = 0;
     virtual void erreur(const std::string& titre, const std::string& texte) = 0;
     // Yes/no question; true for yes.
     virtual bool question(const std::string& titre, const std::string& texte) = 0;
@@ -86,6 +90,11 @@ class DialoguesSansReponse : public Dialogues {
 public:
     bool information_avec_action(const std::string& titre, const std::string& texte, const std::string&) override {
         information(titre, texte);
+        return false;
+    }
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& details,
+                                   const std::string&) override {
+        avertissement_detaille(titre, texte, details);
         return false;
     }
     bool question(const std::string&, const std::string&) override { return false; }

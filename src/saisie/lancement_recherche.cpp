@@ -1,5 +1,6 @@
 // The search launch: from the entries to the main window's solution list.
 
+#include <algorithm>
 #include <exception>
 
 #include "moteur/diagnostic.h"
@@ -13,20 +14,23 @@ namespace orvanel {
 
 namespace {
 
-// The diagnosis of a search without solution, as text. A failure of the
-// diagnosis alone leaves the outcome standing and says so in the text.
-std::string diagnostic_de(const RequeteRecherche& requete, SuiviRecherche* suivi) {
+// The diagnosis of a search without solution, as text and as found. A
+// failure of the diagnosis alone leaves the outcome standing and says so in
+// the text.
+void diagnostiquer_issue(const RequeteRecherche& requete, SuiviRecherche* suivi, IssueRecherche& issue) {
     if (suivi != nullptr) {
         suivi->definir_progression(0.0);
         suivi->definir_etape(SuiviRecherche::Etape::diagnostic);
     }
     try {
-        return texte_diagnostic(diagnostiquer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
-                                              requete.enseignants, BUDGET_DIAGNOSTIC, suivi));
+        Diagnostic d = diagnostiquer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
+                                     requete.enseignants, BUDGET_DIAGNOSTIC, suivi);
+        issue.diagnostic = texte_diagnostic(d);
+        issue.diagnostic_complet = std::move(d);
     } catch (const RechercheAnnulee&) {
         throw;
     } catch (const std::exception& e) {
-        return std::string("Les causes n'ont pas pu être recherchées : ") + e.what();
+        issue.diagnostic = std::string("Les causes n'ont pas pu être recherchées : ") + e.what();
     }
 }
 
@@ -38,7 +42,7 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
         ListeSolutions solutions = rechercher_ou_estimer(requete.contraintes, requete.niveaux_souhaites,
                                                          requete.nb_niveaux_max, requete.enseignants, suivi);
         if (avec_diagnostic && solutions.vide() && !(suivi != nullptr && suivi->annule()))
-            issue.diagnostic = diagnostic_de(requete, suivi);
+            diagnostiquer_issue(requete, suivi, issue);
         if (suivi != nullptr && suivi->annule())
             issue.annulee = true;
         else
@@ -92,6 +96,8 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     completer_saisie();
     champ_refuse_ = nullptr;
     voir_resultats_ = false;
+    pistes_.clear();
+    ++version_pistes_;
     const std::string etablissement_avant = principal_.etablissement;
     const std::string matiere_avant = principal_.matiere;
     const std::string etablissement = texte_sans_blancs(var_etablissement.valeur());
@@ -172,11 +178,79 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");
-        if (issue.diagnostic.empty())
+        if (issue.diagnostic.empty()) {
             dialogues_.avertissement("Recherche terminée", TEXTE_AUCUNE_SOLUTION);
-        else
-            dialogues_.avertissement_detaille("Recherche terminée", TEXTE_AUCUNE_SOLUTION, issue.diagnostic);
+            return;
+        }
+        // The first reason and the best lead in the text, the whole diagnosis below it.
+        std::string texte = TEXTE_AUCUNE_SOLUTION;
+        if (issue.diagnostic_complet) {
+            pistes_ = issue.diagnostic_complet->pistes;
+            ++version_pistes_;
+            if (!issue.diagnostic_complet->raisons.empty()) texte += "\n\n" + issue.diagnostic_complet->raisons.front();
+            if (!pistes_.empty()) texte += "\n\nSuggestion : " + texte_piste(pistes_.front());
+        }
+        notifier_etat();
+        if (pistes_.empty()) {
+            dialogues_.avertissement_detaille("Recherche terminée", texte, issue.diagnostic);
+            return;
+        }
+        if (dialogues_.avertissement_avec_action("Recherche terminée", texte, issue.diagnostic,
+                                                 "✅ Appliquer la suggestion"))
+            appliquer_piste(0);
     }
+}
+
+std::string ModeleContraintes::texte_piste(const Piste& piste) {
+    std::string changements;
+    for (const Assouplissement& a : piste.changements)
+        changements += (changements.empty() ? "en " : " et en ") + a.description;
+    return changements + " : " + nombre_lisible(piste.nb_solutions) + " solution(s)";
+}
+
+bool ModeleContraintes::assoupli(const Champ& champ) const {
+    return std::find(assouplis_.begin(), assouplis_.end(), &champ) != assouplis_.end();
+}
+
+void ModeleContraintes::appliquer_piste(std::size_t i) {
+    if (i >= pistes_.size()) return;
+    const Piste piste = pistes_[i];
+    using G = Assouplissement::Genre;
+    for (const Assouplissement& a : piste.changements) {
+        SaisieEnseignant* s = vars.trouver(a.enseignant);
+        if (s == nullptr) continue;
+        SaisieNiveau* saisie = a.niveau.empty() ? nullptr : s->niveaux.trouver(a.niveau);
+        switch (a.genre) {
+            case G::fixe:
+                if (saisie == nullptr) break;
+                saisie->fixe.ecrire(false);
+                assouplis_.push_back(&saisie->max);
+                break;
+            case G::maximum:
+                if (saisie == nullptr) break;
+                saisie->fixe.ecrire(false);
+                saisie->max.ecrire("");
+                assouplis_.push_back(&saisie->max);
+                break;
+            case G::souhait:
+                s->niveau_souhait.ecrire("");
+                break;
+            case G::nb_niveaux_max:
+                s->nb_niveaux_max.ecrire(std::to_string(copie_.nb_niveaux_max_effectif));
+                assouplis_.push_back(&s->nb_niveaux_max);
+                break;
+            case G::hsa:
+                if (auto hsa = lire_decimal(s->hsa.valeur())) {
+                    s->hsa.ecrire(forme_simple(hsa_relevee(*hsa)));
+                    assouplis_.push_back(&s->hsa);
+                }
+                break;
+        }
+    }
+    pistes_.clear();
+    ++version_pistes_;
+    ++version_marques_;
+    definir_statut("✅ Suggestion appliquée : " + texte_piste(piste) + ". Relancez la recherche.");
 }
 
 void ModeleContraintes::lancer_recherche() {

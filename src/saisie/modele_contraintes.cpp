@@ -156,6 +156,9 @@ void ModeleContraintes::mettre_a_jour_enseignants() {
 void ModeleContraintes::creer_tableau() {
     champ_actif_ = nullptr;
     champ_refuse_ = nullptr;
+    pistes_.clear();
+    ++version_pistes_;
+    assouplis_.clear();
     vars.clear();
     tableau_vide_ = copie_.niveaux_data_liste.empty();
     if (tableau_vide_) {
@@ -267,6 +270,8 @@ void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& en
 void ModeleContraintes::mettre_a_jour_total_heures() {
     BilanHeures bilan = bilan_total_heures(copie_, vars);
     texte_total_ = std::move(bilan.texte);
+    // Before any search: a level the maxima cannot cover.
+    if (const std::string alerte = alerte_groupes(copie_, vars); !alerte.empty()) texte_total_ += "   ⚠️ " + alerte;
     if (bilan.couleur) couleur_total_ = *bilan.couleur;
     notifier_etat();
 }

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "moteur/diagnostic.h"
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
 #include "saisie/champ.h"
@@ -62,6 +63,8 @@ struct IssueRecherche {
     // With no solution: why, and what would give some (texte_diagnostic);
     // empty when not asked for or when there is nothing to say.
     std::string diagnostic;
+    // The diagnosis itself, when it ran to its end.
+    std::optional<Diagnostic> diagnostic_complet;
 };
 
 // Runs the request over jeu(), then, when it finds no solution and
@@ -156,6 +159,19 @@ public:
 
     // Whether the user asked, in the end-of-search box, to see the results.
     bool voir_resultats_demande() const { return voir_resultats_; }
+
+    // The leads of the last search without solution, best first: the
+    // window offers each; empty after any other outcome or a grid build.
+    const std::vector<Piste>& pistes() const { return pistes_; }
+    std::uint64_t version_pistes() const { return version_pistes_; }
+    // "En levant ... : {n} solution(s)".
+    static std::string texte_piste(const Piste& piste);
+    // Changes the entries as the lead says (an emptied maximum, an unticked
+    // "Fixe", no wish, the global cap, the raised HSA) and marks them; the
+    // user may search again at once.
+    void appliquer_piste(std::size_t i);
+    // Whether the field was changed by appliquer_piste since the grid was built.
+    bool assoupli(const Champ& champ) const;
 
     // Set by the view. sur_etat: a label, the status line, the save button
     // or a removal list changed. sur_tableau: vars was rebuilt; the view
@@ -291,6 +307,9 @@ private:
     const Champ* champ_refuse_ = nullptr;
     const Champ* champ_actif_ = nullptr;
     bool voir_resultats_ = false;
+    std::vector<Piste> pistes_;
+    std::uint64_t version_pistes_ = 0;
+    std::vector<const Champ*> assouplis_;
 };
 
 }  // namespace orvanel

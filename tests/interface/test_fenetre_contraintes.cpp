@@ -437,16 +437,26 @@ private slots:
     void recherche_sans_solution() {
         ouvrir();
         for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");  // nobody takes a 4e
+        // Before any search, the total line says so.
+        QVERIFY2(total().endsWith("⚠️ 4e : 4 groupes, 0 possibles"), qPrintable(total()));
         QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
         QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
         QCOMPARE(q(dialogues_->dernier().titre), QString("Recherche terminée"));
+        // The closed level first, then the best lead; the whole diagnosis in the details.
         QCOMPARE(q(dialogues_->dernier().texte),
-                 QString("Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les."));
-        // Chloé (16 h, at most two 5e) needs 4e. With hers open, Alice (two
-        // 6e fixed, two levels) takes two 5e or two 4e, and Chloé, at most
-        // three 4e, the rest: one way; the same with Bruno's open instead.
+                 QString("Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n\n"
+                         "Le niveau 4e a 4 groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour "
+                         "chacun).\n\n"
+                         "Suggestion : en levant le maximum de Alice en 4e (0) et en levant le maximum de Chloé en 4e "
+                         "(0) : 1 solution(s)"));
+        QCOMPARE(q(dialogues_->dernier().action), QString("✅ Appliquer la suggestion"));
+        // With hers open, Alice (two 6e fixed, two levels) takes two 5e or
+        // two 4e, and Chloé, at most three 4e, the rest: one way; the same
+        // with Bruno's open instead.
         QCOMPARE(q(dialogues_->dernier().details),
-                 QString("Chloé ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses "
+                 QString("Le niveau 4e a 4 groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour "
+                         "chacun).\n"
+                         "Chloé ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses "
                          "heures, ses maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des "
                          "niveaux.\n"
                          "\n"
@@ -460,6 +470,38 @@ private slots:
         QVERIFY(!fenetre_.isNull());
         QVERIFY(!principale_->findChild<QPushButton*>("btn_resultats")->isEnabled());
         QVERIFY(fenetre_->cursor().shape() != Qt::WaitCursor);
+
+        // The second lead, from the menu, in one click: both entries emptied
+        // and marked; searched again, the department has its solution.
+        auto* suggestions = widget<QMenu>("menu_suggestions");
+        QVERIFY(suggestions->menuAction()->isVisible());
+        QCOMPARE(suggestions->actions().size(), 2);
+        widget<QAction>("action_piste_1")->trigger();
+        QCOMPARE(max(1, 2)->text(), QString());
+        QCOMPARE(max(2, 2)->text(), QString());
+        QCOMPARE(max(0, 2)->text(), QString("0"));
+        QVERIFY(max(1, 2)->styleSheet().contains("#1e64c8"));
+        QVERIFY(!max(0, 2)->styleSheet().contains("#1e64c8"));
+        QVERIFY(statut().startsWith("✅ Suggestion appliquée : en levant le maximum de Bruno en 4e (0)"));
+        QVERIFY(!suggestions->menuAction()->isVisible());
+        QVERIFY(!total().contains("possibles"));
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("1 solution(s) trouvée(s) !\n\nCliquez sur 'Voir les résultats' dans la fenêtre principale."));
+    }
+
+    // "✅ Appliquer la suggestion" in the box applies the best lead.
+    void suggestion_appliquee_depuis_la_boite() {
+        ouvrir();
+        for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");
+        dialogues_->reponses_action.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(max(0, 2)->text(), QString());
+        QCOMPARE(max(2, 2)->text(), QString());
+        QCOMPARE(max(1, 2)->text(), QString("0"));
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QVERIFY(q(dialogues_->dernier().texte).startsWith("1 solution(s) trouvée(s) !"));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
     }
 
     // A search that runs until cancelled: the progress dialog comes after

@@ -42,6 +42,14 @@ void DialoguesScriptes::avertissement_detaille(const std::string& titre, const s
                                                const std::string& details) {
     appels.push_back({"avertissement", titre, texte, "", "", details, ""});
 }
+bool DialoguesScriptes::avertissement_avec_action(const std::string& titre, const std::string& texte,
+                                                  const std::string& details, const std::string& action) {
+    appels.push_back({"avertissement", titre, texte, "", "", details, action});
+    if (reponses_action.empty()) return false;
+    const bool choisie = reponses_action.front();
+    reponses_action.pop_front();
+    return choisie;
+}
 void DialoguesScriptes::erreur(const std::string& titre, const std::string& texte) {
     appels.push_back({"erreur", titre, texte, "", "", "", ""});
 }

@@ -36,7 +36,7 @@ public:
     // then gets "no"/cancel.
     std::deque<bool> reponses_question;
     std::deque<ReponseEnregistrement> reponses_enregistrement;
-    // The choice in an information box with a second button: true clicks it.
+    // The choice in a box with a second button: true clicks it.
     // With none left the user clicks OK, as for any information box.
     std::deque<bool> reponses_action;
     std::deque<std::optional<std::string>> reponses_saisie;
@@ -57,6 +57,9 @@ public:
     // Recorded as an "avertissement" with its details.
     void avertissement_detaille(const std::string& titre, const std::string& texte,
                                 const std::string& details) override;
+    // Recorded as an "avertissement" with its details and action; answered from reponses_action.
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& details,
+                                   const std::string& action) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
     // Recorded as "enregistrer_modifications".
