@@ -39,7 +39,7 @@ public:
     bool information_avec_action(const std::string&, const std::string&, const std::string&) override { return false; }
     void avertissement(const std::string&, const std::string&) override {}
     void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
-    bool avertissement_avec_action(const std::string&, const std::string&, const std::string&,
+    bool avertissement_avec_action(const std::string&, const std::string&, const std::string&, const std::string&,
                                    const std::string&) override {
         return false;
     }

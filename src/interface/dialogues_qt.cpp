@@ -93,8 +93,10 @@ void DialoguesQt::avertissement_detaille(const std::string& titre, const std::st
 }
 
 bool DialoguesQt::avertissement_avec_action(const std::string& titre, const std::string& texte,
-                                            const std::string& details, const std::string& action) {
-    return message(parent(), QMessageBox::Warning, titre, texte, details, action);
+                                            const std::string& resume, const std::string& details,
+                                            const std::string& action) {
+    return message(parent(), QMessageBox::Warning, titre, resume.empty() ? texte : texte + "\n\n" + resume, details,
+                   action);
 }
 
 void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {

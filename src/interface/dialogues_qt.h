@@ -23,8 +23,8 @@ public:
     void avertissement(const std::string& titre, const std::string& texte) override;
     void avertissement_detaille(const std::string& titre, const std::string& texte,
                                 const std::string& details) override;
-    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& details,
-                                   const std::string& action) override;
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& resume,
+                                   const std::string& details, const std::string& action) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
     ReponseEnregistrement enregistrer_modifications(const std::string& titre, const std::string& texte) override;

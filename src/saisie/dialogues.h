@@ -58,10 +58,13 @@ public:
     // A warning whose details (several lines) the user may unfold below the text.
     virtual void avertissement_detaille(const std::string& titre, const std::string& texte,
                                         const std::string& details) = 0;
-    // The same with a second button, labelled action, beside OK; true when
-    // the user chose that button.
+    // The same with a summary of the details after the text (a window shows
+    // it under the text; a windowless run, whose details say it all, leaves
+    // it out) and a second button, labelled action, beside OK; true when the
+    // user chose that button.
     virtual bool avertissement_avec_action(const std::string& titre, const std::string& texte,
-                                           const std::string& details, const std::string& action) = 0;
+                                           const std::string& resume, const std::string& details,
+                                           const std::string& action) = 0;
     virtual void erreur(const std::string& titre, const std::string& texte) = 0;
     // Yes/no question; true for yes.
     virtual bool question(const std::string& titre, const std::string& texte) = 0;
@@ -92,8 +95,8 @@ public:
         information(titre, texte);
         return false;
     }
-    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& details,
-                                   const std::string&) override {
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string&,
+                                   const std::string& details, const std::string&) override {
         avertissement_detaille(titre, texte, details);
         return false;
     }

@@ -182,21 +182,19 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
             dialogues_.avertissement("Recherche terminée", TEXTE_AUCUNE_SOLUTION);
             return;
         }
-        // The first reason and the best lead in the text, the whole diagnosis below it.
-        std::string texte = TEXTE_AUCUNE_SOLUTION;
+        // The first reason and the best lead under the text, the whole diagnosis below it.
+        std::string resume;
         if (issue.diagnostic_complet) {
             pistes_ = issue.diagnostic_complet->pistes;
             ++version_pistes_;
-            if (!issue.diagnostic_complet->raisons.empty()) texte += "\n\n" + issue.diagnostic_complet->raisons.front();
-            if (!pistes_.empty()) texte += "\n\nSuggestion : " + texte_piste(pistes_.front());
+            if (!issue.diagnostic_complet->raisons.empty()) resume = issue.diagnostic_complet->raisons.front();
+            if (!pistes_.empty())
+                resume += (resume.empty() ? "" : "\n\n") + std::string("Suggestion : ") + texte_piste(pistes_.front());
         }
         notifier_etat();
-        if (pistes_.empty()) {
-            dialogues_.avertissement_detaille("Recherche terminée", texte, issue.diagnostic);
-            return;
-        }
-        if (dialogues_.avertissement_avec_action("Recherche terminée", texte, issue.diagnostic,
-                                                 "✅ Appliquer la suggestion"))
+        const std::string action = pistes_.empty() ? "" : "✅ Appliquer la suggestion";
+        if (dialogues_.avertissement_avec_action("Recherche terminée", TEXTE_AUCUNE_SOLUTION, resume, issue.diagnostic,
+                                                 action))
             appliquer_piste(0);
     }
 }

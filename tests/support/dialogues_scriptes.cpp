@@ -43,9 +43,11 @@ void DialoguesScriptes::avertissement_detaille(const std::string& titre, const s
     appels.push_back({"avertissement", titre, texte, "", "", details, ""});
 }
 bool DialoguesScriptes::avertissement_avec_action(const std::string& titre, const std::string& texte,
-                                                  const std::string& details, const std::string& action) {
-    appels.push_back({"avertissement", titre, texte, "", "", details, action});
-    if (reponses_action.empty()) return false;
+                                                  const std::string& resume, const std::string& details,
+                                                  const std::string& action) {
+    appels.push_back(
+        {"avertissement", titre, resume.empty() ? texte : texte + "\n\n" + resume, "", "", details, action});
+    if (action.empty() || reponses_action.empty()) return false;
     const bool choisie = reponses_action.front();
     reponses_action.pop_front();
     return choisie;

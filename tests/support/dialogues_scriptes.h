@@ -57,9 +57,11 @@ public:
     // Recorded as an "avertissement" with its details.
     void avertissement_detaille(const std::string& titre, const std::string& texte,
                                 const std::string& details) override;
-    // Recorded as an "avertissement" with its details and action; answered from reponses_action.
-    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& details,
-                                   const std::string& action) override;
+    // Recorded as an "avertissement" whose texte is the text shown (the
+    // summary after an empty line), with its details and action; answered
+    // from reponses_action.
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& resume,
+                                   const std::string& details, const std::string& action) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
     // Recorded as "enregistrer_modifications".
