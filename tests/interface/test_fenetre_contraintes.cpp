@@ -838,10 +838,15 @@ private slots:
         QVERIFY(!fenetre_.isNull());
     }
 
-    // "Quitter" with changes saved through the prompt: the file holds them.
+    // Leaving the program with changes: the close button, then "❌ Quitter"
+    // with the changes saved through the prompt, which the file then holds.
     void quitter_enregistre() {
         ouvrir();
         taper(max(1, 1), "1");
+        // The main window's close button asks too; "Annuler" keeps it open.
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::annuler);
+        QVERIFY(!principale_->close());
+        QCOMPARE(q(dialogues_->dernier().genre), QString("enregistrer_modifications"));
         dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::enregistrer);
         principale_->findChild<QPushButton*>("btn_quitter")->click();
         const Preferences p = lire_preferences(appli() / "preferences_defaut.json");
