@@ -36,10 +36,18 @@ constexpr int NB_NIVEAUX = 8;
 class DialoguesMuets : public Dialogues {
 public:
     void information(const std::string&, const std::string&) override {}
+    bool information_avec_action(const std::string&, const std::string&, const std::string&) override { return false; }
     void avertissement(const std::string&, const std::string&) override {}
     void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
+    bool avertissement_avec_action(const std::string&, const std::string&, const std::string&, const std::string&,
+                                   const std::string&) override {
+        return false;
+    }
     void erreur(const std::string&, const std::string&) override {}
     bool question(const std::string&, const std::string&) override { return false; }
+    ReponseEnregistrement enregistrer_modifications(const std::string&, const std::string&) override {
+        return ReponseEnregistrement::annuler;
+    }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }

@@ -23,10 +23,18 @@ namespace {
 
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
-void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
-             const std::string& details = "") {
+// A box with OK and, when action is not empty, a second button (the one
+// clicked tells); details fold below the text.
+bool message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre, const std::string& texte,
+             const std::string& details = "", const std::string& action = "") {
     QMessageBox boite(icone, q(titre), q(texte), QMessageBox::Ok, parent);
     boite.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    QPushButton* choix = nullptr;
+    if (!action.empty()) {
+        choix = boite.addButton(q(action), QMessageBox::AcceptRole);
+        choix->setObjectName("btn_action");
+        boite.setDefaultButton(QMessageBox::Ok);
+    }
     if (!details.empty()) {
         boite.setDetailedText(q(details));
         // Qt's details area has a fixed height for a few short lines; these
@@ -38,6 +46,7 @@ void message(QWidget* parent, QMessageBox::Icon icone, const std::string& titre,
         }
     }
     boite.exec();
+    return choix != nullptr && boite.clickedButton() == choix;
 }
 
 QString filtre_qt(const FiltreFichier& filtre) {
@@ -55,14 +64,23 @@ std::optional<std::filesystem::path> chemin_choisi(QFileDialog& dialogue) {
 
 DialoguesQt::DialoguesQt(QWidget* fenetre) : fenetre_(fenetre) {}
 
+// The window's own modal dialog when one is open; never another window, so
+// that a box does not bring the wrong window to the front.
 QWidget* DialoguesQt::parent() const {
-    if (QWidget* modale = QApplication::activeModalWidget()) return modale;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* modale = QApplication::activeModalWidget();
+    if (fenetre_ == nullptr) return modale != nullptr ? modale : QApplication::activeWindow();
+    for (QWidget* w = modale; w != nullptr; w = w->parentWidget())
+        if (w == fenetre_) return modale;
     return fenetre_.data();
 }
 
 void DialoguesQt::information(const std::string& titre, const std::string& texte) {
     message(parent(), QMessageBox::Information, titre, texte);
+}
+
+bool DialoguesQt::information_avec_action(const std::string& titre, const std::string& texte,
+                                          const std::string& action) {
+    return message(parent(), QMessageBox::Information, titre, texte, "", action);
 }
 
 void DialoguesQt::avertissement(const std::string& titre, const std::string& texte) {
@@ -72,6 +90,13 @@ void DialoguesQt::avertissement(const std::string& titre, const std::string& tex
 void DialoguesQt::avertissement_detaille(const std::string& titre, const std::string& texte,
                                          const std::string& details) {
     message(parent(), QMessageBox::Warning, titre, texte, details);
+}
+
+bool DialoguesQt::avertissement_avec_action(const std::string& titre, const std::string& texte,
+                                            const std::string& resume, const std::string& details,
+                                            const std::string& action) {
+    return message(parent(), QMessageBox::Warning, titre, resume.empty() ? texte : texte + "\n\n" + resume, details,
+                   action);
 }
 
 void DialoguesQt::erreur(const std::string& titre, const std::string& texte) {
@@ -84,6 +109,24 @@ bool DialoguesQt::question(const std::string& titre, const std::string& texte) {
     boite.button(QMessageBox::No)->setText(QStringLiteral("Non"));
     boite.setDefaultButton(QMessageBox::Yes);
     return boite.exec() == QMessageBox::Yes;
+}
+
+ReponseEnregistrement DialoguesQt::enregistrer_modifications(const std::string& titre, const std::string& texte) {
+    QMessageBox boite(QMessageBox::Question, q(titre), q(texte),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent());
+    boite.button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+    boite.button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+    boite.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    boite.setDefaultButton(QMessageBox::Save);
+    boite.setEscapeButton(QMessageBox::Cancel);
+    switch (boite.exec()) {
+        case QMessageBox::Save:
+            return ReponseEnregistrement::enregistrer;
+        case QMessageBox::Discard:
+            return ReponseEnregistrement::ne_pas_enregistrer;
+        default:
+            return ReponseEnregistrement::annuler;
+    }
 }
 
 std::optional<std::string> DialoguesQt::saisir_texte(const std::string& titre, const std::string& invite,

@@ -13,16 +13,21 @@ namespace orvanel {
 
 class DialoguesQt : public Dialogues {
 public:
-    // fenetre: the window the dialogs belong to when no window of the
-    // application is active (the active one is the window the user acted in).
+    // fenetre: the window the dialogs belong to. A dialog opens over it, or
+    // over the modal dialog of that window the user is in (a form).
     explicit DialoguesQt(QWidget* fenetre);
 
     void information(const std::string& titre, const std::string& texte) override;
+    bool information_avec_action(const std::string& titre, const std::string& texte,
+                                 const std::string& action) override;
     void avertissement(const std::string& titre, const std::string& texte) override;
     void avertissement_detaille(const std::string& titre, const std::string& texte,
                                 const std::string& details) override;
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string& resume,
+                                   const std::string& details, const std::string& action) override;
     void erreur(const std::string& titre, const std::string& texte) override;
     bool question(const std::string& titre, const std::string& texte) override;
+    ReponseEnregistrement enregistrer_modifications(const std::string& titre, const std::string& texte) override;
     std::optional<std::string> saisir_texte(const std::string& titre, const std::string& invite,
                                             const std::string& texte_initial) override;
     std::optional<std::filesystem::path> fichier_a_ouvrir(const std::string& titre,

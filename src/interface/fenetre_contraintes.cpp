@@ -30,6 +30,7 @@
 #include <exception>
 
 #include "interface/credits.h"
+#include "interface/dialogues_qt.h"
 #include "interface/fenetre_principale.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
@@ -234,9 +235,16 @@ private:
 }  // namespace
 
 FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues& dialogues)
+    : FenetreContraintes(principal, &dialogues) {}
+
+FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal) : FenetreContraintes(principal, nullptr) {}
+
+FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues* dialogues)
     : QMainWindow(&principal, Qt::Window),
-      dialogues_(dialogues),
-      modele_(std::make_unique<ModeleContraintes>(principal.modele(), dialogues)),
+      principal_(&principal),
+      dialogues_propres_(dialogues == nullptr ? std::make_unique<DialoguesQt>(this) : nullptr),
+      dialogues_(dialogues == nullptr ? *dialogues_propres_ : *dialogues),
+      modele_(std::make_unique<ModeleContraintes>(principal.modele(), dialogues_)),
       recherche_(
           [](const RequeteRecherche& requete, SuiviRecherche& suivi) { return executer_recherche(requete, &suivi); }) {
     setObjectName("fenetre_contraintes");
@@ -256,9 +264,19 @@ FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues& 
     };
     creer_tableau();
     refleter_etat();
+
+    // The block assistance leaves the entry being typed in alone until the focus leaves it.
+    suivi_focus_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* ancien, QWidget* nouveau) {
+        if (ancien != nullptr && cellule_de_vue(ancien) != nullptr) modele_->quitter_champ();
+        if (nouveau != nullptr)
+            if (const Champ* champ = cellule_de_vue(nouveau)) modele_->entrer_champ(champ);
+    });
 }
 
 FenetreContraintes::~FenetreContraintes() {
+    // QWidget's destructor moves the focus after these members are gone.
+    disconnect(suivi_focus_);
+    cellules_.clear();
     modele_->sur_etat = nullptr;
     modele_->sur_tableau = nullptr;
     modele_->sur_fermeture = nullptr;
@@ -308,6 +326,11 @@ void FenetreContraintes::creer_menus() {
     action(fichier, "action_reinitialiser", QStringLiteral("🔄 Réinitialiser"), [m] { m->reinitialiser(); });
     fichier->addSeparator();
     action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), [this] { fermer_fenetre(); });
+
+    // After a search without solution, each lead of the diagnosis, applied in one click.
+    menu_suggestions_ = menuBar()->addMenu(QStringLiteral("💡 Suggestions"));
+    menu_suggestions_->setObjectName("menu_suggestions");
+    menu_suggestions_->menuAction()->setVisible(false);
 
     QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
     aide->setObjectName("menu_aide");
@@ -494,6 +517,7 @@ QWidget* FenetreContraintes::creer_boutons() {
 void FenetreContraintes::creer_tableau() {
     const ModeleContraintes& m = *modele_;
     ordre_grille_.clear();
+    cellules_.clear();
 
     auto* noms = new QWidget;
     noms->setObjectName("grille_noms");
@@ -582,6 +606,7 @@ void FenetreContraintes::creer_tableau() {
                                     std::pair{&s->bloc2, "bloc2"}}) {
             QLineEdit* entree = creer_entree(objet, 5);
             lier(*entree, *champ);
+            cellules_.emplace_back(entree, champ);
             place(entree, colonne++);
             ordre_grille_.push_back(entree);
         }
@@ -596,6 +621,7 @@ void FenetreContraintes::creer_tableau() {
             fixe->setObjectName("fixe");
             lier(*max, saisie->max);
             lier(*fixe, saisie->fixe);
+            cellules_.emplace_back(max, &saisie->max);
             paire->addWidget(max);
             paire->addWidget(fixe);
             place(cellule, colonne++);
@@ -604,6 +630,7 @@ void FenetreContraintes::creer_tableau() {
         }
         QLineEdit* nb_max = creer_entree("nb_niveaux_max", 4);
         lier(*nb_max, s->nb_niveaux_max);
+        cellules_.emplace_back(nb_max, &s->nb_niveaux_max);
         place(nb_max, colonne++);
         ordre_grille_.push_back(nb_max);
 
@@ -653,6 +680,40 @@ void FenetreContraintes::creer_tableau() {
     zone_noms_->setFixedWidth(noms->sizeHint().width());
     zone_noms_->verticalScrollBar()->setValue(zone_grille_->verticalScrollBar()->value());
     ordonner_tabulation();
+    marquer_cellules();
+}
+
+// A refused cell gets a red frame, a replaced one an orange frame, each with
+// its reason as tooltip; a cell a suggestion changed, a blue one.
+void FenetreContraintes::marquer_cellules() {
+    version_marques_ = modele_->version_marques();
+    for (const auto& [vue, champ] : cellules_) {
+        if (vue == nullptr) continue;
+        const MarqueSaisie* marque = modele_->marque(*champ);
+        const bool assoupli = marque == nullptr && modele_->assoupli(*champ);
+        const QString style = marque != nullptr
+                                  ? (marque->erreur ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }")
+                                                    : QStringLiteral("QLineEdit { border: 2px solid #ff8c00; }"))
+                              : assoupli ? QStringLiteral("QLineEdit { border: 2px solid #1e64c8; }")
+                                         : QString();
+        if (vue->styleSheet() != style) vue->setStyleSheet(style);
+        const QString info = marque != nullptr ? q(marque->colonne + " : " + marque->raison)
+                             : assoupli        ? QStringLiteral("Changé par la suggestion appliquée")
+                                               : QString();
+        if (vue->toolTip() != info) vue->setToolTip(info);
+    }
+}
+
+const Champ* FenetreContraintes::cellule_de_vue(const QWidget* vue) const {
+    for (const auto& [v, champ] : cellules_)
+        if (v.data() == vue) return champ;
+    return nullptr;
+}
+
+QLineEdit* FenetreContraintes::cellule_de(const Champ* champ) const {
+    for (const auto& [vue, c] : cellules_)
+        if (c == champ) return vue.data();
+    return nullptr;
 }
 
 // Reading order: the tools line, the grid row by row, then the buttons.
@@ -677,6 +738,8 @@ void FenetreContraintes::ordonner_tabulation() {
 
 void FenetreContraintes::refleter_etat() {
     const ModeleContraintes& m = *modele_;
+    setWindowTitle(q(m.titre()));
+    if (version_marques_ != m.version_marques()) marquer_cellules();
     statusbar_->setText(q(m.statut()));
     label_total_heures_->setText(q(m.texte_total_heures()));
     const QColor c = couleur(m.couleur_total_heures());
@@ -690,6 +753,17 @@ void FenetreContraintes::refleter_etat() {
     label_niveaux_->setText(q(m.texte_niveaux()));
     label_nb_enseignants_->setText(q(m.texte_nb_enseignants()));
     label_fichier_->setText(q(m.texte_fichier()));
+    if (version_pistes_ != m.version_pistes()) {
+        menu_suggestions_->clear();
+        for (std::size_t i = 0; i < m.pistes().size(); ++i) {
+            QAction* a =
+                menu_suggestions_->addAction(q("Appliquer : " + ModeleContraintes::texte_piste(m.pistes()[i])));
+            a->setObjectName(QStringLiteral("action_piste_%1").arg(i));
+            connect(a, &QAction::triggered, this, [this, i] { modele_->appliquer_piste(i); });
+        }
+        menu_suggestions_->menuAction()->setVisible(!m.pistes().empty());
+        version_pistes_ = m.version_pistes();
+    }
 
     auto remplir = [](QComboBox& liste, std::vector<std::string>& choix, const std::vector<std::string>& noms,
                       const std::optional<std::string>& choisi) {
@@ -786,9 +860,20 @@ void FenetreContraintes::a_propos() {
 void FenetreContraintes::lancer_recherche() {
     if (recherche_en_cours_) return;
     std::optional<LancementRecherche> lancement = modele_->preparer_recherche();
-    if (!lancement) return;
+    if (!lancement) {
+        // The cell the launch refused takes the focus, in sight.
+        if (QLineEdit* cellule = cellule_de(modele_->champ_refuse())) {
+            zone_grille_->ensureWidgetVisible(cellule);
+            cellule->setFocus(Qt::OtherFocusReason);
+            cellule->selectAll();
+        }
+        return;
+    }
     IssueRecherche issue = attendre_recherche(lancement->requete);
+    QPointer<FenetrePrincipale> principal(principal_);
     modele_->terminer_recherche(std::move(*lancement), std::move(issue));
+    // This window is closing; the results open over the main window.
+    if (modele_->voir_resultats_demande() && principal != nullptr) principal->ouvrir_resultats();
 }
 
 // Runs the search, and its diagnosis when it finds nothing, on a worker thread.

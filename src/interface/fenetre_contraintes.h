@@ -11,9 +11,12 @@
 // any window but the progress dialog, since the search reads jeu().
 
 #include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "saisie/modele_contraintes.h"
@@ -24,6 +27,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 
@@ -39,8 +43,11 @@ public:
     // executer_recherche. It must return once suivi is cancelled.
     using Recherche = std::function<IssueRecherche(const RequeteRecherche&, SuiviRecherche&)>;
 
-    // A top-level window owned by principal, deleted when it closes.
+    // A top-level window owned by principal, deleted when it closes. Its
+    // boxes and dialogs go to dialogues, or without one to real dialogs over
+    // this window.
     FenetreContraintes(FenetrePrincipale& principal, Dialogues& dialogues);
+    explicit FenetreContraintes(FenetrePrincipale& principal);
     ~FenetreContraintes() override;
 
     ModeleContraintes& modele() { return *modele_; }
@@ -55,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
 
 private:
+    FenetreContraintes(FenetrePrincipale& principal, Dialogues* dialogues);
     void creer_widgets();
     void creer_menus();
     QWidget* creer_informations();
@@ -64,6 +72,9 @@ private:
     void creer_tableau();
     void ordonner_tabulation();
     void refleter_etat();
+    void marquer_cellules();
+    QLineEdit* cellule_de(const Champ* champ) const;
+    const Champ* cellule_de_vue(const QWidget* vue) const;
 
     // Mirrors of one field: the widget follows every write of the field.
     void lier(QLineEdit& entree, Champ& champ);
@@ -72,6 +83,8 @@ private:
 
     IssueRecherche attendre_recherche(const RequeteRecherche& requete);
 
+    FenetrePrincipale* principal_;
+    std::unique_ptr<Dialogues> dialogues_propres_;
     Dialogues& dialogues_;
     std::unique_ptr<ModeleContraintes> modele_;
     Recherche recherche_;
@@ -92,11 +105,17 @@ private:
     QScrollArea* zone_grille_ = nullptr;
     QPushButton* btn_sauvegarder_ = nullptr;
     QLabel* statusbar_ = nullptr;
+    QMenu* menu_suggestions_ = nullptr;
+    std::uint64_t version_pistes_ = 0;
 
     std::vector<std::string> choix_niveaux_;
     std::vector<std::string> choix_enseignants_;
     // The focusable widgets of the grid in reading order.
     std::vector<QWidget*> ordre_grille_;
+    // The grid's entries and their fields, for the marks and the focus.
+    std::vector<std::pair<QPointer<QLineEdit>, const Champ*>> cellules_;
+    std::uint64_t version_marques_ = 0;
+    QMetaObject::Connection suivi_focus_;
 };
 
 }  // namespace orvanel

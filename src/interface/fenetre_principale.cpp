@@ -174,7 +174,7 @@ void FenetrePrincipale::creer_menus() {
     fichier->addSeparator();
     QAction* quitter = fichier->addAction(QStringLiteral("Quitter"));
     quitter->setObjectName("action_quitter");
-    connect(quitter, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(quitter, &QAction::triggered, this, &FenetrePrincipale::quitter);
 
     QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
     aide->setObjectName("menu_aide");
@@ -222,7 +222,7 @@ QWidget* FenetrePrincipale::creer_boutons() {
     disposition->addStretch(1);
     auto* quitter = new QPushButton(QStringLiteral("❌ Quitter"));
     quitter->setObjectName("btn_quitter");
-    connect(quitter, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    connect(quitter, &QPushButton::clicked, this, &FenetrePrincipale::quitter);
     disposition->addWidget(quitter);
     return rangee;
 }
@@ -250,7 +250,8 @@ void FenetrePrincipale::ouvrir_preferences() { modele_.ouvrir_preferences(*dialo
 
 void FenetrePrincipale::ouvrir_contraintes() {
     modele_.mettre_a_jour_donnees();
-    auto* fenetre = new FenetreContraintes(*this, *dialogues_);
+    // Real dialogs belong to the window that asks, so that its boxes stay over it.
+    auto* fenetre = dialogues_propres_ ? new FenetreContraintes(*this) : new FenetreContraintes(*this, *dialogues_);
     fenetre->show();
 }
 
@@ -258,9 +259,13 @@ void FenetrePrincipale::ouvrir_contraintes() {
 // changes under it.
 void FenetrePrincipale::ouvrir_resultats() {
     if (!modele_.verifier_resultats(*dialogues_)) return;
-    auto* fenetre =
-        new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur, modele_.niveaux_souhaites,
-                             modele_.nb_niveaux_max_utilisateur, modele_.etablissement, modele_.matiere, *dialogues_);
+    FenetreResultats* fenetre =
+        dialogues_propres_
+            ? new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur, modele_.niveaux_souhaites,
+                                   modele_.nb_niveaux_max_utilisateur, modele_.etablissement, modele_.matiere)
+            : new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur, modele_.niveaux_souhaites,
+                                   modele_.nb_niveaux_max_utilisateur, modele_.etablissement, modele_.matiere,
+                                   *dialogues_);
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
     fenetre->show();
 }
@@ -274,9 +279,23 @@ void FenetrePrincipale::set_solutions(ListeSolutions solutions, ContraintesUtili
                           std::move(nb_niveaux_max), etablissement, matiere);
 }
 
+bool FenetrePrincipale::confirmer_quitter() {
+    for (FenetreContraintes* f : findChildren<FenetreContraintes*>(Qt::FindDirectChildrenOnly))
+        if (f->isVisible() && !f->modele().confirmer_abandon()) return false;
+    return true;
+}
+
+void FenetrePrincipale::quitter() {
+    if (confirmer_quitter()) QCoreApplication::quit();
+}
+
 void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
     // Open constraint windows are windows of their own: closing this one
-    // must end the program all the same.
+    // must end the program all the same, once their work is saved or dropped.
+    if (!confirmer_quitter()) {
+        evenement->ignore();
+        return;
+    }
     evenement->accept();
     QCoreApplication::quit();
 }

@@ -47,6 +47,9 @@ public:
     void ouvrir_contraintes();
     void ouvrir_resultats();
     void a_propos();
+    // "Quitter": each constraint window holding unsaved work asks first;
+    // "Annuler" in any of them keeps the program running.
+    void quitter();
     void set_solutions(ListeSolutions solutions, ContraintesUtilisateur contraintes, NiveauxSouhaites niveaux_souhaites,
                        NbNiveauxMax nb_niveaux_max, const std::string& etablissement = "",
                        const std::string& matiere = "");
@@ -55,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent* evenement) override;
 
 private:
+    bool confirmer_quitter();
     void creer_widgets();
     void creer_menus();
     QWidget* creer_cadre_niveaux();

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "document/proposition_pdf.h"
+#include "interface/dialogues_qt.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
@@ -64,11 +66,24 @@ QString texte_cellule(const std::string& texte) {
 FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                                    NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
                                    const std::string& etablissement, const std::string& matiere, Dialogues& dialogues)
+    : FenetreResultats(parent, std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
+                       std::move(nb_niveaux_max), etablissement, matiere, &dialogues) {}
+
+FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                   NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                   const std::string& etablissement, const std::string& matiere)
+    : FenetreResultats(parent, std::move(solutions), std::move(contraintes), std::move(niveaux_souhaites),
+                       std::move(nb_niveaux_max), etablissement, matiere, nullptr) {}
+
+FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                                   NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max,
+                                   const std::string& etablissement, const std::string& matiere, Dialogues* dialogues)
     : QDialog(parent),
       modele_(solutions, contraintes, niveaux_souhaites, nb_niveaux_max, etablissement, matiere),
       solutions_(std::move(solutions)),
       contraintes_(std::move(contraintes)),
-      dialogues_(dialogues),
+      dialogues_propres_(dialogues == nullptr ? std::make_unique<DialoguesQt>(this) : nullptr),
+      dialogues_(dialogues == nullptr ? *dialogues_propres_ : *dialogues),
       niveaux_souhaites_(std::move(niveaux_souhaites)),
       nb_niveaux_max_(std::move(nb_niveaux_max)),
       etablissement_(etablissement),
@@ -82,6 +97,14 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
     creer_widgets();
     reglages::suivre_geometrie(*this, QStringLiteral("resultats"));
     mettre_a_jour_navigation();
+    // Page Up / Page Down and Alt+← / Alt+→ step through the solutions.
+    for (auto [touche, aller] : {std::pair{QKeySequence(Qt::Key_PageUp), &FenetreResultats::aller_precedent},
+                                 std::pair{QKeySequence(Qt::ALT | Qt::Key_Left), &FenetreResultats::aller_precedent},
+                                 std::pair{QKeySequence(Qt::Key_PageDown), &FenetreResultats::aller_suivant},
+                                 std::pair{QKeySequence(Qt::ALT | Qt::Key_Right), &FenetreResultats::aller_suivant}}) {
+        auto* raccourci = new QShortcut(touche, this);
+        connect(raccourci, &QShortcut::activated, this, aller);
+    }
     lancer_synthese();
 }
 
@@ -163,13 +186,6 @@ QWidget* FenetreResultats::creer_entete() {
     const bool long_entete = !modele_.solutions().exacte();
     label_entete_->setWordWrap(long_entete);
     disposition->addWidget(label_entete_, long_entete ? 1 : 0);
-    const std::string note = modele_.note();
-    if (!note.empty()) {
-        label_note_ = new QLabel(q(note));
-        label_note_->setObjectName("label_note");
-        label_note_->setFont(police(10, false, true));
-        disposition->addWidget(label_note_);
-    }
     if (!long_entete) disposition->addStretch(1);
     return rangee;
 }
@@ -199,8 +215,9 @@ QWidget* FenetreResultats::creer_navigateur() {
     label_solution->setContentsMargins(5, 0, 5, 0);
     entry_index_ = new QLineEdit;
     entry_index_->setObjectName("entry_index");
-    // Five characters wide, as wide as "00000" plus the frame.
-    entry_index_->setFixedWidth(entry_index_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    // Enter in the entry goes to the number typed, as "Aller" does.
+    connect(entry_index_, &QLineEdit::returnPressed, this, &FenetreResultats::aller_index);
+    ajuster_entree_index();
     label_nombre_ = new QLabel(q(modele_.texte_nombre()));
     label_nombre_->setObjectName("label_nombre");
     auto* label_nombre = label_nombre_;
@@ -318,7 +335,14 @@ void FenetreResultats::mettre_a_jour_navigation() {
     btn_aller_->setEnabled(true);
 }
 
-void FenetreResultats::afficher_solution(std::int64_t p) {
+// Five characters wide at least, as wide as the largest number otherwise.
+void FenetreResultats::ajuster_entree_index() {
+    const int chiffres = std::max<int>(5, static_cast<int>(modele_.solutions_affichees().get_str().size()));
+    entry_index_->setFixedWidth(entry_index_->fontMetrics().horizontalAdvance(QString(chiffres, QLatin1Char('0'))) +
+                                12);
+}
+
+void FenetreResultats::afficher_solution(const mpz_class& p) {
     if (!modele_.afficher_solution(p)) return;
     rafraichir();
     mettre_a_jour_navigation();
@@ -531,7 +555,7 @@ void FenetreResultats::suivre_epingles() {
     modele_ = ModeleResultats(synthese_->solutions(), synthese_->contraintes(), niveaux_souhaites_, nb_niveaux_max_,
                               etablissement_, matiere_);
     label_entete_->setText(q(synthese_->entete(etablissement_, matiere_)));
-    if (label_note_ != nullptr) label_note_->setText(q(modele_.note()));
+    ajuster_entree_index();
     label_nombre_->setText(q(modele_.texte_nombre()));
     rafraichir();
     mettre_a_jour_navigation();

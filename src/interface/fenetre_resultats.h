@@ -30,6 +30,10 @@ public:
     FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues& dialogues);
+    // The same with real dialogs over this window.
+    FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                     NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
+                     const std::string& matiere);
 
     ~FenetreResultats() override;
 
@@ -47,7 +51,7 @@ public:
     void retirer_epingle(std::size_t i);
 
     void mettre_a_jour_navigation();
-    void afficher_solution(std::int64_t p);
+    void afficher_solution(const mpz_class& p);
     void aller_premier();
     void aller_dernier();
     void aller_suivant();
@@ -65,7 +69,11 @@ private:
     // The proposal of the solution on show; no value without a solution, or
     // while the overview it shows is still being worked out (said in a box).
     std::optional<Proposition> proposition();
+    FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
+                     NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
+                     const std::string& matiere, Dialogues* dialogues);
     void creer_widgets();
+    void ajuster_entree_index();
     QWidget* creer_entete();
     // The navigation row and the table: the solution browser.
     QWidget* creer_navigateur();
@@ -90,13 +98,13 @@ private:
     ListeSolutions solutions_;
     ContraintesUtilisateur contraintes_;
     std::optional<ModeleSynthese> synthese_;
+    std::unique_ptr<Dialogues> dialogues_propres_;
     Dialogues& dialogues_;
     NiveauxSouhaites niveaux_souhaites_;
     NbNiveauxMax nb_niveaux_max_;
     std::string etablissement_, matiere_;
 
     QLabel* label_entete_ = nullptr;
-    QLabel* label_note_ = nullptr;
     QLabel* label_nombre_ = nullptr;
     QTableWidget* table_synthese_ = nullptr;
     QHBoxLayout* rangee_epingles_ = nullptr;

@@ -48,9 +48,6 @@ private:
     Horaire avant_;
 };
 
-// The HSA a relaxation gives: the next half hour above the current value.
-double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
-
 // The teacher's admissible allocations that fit the level counts, as the
 // search lists them (in the order produced).
 std::vector<Comptes> affectations(const std::string& nom, const Requete& r, const Comptes& effectifs) {
@@ -139,13 +136,28 @@ Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector
             const Comptes& effectifs) {
     const JeuDeDonnees& jd = jeu();
     Bilan b;
+    // A level every teacher's maximum closes comes first: the teachers it
+    // leaves without an allocation are its consequence.
+    std::vector<bool> ferme(jd.niveaux.size(), false);
+    for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
+        if (effectifs[l] == 0 || liste.empty()) continue;
+        ferme[l] = std::all_of(liste.begin(), liste.end(), [&](const std::string& nom) {
+            const auto c = r.contraintes.find(nom);
+            if (c == r.contraintes.end()) return false;
+            const auto n = c->second.find(jd.niveaux[l]);
+            return n != c->second.end() && n->second.max && *n->second.max == 0;
+        });
+        if (ferme[l])
+            b.raisons.push_back("Le niveau " + jd.niveaux[l] + " a " + std::to_string(effectifs[l]) +
+                                " groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour chacun).");
+    }
     constexpr std::int64_t SANS_AFFECTATION = 1000;
     for (std::size_t t = 0; t < liste.size(); ++t)
         if (siennes[t].empty()) {
             b.raisons.push_back(raison_enseignant(liste[t], r, effectifs));
             b.ecart += SANS_AFFECTATION;
         }
-    if (!b.raisons.empty()) return b;
+    if (b.ecart > 0) return b;
 
     const std::size_t nb_niveaux = jd.niveaux.size();
     std::vector<Comptes> plus, moins;
@@ -170,8 +182,13 @@ Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector
             std::string detail;
             for (std::size_t t = 0; t < liste.size(); ++t)
                 detail += (detail.empty() ? "" : ", ") + liste[t] + " : " + std::to_string(plus[t][l]);
-            b.raisons.push_back(debut + "les enseignants ne peuvent en prendre que " + std::to_string(haut) +
-                                " au plus (" + detail + ").");
+            // A closed level is said above.
+            if (!ferme[l])
+                b.raisons.push_back(
+                    debut +
+                    (haut == 0 ? std::string("aucun enseignant ne peut en prendre")
+                               : "les enseignants ne peuvent en prendre que " + std::to_string(haut) + " au plus") +
+                    " (" + detail + ").");
             b.ecart += effectifs[l] - haut;
         } else if (effectifs[l] < bas) {
             std::string detail;
@@ -457,5 +474,7 @@ std::string texte_diagnostic(const Diagnostic& d) {
                    " assouplissement(s) n'ont pas pu être essayés dans le temps et la mémoire impartis.\n");
     return texte;
 }
+
+double hsa_relevee(double hsa) { return std::floor(hsa * 2.0 + EPSILON_HEURES) / 2.0 + 0.5; }
 
 }  // namespace orvanel

@@ -79,6 +79,9 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
                          const std::vector<std::string>& enseignants_liste,
                          std::chrono::milliseconds budget = BUDGET_DIAGNOSTIC, SuiviRecherche* suivi = nullptr);
 
+// The HSA a relaxation of kind hsa gives: the next half hour above.
+double hsa_relevee(double hsa);
+
 // The diagnosis as lines for the user: the reasons, then "En levant ... :
 // {n} solution(s)" for each lead (or that no lead was found), then what was
 // not tried. Empty only when there is neither a reason nor any constraint to

@@ -1,5 +1,9 @@
 #include "saisie/controles_saisie.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 #include "moteur/nombres.h"
 
 namespace orvanel {
@@ -122,7 +126,112 @@ std::optional<std::string> bloc2_marque(const SaisieEnseignant& ligne) {
     auto bloc2 = lire_decimal(ligne.bloc2.valeur());
     if (!hp || !bloc1 || !bloc2 || heures_proches(*bloc1 + *bloc2, *hp)) return std::nullopt;
     // The mark makes the text unparsable, which ends the cascade it starts.
-    return une_decimale(*bloc2) + " ⚠️";
+    return une_decimale(*bloc2) + MARQUE_BLOCS;
+}
+
+namespace {
+
+// Sign, digits, point, comma, exponent: a number too large to read, not letters.
+bool ecrit_en_chiffres(std::string_view texte, bool entier) {
+    const std::string_view permis = entier ? "+-0123456789" : "+-0123456789.,eE";
+    return texte.find_first_not_of(permis) == std::string_view::npos &&
+           texte.find_first_of("0123456789") != std::string_view::npos;
+}
+
+std::string entre_guillemets(std::string_view texte) { return "« " + std::string(texte) + " »"; }
+
+std::optional<std::string> raison_decimal(std::string_view brut) {
+    const std::string_view texte = vue_sans_blancs(brut);
+    if (texte.empty()) return std::nullopt;
+    if (const auto v = lire_decimal(texte)) {
+        if (*v < 0) return std::string("le nombre doit être positif ou nul");
+        return std::nullopt;
+    }
+    if (ecrit_en_chiffres(texte, false)) {
+        // from_chars, not strtod: the reading must not follow the locale.
+        std::string point(texte);
+        std::replace(point.begin(), point.end(), ',', '.');
+        const char* debut = point.c_str() + (point.front() == '+' ? 1 : 0);
+        double v = 0.0;
+        const auto [fin, ec] = std::from_chars(debut, point.c_str() + point.size(), v);
+        if (ec == std::errc::result_out_of_range && fin == point.c_str() + point.size())
+            return entre_guillemets(texte) + " est hors de portée";
+    }
+    return entre_guillemets(texte) + " n'est pas un nombre";
+}
+
+std::optional<std::string> raison_maximum(std::string_view brut) {
+    const std::string_view texte = vue_sans_blancs(brut);
+    if (texte.empty()) return std::nullopt;
+    if (const auto v = lire_entier(texte)) {
+        if (*v < 0) return std::string("le maximum doit être positif ou nul");
+        return std::nullopt;
+    }
+    if (ecrit_en_chiffres(texte, true)) return entre_guillemets(texte) + " est trop grand";
+    return entre_guillemets(texte) + " n'est pas un nombre entier";
+}
+
+// The search takes a cap from 2 to the global maximum, and the global
+// maximum for anything else.
+std::optional<std::string> raison_nb_niveaux_max(std::string_view brut, std::int64_t global) {
+    const std::string_view texte = vue_sans_blancs(brut);
+    if (texte.empty()) return std::nullopt;
+    const auto v = lire_entier(texte);
+    if (v && ((*v >= 2 && *v <= global) || *v == global)) return std::nullopt;
+    const std::string remplace = "le maximum global (" + std::to_string(global) + ") sera utilisé pour cet enseignant";
+    if (!v) return entre_guillemets(texte) + " n'est pas un nombre entier : " + remplace;
+    if (global < 2) return remplace;
+    return std::to_string(*v) + " n'est pas entre 2 et " + std::to_string(global) + " : " + remplace;
+}
+
+}  // namespace
+
+std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille) {
+    std::string alerte;
+    for (const Niveau& n : copie.niveaux_data_liste) {
+        const std::int64_t groupes = n.groupes();
+        if (groupes <= 0) continue;
+        std::int64_t possibles = 0;
+        for (const std::string& nom : copie.enseignants_liste) {
+            const SaisieEnseignant* s = grille.trouver(nom);
+            if (s == nullptr) continue;
+            const SaisieNiveau* saisie = s->niveaux.trouver(n.nom());
+            const auto max = saisie == nullptr ? std::nullopt : lire_entier(saisie->max.valeur());
+            possibles += max && *max >= 0 ? std::min(*max, n.max_par_enseignant()) : n.max_par_enseignant();
+        }
+        if (groupes > possibles)
+            alerte += (alerte.empty() ? "" : " | ") + n.nom() + " : " + std::to_string(groupes) + " groupes, " +
+                      std::to_string(possibles) + " possibles";
+    }
+    return alerte;
+}
+
+std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Grille& grille) {
+    std::vector<MarqueSaisie> marques;
+    const std::vector<std::string> niveaux = copie.niveaux_liste();
+    for (const std::string& nom : copie.enseignants_liste) {
+        const SaisieEnseignant* s = grille.trouver(nom);
+        if (s == nullptr) continue;
+        auto marquer = [&](const Champ& champ, std::string colonne, std::optional<std::string> raison, bool erreur) {
+            if (raison) marques.push_back({&champ, nom, std::move(colonne), std::move(*raison), erreur});
+        };
+        marquer(s->hp, "HP", raison_decimal(s->hp.valeur()), true);
+        marquer(s->hsa, "HSA", raison_decimal(s->hsa.valeur()), true);
+        marquer(s->bloc1, "1er bloc", raison_decimal(s->bloc1.valeur()), true);
+        if (!s->bloc2.valeur().ends_with(MARQUE_BLOCS))
+            marquer(s->bloc2, "2nd bloc", raison_decimal(s->bloc2.valeur()), true);
+        for (const std::string& niveau : niveaux)
+            if (const SaisieNiveau* saisie = s->niveaux.trouver(niveau))
+                marquer(saisie->max, "max " + niveau, raison_maximum(saisie->max.valeur()), true);
+        marquer(s->nb_niveaux_max, "Nb niveaux max",
+                raison_nb_niveaux_max(s->nb_niveaux_max.valeur(), copie.nb_niveaux_max_effectif), false);
+    }
+    return marques;
+}
+
+std::string texte_marque(const MarqueSaisie& marque) {
+    return std::string(marque.erreur ? "❌ " : "⚠️ ") + marque.enseignant + ", " + marque.colonne + " : " +
+           marque.raison;
 }
 
 }  // namespace orvanel

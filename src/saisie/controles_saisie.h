@@ -77,8 +77,37 @@ std::string resume_compatibilite(const CopieDeTravail& copie, const Grille& gril
 // written (HP minus the first, empty when nothing is left); no value when
 // HP or the first block does not read.
 std::optional<std::string> bloc2_calcule(const SaisieEnseignant& ligne);
+// What the block assistance puts after a second block that does not add up.
+inline constexpr const char* MARQUE_BLOCS = " ⚠️";
 // The marked text of a second block whose sum with the first is not HP; no
 // value when the blocks add up or an entry does not read.
 std::optional<std::string> bloc2_marque(const SaisieEnseignant& ligne);
+
+// The levels whose groups exceed what the teachers' maxima allow before any
+// search: "3e : 7 groupes, 0 possibles", joined by " | "; empty when none.
+// An empty or unreadable maximum counts as the level's max per teacher.
+std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille);
+
+// A cell the search would not take as typed: refused (erreur) when its text
+// does not read as its kind, replaced (not erreur) when the search uses
+// another value instead, as the global maximum for a teacher's level cap.
+struct MarqueSaisie {
+    const Champ* champ = nullptr;
+    std::string enseignant;
+    std::string colonne;  // "HP", "HSA", "1er bloc", "2nd bloc", "max {niveau}", "Nb niveaux max"
+    std::string raison;   // in French, without the teacher or the column
+    bool erreur = true;
+    friend bool operator==(const MarqueSaisie&, const MarqueSaisie&) = default;
+};
+
+// Every marked cell, row by row in the order of the teacher list, columns
+// left to right. Empty cells are never marked: each reader gives them a
+// meaning. A second block carrying the block mark is the assistance's, not
+// an entry error.
+std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Grille& grille);
+
+// The status line for a marked cell: "❌ {e}, {colonne} : {raison}", "⚠️"
+// for a replaced one.
+std::string texte_marque(const MarqueSaisie& marque);
 
 }  // namespace orvanel

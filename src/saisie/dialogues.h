@@ -42,18 +42,34 @@ struct Formulaire {
     std::function<bool(const std::vector<std::string>& textes)> valider;
 };
 
+// The three answers of the prompt before unsaved entries are dropped.
+enum class ReponseEnregistrement { enregistrer, ne_pas_enregistrer, annuler };
+
 class Dialogues {
 public:
     virtual ~Dialogues() = default;
 
     virtual void information(const std::string& titre, const std::string& texte) = 0;
+    // An information box with a second button, labelled action, beside OK;
+    // true when the user chose that button.
+    virtual bool information_avec_action(const std::string& titre, const std::string& texte,
+                                         const std::string& action) = 0;
     virtual void avertissement(const std::string& titre, const std::string& texte) = 0;
     // A warning whose details (several lines) the user may unfold below the text.
     virtual void avertissement_detaille(const std::string& titre, const std::string& texte,
                                         const std::string& details) = 0;
+    // The same with a summary of the details after the text (a window shows
+    // it under the text; a windowless run, whose details say it all, leaves
+    // it out) and a second button, labelled action, beside OK; true when the
+    // user chose that button.
+    virtual bool avertissement_avec_action(const std::string& titre, const std::string& texte,
+                                           const std::string& resume, const std::string& details,
+                                           const std::string& action) = 0;
     virtual void erreur(const std::string& titre, const std::string& texte) = 0;
     // Yes/no question; true for yes.
     virtual bool question(const std::string& titre, const std::string& texte) = 0;
+    // "Enregistrer", "Ne pas enregistrer" or "Annuler"; closing the box cancels.
+    virtual ReponseEnregistrement enregistrer_modifications(const std::string& titre, const std::string& texte) = 0;
     // One-line prompt; no value when cancelled.
     virtual std::optional<std::string> saisir_texte(const std::string& titre, const std::string& invite,
                                                     const std::string& texte_initial) = 0;
@@ -75,7 +91,20 @@ public:
 // the messages.
 class DialoguesSansReponse : public Dialogues {
 public:
+    bool information_avec_action(const std::string& titre, const std::string& texte, const std::string&) override {
+        information(titre, texte);
+        return false;
+    }
+    bool avertissement_avec_action(const std::string& titre, const std::string& texte, const std::string&,
+                                   const std::string& details, const std::string&) override {
+        avertissement_detaille(titre, texte, details);
+        return false;
+    }
     bool question(const std::string&, const std::string&) override { return false; }
+    // Nothing typed is dropped without an answer.
+    ReponseEnregistrement enregistrer_modifications(const std::string&, const std::string&) override {
+        return ReponseEnregistrement::annuler;
+    }
     std::optional<std::string> saisir_texte(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 // The search launch: from the entries to the main window's solution list.
 
+#include <algorithm>
 #include <exception>
 
 #include "moteur/diagnostic.h"
@@ -7,25 +8,29 @@
 #include "moteur/recherche.h"
 #include "moteur/secours.h"
 #include "saisie/modele_contraintes.h"
+#include "saisie/modele_resultats.h"
 
 namespace orvanel {
 
 namespace {
 
-// The diagnosis of a search without solution, as text. A failure of the
-// diagnosis alone leaves the outcome standing and says so in the text.
-std::string diagnostic_de(const RequeteRecherche& requete, SuiviRecherche* suivi) {
+// The diagnosis of a search without solution, as text and as found. A
+// failure of the diagnosis alone leaves the outcome standing and says so in
+// the text.
+void diagnostiquer_issue(const RequeteRecherche& requete, SuiviRecherche* suivi, IssueRecherche& issue) {
     if (suivi != nullptr) {
         suivi->definir_progression(0.0);
         suivi->definir_etape(SuiviRecherche::Etape::diagnostic);
     }
     try {
-        return texte_diagnostic(diagnostiquer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
-                                              requete.enseignants, BUDGET_DIAGNOSTIC, suivi));
+        Diagnostic d = diagnostiquer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
+                                     requete.enseignants, BUDGET_DIAGNOSTIC, suivi);
+        issue.diagnostic = texte_diagnostic(d);
+        issue.diagnostic_complet = std::move(d);
     } catch (const RechercheAnnulee&) {
         throw;
     } catch (const std::exception& e) {
-        return std::string("Les causes n'ont pas pu être recherchées : ") + e.what();
+        issue.diagnostic = std::string("Les causes n'ont pas pu être recherchées : ") + e.what();
     }
 }
 
@@ -37,7 +42,7 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
         ListeSolutions solutions = rechercher_ou_estimer(requete.contraintes, requete.niveaux_souhaites,
                                                          requete.nb_niveaux_max, requete.enseignants, suivi);
         if (avec_diagnostic && solutions.vide() && !(suivi != nullptr && suivi->annule()))
-            issue.diagnostic = diagnostic_de(requete, suivi);
+            diagnostiquer_issue(requete, suivi, issue);
         if (suivi != nullptr && suivi->annule())
             issue.annulee = true;
         else
@@ -53,7 +58,7 @@ IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherch
     return issue;
 }
 
-std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete() const {
+std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requete(const Champ** champ) const {
     RequeteRecherche r;
     const std::vector<std::string> niveaux = copie_.niveaux_liste();
     const std::int64_t nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
@@ -66,6 +71,7 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
             ContrainteNiveau c;
             if (saisie != nullptr && !vue_sans_blancs(saisie->max.valeur()).empty()) {
                 auto max = lire_entier(saisie->max.valeur());
+                if ((!max || *max < 0) && champ != nullptr) *champ = &saisie->max;
                 if (!max) return "Pour " + nom + " - " + niveau + " : veuillez entrer un nombre valide.";
                 if (*max < 0) return "Pour " + nom + " - " + niveau + " : max doit être >= 0";
                 c.max = *max;
@@ -87,6 +93,11 @@ std::variant<RequeteRecherche, std::string> ModeleContraintes::construire_requet
 }
 
 std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
+    completer_saisie();
+    champ_refuse_ = nullptr;
+    voir_resultats_ = false;
+    pistes_.clear();
+    ++version_pistes_;
     const std::string etablissement_avant = principal_.etablissement;
     const std::string matiere_avant = principal_.matiere;
     const std::string etablissement = texte_sans_blancs(var_etablissement.valeur());
@@ -109,7 +120,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     JeuDeDonnees jeu_avant = jeu().copie_separee();
     synchroniser_data_avec_interface();
 
-    auto requete = construire_requete();
+    auto requete = construire_requete(&champ_refuse_);
     if (const std::string* erreur = std::get_if<std::string>(&requete)) {
         dialogues_.erreur("Erreur", *erreur);
         return std::nullopt;
@@ -150,24 +161,94 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     ListeSolutions& solutions = *issue.solutions;
     RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
-    const std::string trouvees = texte_solutions_trouvees(solutions);
+    // The window closes on solutions; the next one starts from these entries.
+    if (trouve) principal_.saisies_recherche = construire_preferences();
+    const std::string trouvees = texte_lisible(texte_solutions_trouvees(solutions));
     // A count that is not exact says why under the count.
     const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);
     principal_.set_solutions(std::move(solutions), std::move(r.contraintes), std::move(r.niveaux_souhaites),
                              std::move(r.nb_niveaux_max), lancement.etablissement, lancement.matiere);
     if (trouve) {
         definir_statut("✅ " + trouvees);
-        dialogues_.information("Recherche terminée", trouvees + " !" + pourquoi +
-                                                         "\n\nCliquez sur 'Voir les résultats' dans la fenêtre "
-                                                         "principale.");
+        voir_resultats_ = dialogues_.information_avec_action("Recherche terminée",
+                                                             trouvees + " !" + pourquoi +
+                                                                 "\n\nCliquez sur 'Voir les résultats' dans la "
+                                                                 "fenêtre principale.",
+                                                             "📊 Voir les résultats");
         if (sur_fermeture) sur_fermeture();
     } else {
         definir_statut("❌ Aucune solution trouvée");
-        if (issue.diagnostic.empty())
+        if (issue.diagnostic.empty()) {
             dialogues_.avertissement("Recherche terminée", TEXTE_AUCUNE_SOLUTION);
-        else
-            dialogues_.avertissement_detaille("Recherche terminée", TEXTE_AUCUNE_SOLUTION, issue.diagnostic);
+            return;
+        }
+        // The first reason and the best lead under the text, the whole diagnosis below it.
+        std::string resume;
+        if (issue.diagnostic_complet) {
+            pistes_ = issue.diagnostic_complet->pistes;
+            ++version_pistes_;
+            if (!issue.diagnostic_complet->raisons.empty()) resume = issue.diagnostic_complet->raisons.front();
+            if (!pistes_.empty())
+                resume += (resume.empty() ? "" : "\n\n") + std::string("Suggestion : ") + texte_piste(pistes_.front());
+        }
+        notifier_etat();
+        const std::string action = pistes_.empty() ? "" : "✅ Appliquer la suggestion";
+        if (dialogues_.avertissement_avec_action("Recherche terminée", TEXTE_AUCUNE_SOLUTION, resume, issue.diagnostic,
+                                                 action))
+            appliquer_piste(0);
     }
+}
+
+std::string ModeleContraintes::texte_piste(const Piste& piste) {
+    std::string changements;
+    for (const Assouplissement& a : piste.changements)
+        changements += (changements.empty() ? "en " : " et en ") + a.description;
+    return changements + " : " + nombre_lisible(piste.nb_solutions) + " solution(s)";
+}
+
+bool ModeleContraintes::assoupli(const Champ& champ) const {
+    return std::find(assouplis_.begin(), assouplis_.end(), &champ) != assouplis_.end();
+}
+
+void ModeleContraintes::appliquer_piste(std::size_t i) {
+    if (i >= pistes_.size()) return;
+    const Piste piste = pistes_[i];
+    using G = Assouplissement::Genre;
+    for (const Assouplissement& a : piste.changements) {
+        SaisieEnseignant* s = vars.trouver(a.enseignant);
+        if (s == nullptr) continue;
+        SaisieNiveau* saisie = a.niveau.empty() ? nullptr : s->niveaux.trouver(a.niveau);
+        switch (a.genre) {
+            case G::fixe:
+                if (saisie == nullptr) break;
+                saisie->fixe.ecrire(false);
+                assouplis_.push_back(&saisie->max);
+                break;
+            case G::maximum:
+                if (saisie == nullptr) break;
+                saisie->fixe.ecrire(false);
+                saisie->max.ecrire("");
+                assouplis_.push_back(&saisie->max);
+                break;
+            case G::souhait:
+                s->niveau_souhait.ecrire("");
+                break;
+            case G::nb_niveaux_max:
+                s->nb_niveaux_max.ecrire(std::to_string(copie_.nb_niveaux_max_effectif));
+                assouplis_.push_back(&s->nb_niveaux_max);
+                break;
+            case G::hsa:
+                if (auto hsa = lire_decimal(s->hsa.valeur())) {
+                    s->hsa.ecrire(forme_simple(hsa_relevee(*hsa)));
+                    assouplis_.push_back(&s->hsa);
+                }
+                break;
+        }
+    }
+    pistes_.clear();
+    ++version_pistes_;
+    ++version_marques_;
+    definir_statut("✅ Suggestion appliquée : " + texte_piste(piste) + ". Relancez la recherche.");
 }
 
 void ModeleContraintes::lancer_recherche() {

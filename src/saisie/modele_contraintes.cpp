@@ -40,6 +40,64 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
     charger_valeurs_depuis_moteur();
+    reference_ = construire_preferences();
+    // The entries a search was run with come back, as unsaved work.
+    if (principal_.saisies_recherche) appliquer_saisies(*principal_.saisies_recherche);
+    // The establishment, subject and global maximum entries notify nothing
+    // in the checks, but they are saved.
+    for (Champ* champ : {&var_etablissement, &var_matiere, &var_nb_max_niveaux})
+        champ->ecouter([this] { notifier_etat(); });
+}
+
+bool ModeleContraintes::modifie() const { return construire_preferences() != reference_; }
+
+std::string ModeleContraintes::titre() const {
+    return modifie() ? "Saisie des contraintes *" : "Saisie des contraintes";
+}
+
+bool ModeleContraintes::confirmer_abandon() {
+    if (!modifie()) return true;
+    switch (dialogues_.enregistrer_modifications("Modifications non enregistrées", "Enregistrer les modifications ?")) {
+        case ReponseEnregistrement::enregistrer:
+            return sauvegarder_preferences();
+        case ReponseEnregistrement::ne_pas_enregistrer:
+            return true;
+        case ReponseEnregistrement::annuler:
+            break;
+    }
+    return false;
+}
+
+const MarqueSaisie* ModeleContraintes::marque(const Champ& champ) const {
+    for (const MarqueSaisie& m : marques_)
+        if (m.champ == &champ) return &m;
+    return nullptr;
+}
+
+const std::string* ModeleContraintes::nom_du_bloc2(const Champ* champ) const {
+    for (const auto& [nom, s] : vars)
+        if (&s->bloc2 == champ) return &nom;
+    return nullptr;
+}
+
+void ModeleContraintes::entrer_champ(const Champ* champ) { champ_actif_ = champ; }
+
+void ModeleContraintes::quitter_champ() {
+    completer_saisie();
+    champ_actif_ = nullptr;
+}
+
+void ModeleContraintes::appliquer_saisies(const Preferences& saisies) {
+    if (!saisies.is_object()) return;
+    if (auto e = saisies.find("enseignants"); e != saisies.end() && e->is_object()) {
+        for (const std::string& nom : copie_.enseignants_liste) {
+            SaisieEnseignant* s = vars.trouver(nom);
+            auto entree = e->find(nom);
+            if (s != nullptr && entree != e->end() && entree->is_object()) remplir_ligne(*s, *entree, true);
+        }
+    }
+    for (auto [cle, champ] : {std::pair{"etablissement", &var_etablissement}, std::pair{"matiere", &var_matiere}})
+        if (auto v = saisies.find(cle); v != saisies.end() && v->is_string()) champ->ecrire(v->get<std::string>());
 }
 
 std::string ModeleContraintes::entete_max(const std::string& niveau) const {
@@ -96,6 +154,11 @@ void ModeleContraintes::mettre_a_jour_enseignants() {
 }
 
 void ModeleContraintes::creer_tableau() {
+    champ_actif_ = nullptr;
+    champ_refuse_ = nullptr;
+    pistes_.clear();
+    ++version_pistes_;
+    assouplis_.clear();
     vars.clear();
     tableau_vide_ = copie_.niveaux_data_liste.empty();
     if (tableau_vide_) {
@@ -127,6 +190,11 @@ void ModeleContraintes::creer_tableau() {
             trace_var(saisie->max, verifier);
             trace_var(saisie->fixe, verifier);
         }
+        // Their marks and the status line follow them too.
+        trace_var(s.bloc1, verifier);
+        trace_var(s.bloc2, verifier);
+        trace_var(s.nb_niveaux_max, verifier);
+        trace_var(s.niveau_souhait, [this] { notifier_etat(); });
     }
     if (sur_tableau) sur_tableau();
     afficher_compatibilite();
@@ -155,7 +223,6 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
         if (it != fichier.end() && it->is_object()) entrees = &*it;
     }
 
-    const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
     for (const std::string& nom : copie_.enseignants_liste) {
         SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
@@ -174,26 +241,37 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
         if (entrees == nullptr) continue;
         auto it = entrees->find(nom);
         if (it == entrees->end() || !it->is_object()) continue;
-        const Preferences& entree = *it;
-        if (auto v = entree.find("nb_niveaux_max"); v != entree.end()) s->nb_niveaux_max.ecrire(texte_de(*v));
-        if (auto v = entree.find("niveau_souhait"); v != entree.end()) s->niveau_souhait.ecrire(texte_de(*v));
-        auto niveaux = entree.find("niveaux");
-        if (niveaux == entree.end() || !niveaux->is_object()) continue;
-        for (const std::string& niveau : noms_niveaux) {
-            auto stocke = niveaux->find(niveau);
-            SaisieNiveau* saisie = s->niveaux.trouver(niveau);
-            if (stocke == niveaux->end() || saisie == nullptr || !stocke->is_object()) continue;
-            auto max = stocke->find("max");
-            saisie->max.ecrire(max == stocke->end() ? std::string() : texte_de(*max));
-            auto fixe = stocke->find("fixe");
-            saisie->fixe.ecrire(fixe != stocke->end() && fixe->is_boolean() && fixe->get<bool>());
-        }
+        remplir_ligne(*s, *it, false);
+    }
+}
+
+void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& entree, bool heures) {
+    if (heures) {
+        // bloc1 first: its write recomputes bloc2, which the stored text then replaces.
+        for (auto [cle, champ] : {std::pair{"hp", &s.hp}, std::pair{"hsa", &s.hsa}, std::pair{"bloc1", &s.bloc1},
+                                  std::pair{"bloc2", &s.bloc2}})
+            if (auto v = entree.find(cle); v != entree.end() && v->is_string()) champ->ecrire(v->get<std::string>());
+    }
+    if (auto v = entree.find("nb_niveaux_max"); v != entree.end()) s.nb_niveaux_max.ecrire(texte_de(*v));
+    if (auto v = entree.find("niveau_souhait"); v != entree.end()) s.niveau_souhait.ecrire(texte_de(*v));
+    auto niveaux = entree.find("niveaux");
+    if (niveaux == entree.end() || !niveaux->is_object()) return;
+    for (const std::string& niveau : copie_.niveaux_liste()) {
+        auto stocke = niveaux->find(niveau);
+        SaisieNiveau* saisie = s.niveaux.trouver(niveau);
+        if (stocke == niveaux->end() || saisie == nullptr || !stocke->is_object()) continue;
+        auto max = stocke->find("max");
+        saisie->max.ecrire(max == stocke->end() ? std::string() : texte_de(*max));
+        auto fixe = stocke->find("fixe");
+        saisie->fixe.ecrire(fixe != stocke->end() && fixe->is_boolean() && fixe->get<bool>());
     }
 }
 
 void ModeleContraintes::mettre_a_jour_total_heures() {
     BilanHeures bilan = bilan_total_heures(copie_, vars);
     texte_total_ = std::move(bilan.texte);
+    // Before any search: a level the maxima cannot cover.
+    if (const std::string alerte = alerte_groupes(copie_, vars); !alerte.empty()) texte_total_ += "   ⚠️ " + alerte;
     if (bilan.couleur) couleur_total_ = *bilan.couleur;
     notifier_etat();
 }
@@ -205,7 +283,16 @@ void ModeleContraintes::verifier_compatibilite_globale() {
 }
 
 void ModeleContraintes::afficher_compatibilite() {
-    definir_statut(resume_compatibilite(copie_, vars));
+    std::vector<MarqueSaisie> marques = marques_saisie(copie_, vars);
+    if (marques != marques_) {
+        marques_ = std::move(marques);
+        ++version_marques_;
+    }
+    // A refused cell first, then a replaced one, then the hours.
+    const MarqueSaisie* montree = nullptr;
+    for (const MarqueSaisie& m : marques_)
+        if (montree == nullptr || (m.erreur && !montree->erreur)) montree = &m;
+    definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, vars));
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
 }
@@ -228,13 +315,13 @@ void ModeleContraintes::appliquer_nb_max_niveaux() {
 
 void ModeleContraintes::calculer_bloc2(const std::string& enseignant) {
     SaisieEnseignant* s = vars.trouver(enseignant);
-    if (s == nullptr) return;
+    if (s == nullptr || &s->bloc2 == champ_actif_) return;
     if (auto texte = bloc2_calcule(*s)) s->bloc2.ecrire(*texte);
 }
 
 void ModeleContraintes::verifier_blocs(const std::string& enseignant) {
     SaisieEnseignant* s = vars.trouver(enseignant);
-    if (s == nullptr) return;
+    if (s == nullptr || &s->bloc2 == champ_actif_) return;
     if (auto texte = bloc2_marque(*s)) s->bloc2.ecrire(*texte);
 }
 

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "moteur/diagnostic.h"
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
 #include "saisie/champ.h"
@@ -62,6 +63,8 @@ struct IssueRecherche {
     // With no solution: why, and what would give some (texte_diagnostic);
     // empty when not asked for or when there is nothing to say.
     std::string diagnostic;
+    // The diagnosis itself, when it ran to its end.
+    std::optional<Diagnostic> diagnostic_complet;
 };
 
 // Runs the request over jeu(), then, when it finds no solution and
@@ -127,6 +130,49 @@ public:
     std::string entete_max(const std::string& niveau) const;
     void definir_statut(std::string texte);
 
+    // Unsaved work: the record a save would write differs from the one the
+    // entries gave when the file was last opened or saved here (or when the
+    // window opened).
+    bool modifie() const;
+    // "Saisie des contraintes", with " *" while modifie().
+    std::string titre() const;
+    // Before the entries are dropped: true when they may go (nothing to
+    // save, saved now, or the user drops them), false when the user cancels
+    // or the save does not happen.
+    bool confirmer_abandon();
+
+    // The cells marked by the live checks (marques_saisie), and the mark of
+    // one field; version() changes whenever the marks do.
+    const std::vector<MarqueSaisie>& marques() const { return marques_; }
+    const MarqueSaisie* marque(const Champ& champ) const;
+    std::uint64_t version_marques() const { return version_marques_; }
+    // The cell a refused launch stopped at; null after any other outcome.
+    const Champ* champ_refuse() const { return champ_refuse_; }
+
+    // The entry that has the keyboard focus. The block assistance never
+    // rewrites it; it completes the second block when the focus leaves.
+    void entrer_champ(const Champ* champ);
+    void quitter_champ();
+    // Completes the entry that has the focus as leaving it would, before a
+    // save or a launch reads the entries.
+    void completer_saisie();
+
+    // Whether the user asked, in the end-of-search box, to see the results.
+    bool voir_resultats_demande() const { return voir_resultats_; }
+
+    // The leads of the last search without solution, best first: the
+    // window offers each; empty after any other outcome or a grid build.
+    const std::vector<Piste>& pistes() const { return pistes_; }
+    std::uint64_t version_pistes() const { return version_pistes_; }
+    // "En levant ... : {n} solution(s)".
+    static std::string texte_piste(const Piste& piste);
+    // Changes the entries as the lead says (an emptied maximum, an unticked
+    // "Fixe", no wish, the global cap, the raised HSA) and marks them; the
+    // user may search again at once.
+    void appliquer_piste(std::size_t i);
+    // Whether the field was changed by appliquer_piste since the grid was built.
+    bool assoupli(const Champ& champ) const;
+
     // Set by the view. sur_etat: a label, the status line, the save button
     // or a removal list changed. sur_tableau: vars was rebuilt; the view
     // rebuilds its rows from it (the checks and the fill that follow write
@@ -139,6 +185,11 @@ public:
     std::function<void()> sur_debut_recherche;
     std::function<void()> sur_fin_recherche;
     std::function<void()> sur_fermeture;
+
+    // Writes into the rows the entries of a record as construire_preferences
+    // gives it ("enseignants", the establishment and subject), for the
+    // teachers and levels the grid has.
+    void appliquer_saisies(const Preferences& saisies);
 
     // The grid: creer_tableau rebuilds the rows from jeu() for the copy's
     // teachers and levels, then fills them; charger_valeurs_depuis_moteur
@@ -166,20 +217,23 @@ public:
     void synchroniser_data_avec_interface();
     // The record a save writes, from the entries as they are.
     Preferences construire_preferences() const;
-    void sauvegarder_preferences();
+    // True once the file is written.
+    bool sauvegarder_preferences();
     // nom_initial: the name (or whole path) the dialog offers first.
-    void sauvegarder_sous(const std::string& nom_initial = "");
+    bool sauvegarder_sous(const std::string& nom_initial = "");
+    // Asks first (confirmer_abandon) when the entries hold unsaved work.
     void ouvrir_preferences();
-    // The same without the dialog (a recent file).
+    // The same without the dialog (a recent file); asks first too.
     void ouvrir_fichier(const std::filesystem::path& chemin);
     void reinitialiser();
-    // Synchronises, refreshes the main window, then asks to be closed.
+    // Asks first when the entries hold unsaved work; then synchronises,
+    // refreshes the main window and asks to be closed.
     void fermer_fenetre();
 
     // The request from the entries as they are, or the text of the first
     // entry error ("Pour {e} - {n} : ...", "Aucune contrainte définie").
-    // Changes nothing.
-    std::variant<RequeteRecherche, std::string> construire_requete() const;
+    // Changes nothing. champ, when given, receives the refused cell.
+    std::variant<RequeteRecherche, std::string> construire_requete(const Champ** champ = nullptr) const;
 
     // The launch in three steps, so that a view can run the search on a
     // worker thread between the first and the last:
@@ -230,12 +284,18 @@ private:
     void rafraichir_apres_edition(bool niveaux, const std::map<std::string, SaisiesLigne>& releve,
                                   const std::map<std::string, std::string>& renommages = {});
 
+    // The per-level entries, cap and wish of a file or saved record into one
+    // row; with heures also its hours and blocks, as typed.
+    void remplir_ligne(SaisieEnseignant& ligne, const Preferences& entree, bool heures);
+    const std::string* nom_du_bloc2(const Champ* champ) const;
+
     ModelePrincipal& principal_;
     Dialogues& dialogues_;
     std::optional<std::filesystem::path> fichier_preferences_;
     // The file being saved was offered because the current one cannot be replaced.
     bool fichier_propose_ = false;
     bool enregistrable(const std::filesystem::path& chemin) const;
+    void charger_depuis(const std::filesystem::path& chemin);
     CopieDeTravail copie_;
 
     bool compatible_globale_ = false;
@@ -247,6 +307,16 @@ private:
     std::string texte_nb_enseignants_;
     std::string texte_fichier_;
     bool tableau_vide_ = false;
+
+    Preferences reference_;  // what modifie() compares with
+    std::vector<MarqueSaisie> marques_;
+    std::uint64_t version_marques_ = 0;
+    const Champ* champ_refuse_ = nullptr;
+    const Champ* champ_actif_ = nullptr;
+    bool voir_resultats_ = false;
+    std::vector<Piste> pistes_;
+    std::uint64_t version_pistes_ = 0;
+    std::vector<const Champ*> assouplis_;
 };
 
 }  // namespace orvanel

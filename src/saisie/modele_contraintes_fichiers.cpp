@@ -11,6 +11,13 @@
 
 namespace orvanel {
 
+void ModeleContraintes::completer_saisie() {
+    const Champ* actif = champ_actif_;
+    champ_actif_ = nullptr;
+    if (const std::string* nom = nom_du_bloc2(actif)) verifier_blocs(std::string(*nom));
+    champ_actif_ = actif;
+}
+
 void ModeleContraintes::synchroniser_data_avec_interface() {
     JeuDeDonnees& d = jeu();
     for (const std::string& nom : copie_.enseignants_liste) {
@@ -75,17 +82,17 @@ Preferences ModeleContraintes::construire_preferences() const {
     return p;
 }
 
-void ModeleContraintes::sauvegarder_preferences() {
+bool ModeleContraintes::sauvegarder_preferences() {
+    completer_saisie();
     if (!compatible_globale_) {
         dialogues_.erreur("Erreur",
                           "Impossible de sauvegarder : le total des heures des niveaux n'est pas compatible avec "
                           "le total HP+HSA des enseignants.");
-        return;
+        return false;
     }
     if (!fichier_preferences_) {
         // Runs this save again once a path is chosen.
-        sauvegarder_sous();
-        return;
+        return sauvegarder_sous();
     }
     const std::filesystem::path chemin = *fichier_preferences_;
     if (!enregistrable(chemin)) {
@@ -95,13 +102,15 @@ void ModeleContraintes::sauvegarder_preferences() {
                        " ne peut pas être modifié : choisissez où enregistrer vos préférences");
         const std::string nom = nom_fichier_preferences_suggere(texte_sans_blancs(var_matiere.valeur()),
                                                                 texte_sans_blancs(var_etablissement.valeur()));
-        sauvegarder_sous(principal_.dossier_documents.empty() ? nom : (principal_.dossier_documents / nom).string());
-        return;
+        return sauvegarder_sous(principal_.dossier_documents.empty() ? nom
+                                                                     : (principal_.dossier_documents / nom).string());
     }
     const bool propose = std::exchange(fichier_propose_, false);
     try {
         synchroniser_data_avec_interface();
-        ecrire_preferences(chemin, construire_preferences());
+        Preferences enregistrement = construire_preferences();
+        ecrire_preferences(chemin, enregistrement);
+        reference_ = std::move(enregistrement);
         principal_.fichier_preferences = chemin;
         principal_.mettre_a_jour_donnees();
         principal_.mettre_a_jour_affichage();
@@ -110,8 +119,10 @@ void ModeleContraintes::sauvegarder_preferences() {
         mettre_a_jour_label_fichier();
         principal_.noter_fichier_utilise(chemin);
         dialogues_.information("Sauvegarde", "Préférences sauvegardées dans :\n" + chemin.string());
+        return true;
     } catch (const std::exception& e) {
         dialogues_.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
+        return false;
     }
 }
 
@@ -125,23 +136,28 @@ bool ModeleContraintes::enregistrable(const std::filesystem::path& chemin) const
     return remplacable(chemin);
 }
 
-void ModeleContraintes::sauvegarder_sous(const std::string& nom_initial) {
+bool ModeleContraintes::sauvegarder_sous(const std::string& nom_initial) {
     auto chemin = dialogues_.fichier_a_enregistrer("Enregistrer les préférences sous...", filtres_preferences(),
                                                    ".json", nom_initial);
-    if (!chemin) return;
+    if (!chemin) return false;
     fichier_propose_ = !nom_initial.empty();
     fichier_preferences_ = *chemin;
     principal_.fichier_preferences = *chemin;
     mettre_a_jour_label_fichier();
-    sauvegarder_preferences();
+    return sauvegarder_preferences();
 }
 
 void ModeleContraintes::ouvrir_preferences() {
+    if (!confirmer_abandon()) return;
     auto chemin = dialogues_.fichier_a_ouvrir("Ouvrir un fichier de préférences", filtres_preferences(), ".json");
-    if (chemin) ouvrir_fichier(*chemin);
+    if (chemin) charger_depuis(*chemin);
 }
 
 void ModeleContraintes::ouvrir_fichier(const std::filesystem::path& fichier) {
+    if (confirmer_abandon()) charger_depuis(fichier);
+}
+
+void ModeleContraintes::charger_depuis(const std::filesystem::path& fichier) {
     const std::filesystem::path* chemin = &fichier;
     try {
         // The main window's own loading: dataset, copies, establishment and subject, title, tables.
@@ -161,6 +177,7 @@ void ModeleContraintes::ouvrir_fichier(const std::filesystem::path& fichier) {
         mettre_a_jour_total_heures();
         verifier_compatibilite_globale();
         charger_valeurs_depuis_moteur();
+        reference_ = construire_preferences();
         definir_statut("✅ Préférences chargées : " + chemin->filename().string());
         principal_.noter_fichier_utilise(*chemin);
     } catch (const std::exception& e) {
@@ -196,6 +213,7 @@ void ModeleContraintes::reinitialiser() {
 }
 
 void ModeleContraintes::fermer_fenetre() {
+    if (!confirmer_abandon()) return;
     synchroniser_data_avec_interface();
     principal_.mettre_a_jour_donnees();
     principal_.mettre_a_jour_affichage();

@@ -5,6 +5,7 @@
 #include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "preferences/fichier_preferences.h"
+#include "saisie/modele_resultats.h"
 
 namespace orvanel {
 
@@ -98,6 +99,7 @@ void ModelePrincipal::appliquer_preferences(const Preferences& preferences) {
     const std::optional<std::string> nouvel_etablissement = texte_facultatif(preferences, "etablissement");
     const std::optional<std::string> nouvelle_matiere = texte_facultatif(preferences, "matiere");
     charger_donnees(preferences);
+    saisies_recherche.reset();
     mettre_a_jour_donnees();
     if (nouvel_etablissement) etablissement = *nouvel_etablissement;
     if (nouvelle_matiere) matiere = *nouvelle_matiere;
@@ -155,7 +157,8 @@ void ModelePrincipal::set_solutions(ListeSolutions nouvelles, ContraintesUtilisa
     nb_niveaux_max_utilisateur = std::move(nb_niveaux_max);
     if (!nouvel_etablissement.empty()) etablissement = nouvel_etablissement;
     if (!nouvelle_matiere.empty()) matiere = nouvelle_matiere;
-    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée") : "✅ " + texte_solutions_trouvees(solutions);
+    statut = solutions.vide() ? std::string("❌ Aucune solution trouvée")
+                              : "✅ " + texte_lisible(texte_solutions_trouvees(solutions));
     notifier_etat();
 }
 

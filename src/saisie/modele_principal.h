@@ -60,6 +60,11 @@ public:
     std::string matiere;
     std::optional<std::filesystem::path> fichier_preferences;
 
+    // The entries of the last search that found solutions, as the record a
+    // save would write: the next constraint window shows them. A file
+    // loaded into the dataset drops them.
+    std::optional<Preferences> saisies_recherche;
+
     // The last search: request and outcome.
     ContraintesUtilisateur contraintes_utilisateur;
     NiveauxSouhaites niveaux_souhaites;

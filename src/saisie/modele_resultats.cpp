@@ -62,7 +62,7 @@ std::string texte_entete_resultats(const std::string& etablissement, const std::
     std::string texte;
     if (!etablissement.empty()) texte += etablissement + " - ";
     if (!matiere.empty()) texte += matiere + " - ";
-    return texte + nb_solutions.get_str() + " solution(s) trouvée(s)";
+    return texte + nombre_lisible(nb_solutions) + " solution(s) trouvée(s)";
 }
 
 std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
@@ -71,12 +71,42 @@ std::string texte_entete_resultats(const std::string& etablissement, const std::
     std::string texte;
     if (!etablissement.empty()) texte += etablissement + " - ";
     if (!matiere.empty()) texte += matiere + " - ";
-    return texte + texte_solutions_trouvees(solutions);
+    return texte + texte_lisible(texte_solutions_trouvees(solutions));
 }
 
-std::string texte_note_resultats(const mpz_class& nb_solutions) {
-    if (nb_solutions <= LIMITE_AFFICHAGE) return "";
-    return " (affichage des " + std::to_string(LIMITE_AFFICHAGE) + " premières)";
+std::string nombre_lisible(const mpz_class& n) { return texte_lisible(n.get_str()); }
+
+std::string texte_lisible(std::string_view texte) {
+    static const char* const exposants[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    std::string resultat;
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        if (texte.substr(i, 4) == "10^-" || texte.substr(i, 3) == "10^") {
+            resultat += "10";
+            i += 3;
+            if (texte[i] == '-') {
+                resultat += "⁻";
+                ++i;
+            }
+            for (; i < texte.size() && texte[i] >= '0' && texte[i] <= '9'; ++i) resultat += exposants[texte[i] - '0'];
+            continue;
+        }
+        if (texte[i] < '0' || texte[i] > '9') {
+            resultat += texte[i++];
+            continue;
+        }
+        // A run of digits; the digits after a decimal comma or point stay as they are.
+        std::size_t fin = i;
+        while (fin < texte.size() && texte[fin] >= '0' && texte[fin] <= '9') ++fin;
+        const bool decimales = i > 0 && (texte[i - 1] == ',' || texte[i - 1] == '.');
+        const std::string_view chiffres = texte.substr(i, fin - i);
+        for (std::size_t k = 0; k < chiffres.size(); ++k) {
+            if (!decimales && k > 0 && (chiffres.size() - k) % 3 == 0 && chiffres.size() > 4) resultat += "\u202F";
+            resultat += chiffres[k];
+        }
+        i = fin;
+    }
+    return resultat;
 }
 
 std::string marque_horaire(const Enseignant* enseignant, double total) {
@@ -101,8 +131,6 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
     niveaux_ = d.niveaux;
     for (const auto& [nom, enseignant] : d.data)
         if (enseignant) data_.emplace(nom, *enseignant);
-    const mpz_class n = solutions_.taille();
-    solutions_affichees_ = n < LIMITE_AFFICHAGE ? n.get_si() : LIMITE_AFFICHAGE;
     afficher_solution(0);
 }
 
@@ -116,9 +144,7 @@ std::string ModeleResultats::avertissement() const {
     return texte_avertissement_inexacte(solutions_) + "\n" + TEXTE_SYNTHESE_INDISPONIBLE;
 }
 
-std::string ModeleResultats::note() const { return texte_note_resultats(nb_solutions()); }
-
-std::string ModeleResultats::texte_nombre() const { return "/ " + std::to_string(solutions_affichees_); }
+std::string ModeleResultats::texte_nombre() const { return "/ " + nombre_lisible(solutions_affichees()); }
 
 std::vector<std::string> ModeleResultats::colonnes() const {
     std::vector<std::string> colonnes{"Enseignant"};
@@ -130,15 +156,15 @@ std::vector<std::string> ModeleResultats::colonnes() const {
 
 EtatNavigation ModeleResultats::navigation() const {
     const bool debut = index_actuel_ <= 0;
-    const bool fin = index_actuel_ >= solutions_affichees_ - 1;
+    const bool fin = index_actuel_ >= solutions_affichees() - 1;
     return {!debut, !debut, !fin, !fin};
 }
 
-bool ModeleResultats::afficher_solution(std::int64_t p) {
-    if (p < 0 || p >= solutions_affichees_) return false;
-    solution_actuelle_ = solutions_[static_cast<std::uint64_t>(p)];
+bool ModeleResultats::afficher_solution(const mpz_class& p) {
+    if (p < 0 || p >= solutions_affichees()) return false;
+    solution_actuelle_ = solutions_.solution(p);
     index_actuel_ = p;
-    texte_index_ = std::to_string(p + 1);
+    texte_index_ = mpz_class(p + 1).get_str();
 
     static const Affectation aucune;
     lignes_.clear();
@@ -158,38 +184,40 @@ bool ModeleResultats::afficher_solution(std::int64_t p) {
 }
 
 void ModeleResultats::aller_premier() { afficher_solution(0); }
-void ModeleResultats::aller_dernier() { afficher_solution(solutions_affichees_ - 1); }
+void ModeleResultats::aller_dernier() { afficher_solution(solutions_affichees() - 1); }
 void ModeleResultats::aller_suivant() { afficher_solution(index_actuel_ + 1); }
 void ModeleResultats::aller_precedent() { afficher_solution(index_actuel_ - 1); }
 
 IssueAller ModeleResultats::aller_index(std::string_view texte, Dialogues& dialogues) {
     texte_index_ = std::string(texte);
-    const std::optional<std::int64_t> numero = lire_entier(texte);
-    if (!numero && !forme_entiere(texte)) {
+    if (!forme_entiere(texte)) {
         dialogues.avertissement("Attention", "Veuillez entrer un nombre valide.");
         return IssueAller::pas_un_nombre;
     }
-    // A number too large for 64 bits is out of range all the same.
-    if (!numero || *numero < 1 || *numero > solutions_affichees_) {
-        dialogues.avertissement("Attention", "Index invalide (1 à " + std::to_string(solutions_affichees_) + ")");
+    std::string_view chiffres = vue_sans_blancs(texte);
+    if (chiffres.front() == '+') chiffres.remove_prefix(1);
+    const mpz_class numero(std::string(chiffres), 10);
+    if (numero < 1 || numero > solutions_affichees()) {
+        dialogues.avertissement("Attention",
+                                "Numéro de solution invalide (1 à " + nombre_lisible(solutions_affichees()) + ")");
         return IssueAller::hors_limites;
     }
-    afficher_solution(*numero - 1);
+    afficher_solution(numero - 1);
     return IssueAller::affichee;
 }
 
 std::string ModeleResultats::texte_copie() const {
-    if (solutions_affichees_ == 0) return "";
+    if (solutions_.vide()) return "";
     std::string texte = texte_presse_papiers(solution_actuelle_, enseignants_, niveaux_, etablissement_, matiere_);
     if (!solutions_.exacte())
-        texte += "\nSolution " + std::to_string(index_actuel_ + 1) + " parmi les premières en ordre canonique ; " +
+        texte += "\nSolution " + mpz_class(index_actuel_ + 1).get_str() + " parmi les premières en ordre canonique ; " +
                  "nombre de solutions : " + texte_nombre_solutions(solutions_) + "\n";
     return texte;
 }
 
 void ModeleResultats::copier(Dialogues& dialogues,
                              const std::function<void(const std::string&)>& mettre_dans_presse_papiers) const {
-    if (solutions_affichees_ == 0) return;
+    if (solutions_.vide()) return;
     mettre_dans_presse_papiers(texte_copie());
     dialogues.information("Copié", "La solution a été copiée dans le presse-papiers.");
 }

@@ -4,7 +4,7 @@
 // copy and export commands. The window mirrors it.
 //
 // The solution list stays lazy: only the solution on show is rebuilt, and
-// only the first LIMITE_AFFICHAGE can be shown; the exports get the whole list.
+// any solution of the list can be shown, however many there are.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +20,6 @@
 
 namespace orvanel {
 
-inline constexpr std::int64_t LIMITE_AFFICHAGE = 100;
-
 // "Résultats", or "Résultats - {matiere} - {etablissement}" once there is an
 // establishment (an empty subject then leaves two blanks between the dashes).
 std::string titre_resultats(const std::string& etablissement, const std::string& matiere);
@@ -32,8 +30,12 @@ std::string texte_entete_resultats(const std::string& etablissement, const std::
 // trouvée(s), environ ..." for a list that is not exact).
 std::string texte_entete_resultats(const std::string& etablissement, const std::string& matiere,
                                    const ListeSolutions& solutions);
-// " (affichage des {k} premières)" beyond the browsing limit, else empty.
-std::string texte_note_resultats(const mpz_class& nb_solutions);
+// A count as the windows write it: digits grouped by three with a narrow
+// no-break space ("8 610 913 978"). The reports keep plain digits.
+std::string nombre_lisible(const mpz_class& n);
+// A count text of the engine (texte_solutions_trouvees, texte_estimation) as
+// the windows write it: its numbers grouped as above, "× 10^22" as "× 10²²".
+std::string texte_lisible(std::string_view texte);
 
 // "✅" when the total fits the service, "❌" when not, "❓" without a record.
 // With HSA 0 the total must equal HP; else HP <= total <= HP + HSA. Hours
@@ -62,9 +64,9 @@ public:
 
     const ListeSolutions& solutions() const { return solutions_; }
     const mpz_class& nb_solutions() const { return solutions_.taille(); }
-    // The number of solutions that can be browsed: at most LIMITE_AFFICHAGE.
-    std::int64_t solutions_affichees() const { return solutions_affichees_; }
-    std::int64_t index_actuel() const { return index_actuel_; }
+    // The number of solutions that can be browsed: all those of the list.
+    const mpz_class& solutions_affichees() const { return solutions_.taille(); }
+    const mpz_class& index_actuel() const { return index_actuel_; }
     // The text of the solution number entry.
     const std::string& texte_index() const { return texte_index_; }
 
@@ -73,7 +75,6 @@ public:
 
     std::string titre() const;
     std::string entete() const;
-    std::string note() const;
     // For a list that is not exact: why, what it holds, and that the
     // Synthèse is unavailable; for an exact list without counting tables,
     // the last alone; else empty.
@@ -89,7 +90,7 @@ public:
 
     // Shows solution p (from 0); false, with nothing changed, when p is not
     // below solutions_affichees().
-    bool afficher_solution(std::int64_t p);
+    bool afficher_solution(const mpz_class& p);
     void aller_premier();
     void aller_dernier();
     void aller_suivant();
@@ -130,9 +131,8 @@ private:
     std::vector<std::string> enseignants_;
     std::vector<std::string> niveaux_;
     std::map<std::string, Enseignant> data_;
-    std::int64_t solutions_affichees_ = 0;
 
-    std::int64_t index_actuel_ = 0;
+    mpz_class index_actuel_ = 0;
     std::string texte_index_ = "1";
     Solution solution_actuelle_;
     std::vector<std::vector<std::string>> lignes_;

@@ -46,7 +46,7 @@ std::string ModeleSynthese::entete(const std::string& etablissement, const std::
     std::string texte;
     if (!etablissement.empty()) texte += etablissement + " - ";
     if (!matiere.empty()) texte += matiere + " - ";
-    return texte + solutions_.taille().get_str() + " solution(s) sur " + tout_.taille().get_str();
+    return texte + nombre_lisible(solutions_.taille()) + " solution(s) sur " + nombre_lisible(tout_.taille());
 }
 
 CelluleSynthese ModeleSynthese::cellule(const std::string& enseignant, std::size_t niveau) const {

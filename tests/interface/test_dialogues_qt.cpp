@@ -214,7 +214,9 @@ private slots:
         QCOMPARE(QString::fromStdString(choisi->string()), QString::fromStdString((dossier / "rapport.txt").string()));
     }
 
-    void la_fenetre_active_porte_la_boite() {
+    // Another window being active does not take the box: it stays over the
+    // window that asks, which is not pushed behind the other.
+    void la_fenetre_qui_demande_porte_la_boite() {
         QWidget fenetre, autre;
         autre.show();
         autre.activateWindow();
@@ -226,7 +228,7 @@ private slots:
             if (QAbstractButton* ok = bouton(boite, "OK")) ok->click();
         });
         dialogues.information("Info", "texte");
-        QCOMPARE(parent, &autre);
+        QCOMPARE(parent, &fenetre);
     }
 
     void la_boite_de_fichier_parle_francais() {

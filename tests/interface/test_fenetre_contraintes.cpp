@@ -28,6 +28,7 @@
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
+#include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
 #include "preferences/fichier_preferences.h"
@@ -88,6 +89,15 @@ private:
     // The main window started on a department file, then "📝 Saisir les contraintes".
     FenetreContraintes& ouvrir(const std::string& departement = DEPARTEMENT) {
         demarrer_sur(departement);
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        const auto fenetres = principale_->findChildren<FenetreContraintes*>();
+        if (fenetres.size() != 1) qFatal("une fenêtre de contraintes attendue");
+        fenetre_ = fenetres.front();
+        return *fenetre_;
+    }
+
+    // "📝 Saisir les contraintes" once more, the main window already started.
+    FenetreContraintes& ouvrir_encore() {
         QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
         const auto fenetres = principale_->findChildren<FenetreContraintes*>();
         if (fenetres.size() != 1) qFatal("une fenêtre de contraintes attendue");
@@ -294,7 +304,8 @@ private slots:
         QCOMPARE(ecritures_bloc2, 2);
         QCOMPARE(bloc1->cursorPosition(), 2);
 
-        // HP 19, first block 10: typing 7 marks the pair at once.
+        // HP 19, first block 10: a 7 written without the keyboard focus (the
+        // window is not active) is marked at once.
         taper(bloc2, "7");
         QCOMPARE(bloc2->text(), QString("7.0 ⚠️"));
         QCOMPARE(fenetre_->modele().vars.trouver("Alice")->bloc2.valeur(), "7.0 ⚠️");
@@ -352,6 +363,7 @@ private slots:
         ouvrir();
         taper(entree("hp", 0), "25");
         test::ecrire_fichier(racine_->chemin() / "autre.json", grand_departement(5, 2));
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
         dialogues_->reponses_fichier.push_back(racine_->chemin() / "autre.json");
         QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
         QCOMPARE(q(dialogues_->appels.back().titre), QString("Ouvrir un fichier de préférences"));
@@ -392,6 +404,7 @@ private slots:
     void fermer_synchronise() {
         ouvrir();
         taper(entree("hp", 0), "20");
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
         QVERIFY(fenetre_->close());
         QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
         QCOMPARE(jeu().enseignant("Alice")->horaire.hp, 20.0);
@@ -425,16 +438,26 @@ private slots:
     void recherche_sans_solution() {
         ouvrir();
         for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");  // nobody takes a 4e
+        // Before any search, the total line says so.
+        QVERIFY2(total().endsWith("⚠️ 4e : 4 groupes, 0 possibles"), qPrintable(total()));
         QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
         QCOMPARE(q(dialogues_->dernier().genre), QString("avertissement"));
         QCOMPARE(q(dialogues_->dernier().titre), QString("Recherche terminée"));
+        // The closed level first, then the best lead; the whole diagnosis in the details.
         QCOMPARE(q(dialogues_->dernier().texte),
-                 QString("Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les."));
-        // Chloé (16 h, at most two 5e) needs 4e. With hers open, Alice (two
-        // 6e fixed, two levels) takes two 5e or two 4e, and Chloé, at most
-        // three 4e, the rest: one way; the same with Bruno's open instead.
+                 QString("Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n\n"
+                         "Le niveau 4e a 4 groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour "
+                         "chacun).\n\n"
+                         "Suggestion : en levant le maximum de Alice en 4e (0) et en levant le maximum de Chloé en 4e "
+                         "(0) : 1 solution(s)"));
+        QCOMPARE(q(dialogues_->dernier().action), QString("✅ Appliquer la suggestion"));
+        // With hers open, Alice (two 6e fixed, two levels) takes two 5e or
+        // two 4e, and Chloé, at most three 4e, the rest: one way; the same
+        // with Bruno's open instead.
         QCOMPARE(q(dialogues_->dernier().details),
-                 QString("Chloé ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses "
+                 QString("Le niveau 4e a 4 groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour "
+                         "chacun).\n"
+                         "Chloé ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses "
                          "heures, ses maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des "
                          "niveaux.\n"
                          "\n"
@@ -448,6 +471,38 @@ private slots:
         QVERIFY(!fenetre_.isNull());
         QVERIFY(!principale_->findChild<QPushButton*>("btn_resultats")->isEnabled());
         QVERIFY(fenetre_->cursor().shape() != Qt::WaitCursor);
+
+        // The second lead, from the menu, in one click: both entries emptied
+        // and marked; searched again, the department has its solution.
+        auto* suggestions = widget<QMenu>("menu_suggestions");
+        QVERIFY(suggestions->menuAction()->isVisible());
+        QCOMPARE(suggestions->actions().size(), 2);
+        widget<QAction>("action_piste_1")->trigger();
+        QCOMPARE(max(1, 2)->text(), QString());
+        QCOMPARE(max(2, 2)->text(), QString());
+        QCOMPARE(max(0, 2)->text(), QString("0"));
+        QVERIFY(max(1, 2)->styleSheet().contains("#1e64c8"));
+        QVERIFY(!max(0, 2)->styleSheet().contains("#1e64c8"));
+        QVERIFY(statut().startsWith("✅ Suggestion appliquée : en levant le maximum de Bruno en 4e (0)"));
+        QVERIFY(!suggestions->menuAction()->isVisible());
+        QVERIFY(!total().contains("possibles"));
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte),
+                 QString("1 solution(s) trouvée(s) !\n\nCliquez sur 'Voir les résultats' dans la fenêtre principale."));
+    }
+
+    // "✅ Appliquer la suggestion" in the box applies the best lead.
+    void suggestion_appliquee_depuis_la_boite() {
+        ouvrir();
+        for (int i = 0; i < 3; ++i) taper(max(i, 2), "0");
+        dialogues_->reponses_action.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(max(0, 2)->text(), QString());
+        QCOMPARE(max(2, 2)->text(), QString());
+        QCOMPARE(max(1, 2)->text(), QString("0"));
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QVERIFY(q(dialogues_->dernier().texte).startsWith("1 solution(s) trouvée(s) !"));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
     }
 
     // A search that runs until cancelled: the progress dialog comes after
@@ -727,6 +782,225 @@ private slots:
         QCOMPARE(entree("hp", 0)->text(), QString("21"));
         QCOMPARE(widget<QLabel>("label_nb_enseignants")->text(), QString("(2 enseignants)"));
         QCOMPARE(liste->currentText(), QString("Alice"));
+    }
+
+    // The title shows unsaved work; each way out asks, and each answer does
+    // what it says.
+    void modifications_protegees() {
+        FenetreContraintes& f = ouvrir();
+        QCOMPARE(f.windowTitle(), QString("Saisie des contraintes"));
+        taper(entree("hsa", 0), "2");
+        taper(entree("hp", 0), "17");
+        QCOMPARE(f.windowTitle(), QString("Saisie des contraintes *"));
+        auto demandes = [&] { return dialogues_->de_genre("enregistrer_modifications").size(); };
+
+        // "Annuler" keeps the window and what was typed, whichever way out.
+        dialogues_->reponses_enregistrement = {ReponseEnregistrement::annuler, ReponseEnregistrement::annuler,
+                                               ReponseEnregistrement::annuler, ReponseEnregistrement::annuler};
+        QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_fermer"), Qt::LeftButton);
+        QVERIFY(!f.close());
+        principale_->findChild<QAction*>("action_quitter")->trigger();
+        QCOMPARE(demandes(), std::size_t(4));
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Enregistrer les modifications ?"));
+        QVERIFY(dialogues_->de_genre("ouvrir").empty());
+        QVERIFY(!fenetre_.isNull() && f.isVisible());
+        QCOMPARE(entree("hsa", 0)->text(), QString("2"));
+
+        // "Enregistrer" writes the file, then goes on: here the close.
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::enregistrer);
+        QTest::mouseClick(widget<QPushButton>("btn_fermer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->de_genre("information").back().titre), QString("Sauvegarde"));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        const Preferences p = lire_preferences(appli() / "preferences_defaut.json");
+        QCOMPARE(q(p["enseignants"]["Alice"]["hsa"].get<std::string>()), QString("2"));
+
+        // Saved: nothing to ask; "Ne pas enregistrer" opens the other file.
+        FenetreContraintes& g = ouvrir_encore();
+        QCOMPARE(g.windowTitle(), QString("Saisie des contraintes"));
+        taper(entree("hsa", 1), "1");
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
+        test::ecrire_fichier(racine_->chemin() / "autre.json", DEPARTEMENT);
+        dialogues_->reponses_fichier.push_back(racine_->chemin() / "autre.json");
+        widget<QAction>("action_ouvrir")->trigger();
+        QCOMPARE(q(dialogues_->dernier().genre), QString("ouvrir"));
+        QCOMPARE(entree("hsa", 1)->text(), QString("0.0"));
+        QCOMPARE(g.windowTitle(), QString("Saisie des contraintes"));
+        QCOMPARE(demandes(), std::size_t(6));
+    }
+
+    // A save that does not happen (the totals refuse it) keeps the window.
+    void enregistrer_refuse_garde_la_fenetre() {
+        FenetreContraintes& f = ouvrir();
+        taper(entree("hp", 0), "40");
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::enregistrer);
+        QVERIFY(!f.close());
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Erreur"));
+        QVERIFY(!fenetre_.isNull());
+    }
+
+    // Leaving the program with changes: the close button, then "❌ Quitter"
+    // with the changes saved through the prompt, which the file then holds.
+    void quitter_enregistre() {
+        ouvrir();
+        taper(max(1, 1), "1");
+        // The main window's close button asks too; "Annuler" keeps it open.
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::annuler);
+        QVERIFY(!principale_->close());
+        QCOMPARE(q(dialogues_->dernier().genre), QString("enregistrer_modifications"));
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::enregistrer);
+        principale_->findChild<QPushButton*>("btn_quitter")->click();
+        const Preferences p = lire_preferences(appli() / "preferences_defaut.json");
+        QCOMPARE(q(p["enseignants"]["Bruno"]["niveaux"]["5e"]["max"].get<std::string>()), QString("1"));
+        QCOMPARE(fenetre_->windowTitle(), QString("Saisie des contraintes"));
+    }
+
+    // Search, adjust, search again: the entries of a search come back in the
+    // next window, and the end box opens the results.
+    void entrees_gardees_apres_recherche() {
+        const std::string livre =
+            test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / "../../data/preferences_defaut.json");
+        ouvrir(livre);
+        taper(max(4, 2), "2");  // Nadia Kerbrat, 4e
+        taper(entree("hp", 6), "15,0");
+        dialogues_->reponses_action.push_back(true);
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Recherche terminée"));
+        QCOMPARE(q(dialogues_->dernier().action), QString("📊 Voir les résultats"));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        auto* resultats = principale_->findChild<FenetreResultats*>();
+        QVERIFY(resultats != nullptr && resultats->isVisible());
+        resultats->close();
+
+        FenetreContraintes& f = ouvrir_encore();
+        QCOMPARE(max(4, 2)->text(), QString("2"));
+        QCOMPARE(entree("hp", 6)->text(), QString("15,0"));
+        QCOMPARE(f.windowTitle(), QString("Saisie des contraintes *"));
+        taper(max(4, 2), "1");
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QVERIFY(q(dialogues_->dernier().texte).contains("solution(s) trouvée(s) !"));
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        ouvrir_encore();
+        QCOMPARE(max(4, 2)->text(), QString("1"));
+
+        // A file loaded from the main window replaces them.
+        dialogues_->reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
+        fenetre_->close();
+        QVERIFY(QTest::qWaitFor([&] { return fenetre_.isNull(); }));
+        dialogues_->reponses_fichier.push_back(appli() / "preferences_defaut.json");
+        principale_->findChild<QPushButton*>("btn_charger")->click();
+        ouvrir_encore();
+        QCOMPARE(max(4, 2)->text(), QString());
+    }
+
+    // Real boxes: each one belongs to the window that raised it.
+    void boites_sur_leur_fenetre() {
+        test::ecrire_fichier(appli() / "preferences_defaut.json",
+                             test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / "../../data/preferences_defaut.json"));
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        principale_->show();
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre_));
+        const QWidget* contraintes = fenetre_.data();  // compared only: it closes on the way
+
+        QList<QPair<QString, QWidget*>> vues;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (boite == nullptr) return;
+            vues << qMakePair(boite->windowTitle(), boite->parentWidget());
+            // The end of the search: "📊 Voir les résultats"; else OK.
+            auto* action = boite->findChild<QPushButton*>("btn_action");
+            (action != nullptr ? action : boite->button(QMessageBox::Ok))->click();
+        });
+        utilisateur.start(20);
+        widget<QAction>("action_a_propos")->trigger();
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QTRY_VERIFY(principale_->findChild<FenetreResultats*>() != nullptr);
+        auto* resultats = principale_->findChild<FenetreResultats*>();
+        QTRY_VERIFY(resultats->isVisible());
+        resultats->findChild<QLineEdit*>("entry_index")->setText("0");
+        resultats->findChild<QPushButton*>("btn_aller")->click();
+        QTRY_COMPARE(vues.size(), 3);
+        utilisateur.stop();
+        QCOMPARE(vues[0].first, QString("À propos"));
+        QCOMPARE(vues[1].first, QString("Recherche terminée"));
+        QVERIFY(vues[0].second == contraintes);
+        QVERIFY(vues[1].second == contraintes);
+        QCOMPARE(vues[2].first, QString("Attention"));
+        QCOMPARE(vues[2].second, static_cast<QWidget*>(resultats));
+    }
+
+    // A cell that does not read as its kind is marked as it is typed, the
+    // status line says where, and the launch puts the focus on the cell it refuses.
+    void cellules_marquees() {
+        struct Cas {
+            const char* colonne;
+            int niveau;
+            const char* texte;
+            const char* statut;
+        };
+        const Cas cas[] = {
+            {"hp", -1, "abc", "❌ Alice, HP : « abc » n'est pas un nombre"},
+            {"hp", -1, "-5", "❌ Alice, HP : le nombre doit être positif ou nul"},
+            {"hsa", -1, "1e400", "❌ Alice, HSA : « 1e400 » est hors de portée"},
+            {"bloc1", -1, "nan", "❌ Alice, 1er bloc : « nan » n'est pas un nombre"},
+            {"max", 1, "abc", "❌ Alice, max 5e : « abc » n'est pas un nombre entier"},
+            {"max", 2, "-1", "❌ Alice, max 4e : le maximum doit être positif ou nul"},
+            {"nb_niveaux_max", -1, "1",
+             "⚠️ Alice, Nb niveaux max : 1 n'est pas entre 2 et 3 : le maximum global (3) sera utilisé pour cet "
+             "enseignant"},
+            {"nb_niveaux_max", -1, "x",
+             "⚠️ Alice, Nb niveaux max : « x » n'est pas un nombre entier : le maximum global (3) sera utilisé "
+             "pour "
+             "cet enseignant"},
+        };
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (const Cas& c : cas) {
+            QLineEdit* cellule = c.niveau < 0 ? entree(c.colonne, 0) : max(0, c.niveau);
+            const QString avant = cellule->text();
+            taper(cellule, c.texte);
+            QCOMPARE(statut(), QString(c.statut));
+            const QString rouge_ou_orange = QString(c.statut).startsWith("❌") ? "#d00000" : "#ff8c00";
+            QVERIFY2(cellule->styleSheet().contains(rouge_ou_orange), c.texte);
+            QVERIFY(QString(c.statut).endsWith(cellule->toolTip().section(" : ", 1)));
+            taper(cellule, avant);
+            QVERIFY(cellule->styleSheet().isEmpty());
+            QVERIFY(cellule->toolTip().isEmpty());
+        }
+        QCOMPARE(statut(), QString("Alice: ✅ 11.0/19.0h"));
+
+        // The launch keeps its own message and gives the focus to the cell.
+        taper(max(1, 0), "-2");
+        widget<QLineEdit>("var_etablissement")->setFocus();
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Pour Bruno - 6e : max doit être >= 0"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(max(1, 0)));
+    }
+
+    // With the keyboard focus in the second block, typing is left as typed;
+    // leaving the entry completes it.
+    void deuxieme_bloc_tape() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        taper(entree("bloc1", 0), "10");
+        QLineEdit* bloc2 = entree("bloc2", 0);
+        QCOMPARE(bloc2->text(), QString("9.0"));
+        taper(bloc2, "7.5");
+        QCOMPARE(bloc2->text(), QString("7.5"));
+        QTest::keyClick(bloc2, Qt::Key_Tab);
+        QCOMPARE(bloc2->text(), QString("7.5 ⚠️"));
+        taper(bloc2, "9");
+        QCOMPARE(bloc2->text(), QString("9"));
+        QTest::keyClick(bloc2, Qt::Key_Tab);
+        QCOMPARE(bloc2->text(), QString("9"));
+        // A change of the first block still completes the second at once.
+        taper(entree("bloc1", 0), "11");
+        QCOMPARE(bloc2->text(), QString("8.0"));
     }
 
     void aucun_niveau() {

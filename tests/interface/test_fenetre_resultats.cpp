@@ -241,11 +241,15 @@ private slots:
         QLineEdit* champ = widget<QLineEdit>(f, "entry_index");
         champ->clear();
         QTest::keyClicks(champ, " 3 ");
-        // The entry has no key binding: only "Aller" reads it.
+        // Enter in the entry goes there, as "Aller" does.
         QTest::keyClick(champ, Qt::Key_Return);
         QVERIFY(f->isVisible());
-        QCOMPARE(entree(f), QString(" 3 "));
-        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 0) + "|"));
+        QCOMPARE(entree(f), QString("3"));
+        QVERIFY(lignes(f)[0].startsWith(ligne_de_a(f, 2) + "|"));
+        champ->setText("1");
+        cliquer(f, "btn_aller");
+        QCOMPARE(entree(f), QString("1"));
+        champ->setText("3");
         cliquer(f, "btn_aller");
         QCOMPARE(entree(f), QString("3"));
         QCOMPARE(boutons(f), QString("11100"));
@@ -258,7 +262,7 @@ private slots:
             const char* avertissement;
         };
         for (const Cas& c :
-             {Cas{"4", "Index invalide (1 à 3)"}, Cas{"0", "Index invalide (1 à 3)"},
+             {Cas{"4", "Numéro de solution invalide (1 à 3)"}, Cas{"0", "Numéro de solution invalide (1 à 3)"},
               Cas{"abc", "Veuillez entrer un nombre valide."}, Cas{"2.5", "Veuillez entrer un nombre valide."}}) {
             champ->setText(c.texte);
             cliquer(f, "btn_aller");
@@ -470,9 +474,58 @@ private slots:
         QCOMPARE(onglets->tabText(1), QString("Synthèse"));
         QVERIFY(!onglets->isTabEnabled(1));
         QCOMPARE(onglets->tabToolTip(1), q(TEXTE_SYNTHESE_INDISPONIBLE));
-        QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 100"));
+        QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 120"));
         cliquer(&f, "btn_dernier");
-        QCOMPARE(entree(&f), QString("100"));
+        QCOMPARE(entree(&f), QString("120"));
+    }
+
+    // 250 solutions: every one can be reached, by number (Enter in the
+    // entry) and by keys; the table shows the solution of that rank.
+    void parcourir_au_dela_de_cent() {
+        jeu().definir_niveaux({test::niveau("6e", 1.0, 249, 249)});
+        test::ajouter_enseignant("A", 0.0, 1000.0);
+        test::ajouter_enseignant("B", 0.0, 1000.0);
+        const test::Requete r = test::requete_libre();
+        const ListeSolutions solutions = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        QCOMPARE(solutions.taille(), mpz_class(250));
+        FenetreResultats f(nullptr, solutions, r.contraintes, r.souhaits, r.nb_max, "", "", *dialogues_);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 250"));
+        QVERIFY(f.findChild<QLabel*>("label_note") == nullptr);
+        auto a = [&](std::uint64_t i) {
+            return QString("A|%1|").arg(groupes_de(f.modele().solutions()[i].at("A"), "6e"));
+        };
+
+        QLineEdit* champ = widget<QLineEdit>(&f, "entry_index");
+        champ->setFocus();
+        champ->selectAll();
+        QTest::keyClicks(champ, "200");
+        QTest::keyClick(champ, Qt::Key_Return);
+        QCOMPARE(entree(&f), QString("200"));
+        QVERIFY(lignes(&f)[0].startsWith(a(199)));
+        QTest::keyClick(&f, Qt::Key_PageDown);
+        QCOMPARE(entree(&f), QString("201"));
+        QTest::keyClick(&f, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(entree(&f), QString("202"));
+        QVERIFY(lignes(&f)[0].startsWith(a(201)));
+        QTest::keyClick(&f, Qt::Key_PageUp);
+        QTest::keyClick(&f, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(entree(&f), QString("200"));
+        cliquer(&f, "btn_dernier");
+        QCOMPARE(entree(&f), QString("250"));
+        QCOMPARE(boutons(&f), QString("11100"));
+        QTest::keyClick(&f, Qt::Key_PageDown);
+        QCOMPARE(entree(&f), QString("250"));
+        QVERIFY(dialogues_->appels.empty());
+
+        champ->setFocus();
+        champ->selectAll();
+        QTest::keyClicks(champ, "251");
+        QTest::keyClick(champ, Qt::Key_Enter);
+        QCOMPARE(q(dialogues_->dernier().texte), QString("Numéro de solution invalide (1 à 250)"));
+        QCOMPARE(entree(&f), QString("251"));
+        QVERIFY(lignes(&f)[0].startsWith(a(249)));
     }
 
     void fermer() {

@@ -71,8 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"Le niveau 6e a 3 groupe(s), mais les enseignants doivent en prendre 4 au moins (Anne : 2, "
                    "Bruno : 2).",
-                   "Le niveau 5e a 1 groupe(s), mais les enseignants ne peuvent en prendre que 0 au plus (Anne : 0, "
-                   "Bruno : 0)."}},
+                   "Le niveau 5e a 1 groupe(s), mais aucun enseignant ne peut en prendre (Anne : 0, Bruno : 0)."}},
+        CasRaison{"niveau_ferme_a_tous_avant_le_souhait_qu_il_empeche",
+                  [] {
+                      // 5e closed to both; Bruno wishes it, so he has no
+                      // allocation: the closed level is the cause.
+                      jeu().definir_niveaux({niveau("6e", 4.0, 2), niveau("5e", 4.0, 1)});
+                      ajouter_enseignant("Anne", 8.0, 0.0);
+                      ajouter_enseignant("Bruno", 4.0, 0.0);
+                      test::Requete r = test::requete_libre();
+                      r.contraintes["Anne"]["5e"] = ContrainteNiveau{0, std::nullopt};
+                      r.contraintes["Bruno"]["5e"] = ContrainteNiveau{0, std::nullopt};
+                      r.souhaits["Bruno"] = "5e";
+                      return r;
+                  },
+                  {"Le niveau 5e a 1 groupe(s), mais aucun enseignant ne peut en prendre (maximum 0 pour chacun).",
+                   "Bruno ne peut recevoir aucune répartition : aucune combinaison ne contient son niveau souhaité "
+                   "(5e)."}},
         CasRaison{"total_seul",
                   [] {
                       // Anne must take 3 groups, Bruno 2: each level is within
@@ -171,8 +186,7 @@ TEST(Diagnostic, PistesClasseesEtTexte) {
     EXPECT_EQ(d.non_essayees, 0u);
     EXPECT_EQ(texte_diagnostic(d),
               "Le niveau 6e a 2 groupe(s), mais les enseignants doivent en prendre 4 au moins (Anne : 2, Bruno : 2).\n"
-              "Le niveau 5e a 2 groupe(s), mais les enseignants ne peuvent en prendre que 0 au plus (Anne : 0, "
-              "Bruno : 0).\n"
+              "Le niveau 5e a 2 groupe(s), mais aucun enseignant ne peut en prendre (Anne : 0, Bruno : 0).\n"
               "\n"
               "Pour obtenir des solutions :\n"
               "En levant le « Fixe » de Anne en 6e (2) : 1 solution(s)\n"

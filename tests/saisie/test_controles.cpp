@@ -131,7 +131,11 @@ TEST_P(StatutParEnseignant, LigneDEtat) {
         banc.case_niveau("Alice", niveaux[i]).max.ecrire(cas.maxima_alice[i]);
     for (std::size_t i = 0; i < cas.maxima_chloe.size(); ++i)
         banc.case_niveau("Chloé", niveaux[i]).max.ecrire(cas.maxima_chloe[i]);
-    EXPECT_EQ(m.statut(), cas.statut);
+    EXPECT_EQ(resume_compatibilite(m.copie(), m.vars), cas.statut);
+    // A marked cell takes the status line instead (MarquesDeSaisie).
+    if (m.marques().empty()) {
+        EXPECT_EQ(m.statut(), cas.statut);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,7 +243,8 @@ TEST(Blocs, LesBlocsNeComptentPasDansLesControles) {
     banc.ligne("Alice").bloc1.ecrire("30");
     banc.ligne("Alice").bloc2.ecrire("x");
     EXPECT_EQ(m.texte_total_heures(), avant);
-    EXPECT_EQ(m.statut(), "Prêt");
+    EXPECT_EQ(resume_compatibilite(m.copie(), m.vars), "Prêt");
+    EXPECT_EQ(m.statut(), "❌ Alice, 2nd bloc : « x » n'est pas un nombre");
     EXPECT_TRUE(m.compatible_globale());
 }
 
@@ -292,6 +297,52 @@ INSTANTIATE_TEST_SUITE_P(Cas, Appliquer,
                                            CasAppliquer{"vide", "", "Veuillez entrer un nombre valide"},
                                            CasAppliquer{"lettres", "deux", "Veuillez entrer un nombre valide"}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// Which cells are marked: what reads as its kind is not, nor an empty cell;
+// a refused cell takes the status line before a replaced one.
+TEST(MarquesDeSaisie, CellulesMarqueesEtLigneDEtat) {
+    struct Cas {
+        const char* nom;
+        Champ SaisieEnseignant::*champ;
+        std::string texte;
+        std::string statut;  // empty: not marked
+    };
+    const Cas cas[] = {
+        {"HP_virgule", &SaisieEnseignant::hp, "18,5", ""},
+        {"HP_vide", &SaisieEnseignant::hp, "", ""},
+        {"HP_lettres", &SaisieEnseignant::hp, "abc", "❌ Alice, HP : « abc » n'est pas un nombre"},
+        {"HSA_negatif", &SaisieEnseignant::hsa, " -0,5 ", "❌ Alice, HSA : le nombre doit être positif ou nul"},
+        {"bloc_infini", &SaisieEnseignant::bloc1, "inf", "❌ Alice, 1er bloc : « inf » n'est pas un nombre"},
+        {"bloc_marque_par_l_assistance", &SaisieEnseignant::bloc2, "7.0 ⚠️", ""},
+        {"cap_dans_les_bornes", &SaisieEnseignant::nb_niveaux_max, "2", ""},
+        {"cap_au_dela", &SaisieEnseignant::nb_niveaux_max, "5",
+         "⚠️ Alice, Nb niveaux max : 5 n'est pas entre 2 et 3 : le maximum global (3) sera utilisé pour cet "
+         "enseignant"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        BancContraintes banc;
+        banc.demarrer(test::departement());
+        ModeleContraintes& m = banc.ouvrir();
+        (banc.ligne("Alice").*c.champ).ecrire(c.texte);
+        if (c.statut.empty()) {
+            EXPECT_TRUE(m.marques().empty()) << m.statut();
+            continue;
+        }
+        ASSERT_EQ(m.marques().size(), 1u);
+        EXPECT_EQ(m.marque(banc.ligne("Alice").*c.champ), &m.marques().front());
+        EXPECT_EQ(m.statut(), c.statut);
+    }
+
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    banc.ligne("Alice").nb_niveaux_max.ecrire("1");
+    banc.case_niveau("Chloé", "4e").max.ecrire("2.0");
+    EXPECT_EQ(m.statut(), "❌ Chloé, max 4e : « 2.0 » n'est pas un nombre entier");
+    banc.case_niveau("Chloé", "4e").max.ecrire("2");
+    EXPECT_EQ(m.statut().rfind("⚠️ Alice, Nb niveaux max : 1 n'est pas entre 2 et 3", 0), 0u) << m.statut();
+}
 
 }  // namespace
 }  // namespace orvanel

@@ -134,7 +134,10 @@ TEST(LancerRecherche, RequeteTransmiseALaFenetrePrincipale) {
     EXPECT_EQ(banc.dialogues.dernier().genre, "avertissement");
     EXPECT_EQ(banc.dialogues.dernier().titre, "Recherche terminée");
     EXPECT_EQ(banc.dialogues.dernier().texte,
-              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n\nChloé ne peut recevoir "
+              "aucune répartition : son niveau souhaité (2nde) n'est pas un niveau du tableau.\n\nSuggestion : en "
+              "levant le niveau souhaité de Chloé (2nde) : 2 solution(s)");
+    EXPECT_EQ(banc.dialogues.dernier().action, "✅ Appliquer la suggestion");
     EXPECT_EQ(vue.debut, 1);
     EXPECT_EQ(vue.fin, 1);
     EXPECT_EQ(vue.fermeture, 0) << "la fenêtre reste ouverte";
@@ -291,7 +294,6 @@ TEST(ConstruireRequete, LaRequeteOuLeTexteDeLaPremiereErreurSansRienChanger) {
     banc.ligne("Bruno").niveau_souhait.ecrire("5e");
     banc.ligne("Bruno").nb_niveaux_max.ecrire("2");
     banc.ligne("Chloé").hp.ecrire("30");  // neither synchronised nor checked here
-    const std::string statut = m.statut();
 
     auto requete = m.construire_requete();
     ASSERT_TRUE(std::holds_alternative<RequeteRecherche>(requete));
@@ -304,12 +306,14 @@ TEST(ConstruireRequete, LaRequeteOuLeTexteDeLaPremiereErreurSansRienChanger) {
     EXPECT_EQ(r.nb_niveaux_max, (NbNiveauxMax{{"Alice", 3}, {"Bruno", 2}, {"Chloé", 3}}));
 
     banc.case_niveau("Bruno", "4e").max.ecrire("1,5");
+    const std::string marque = m.statut();
     requete = m.construire_requete();
     ASSERT_TRUE(std::holds_alternative<std::string>(requete));
     EXPECT_EQ(std::get<std::string>(requete), "Pour Bruno - 4e : veuillez entrer un nombre valide.");
 
     EXPECT_TRUE(banc.dialogues.appels.empty());
-    EXPECT_EQ(m.statut(), statut);
+    EXPECT_EQ(marque, "❌ Bruno, max 4e : « 1,5 » n'est pas un nombre entier");
+    EXPECT_EQ(m.statut(), marque);
     EXPECT_EQ(jeu().enseignant("Chloé")->horaire.hp, 16.0);
 }
 
@@ -386,7 +390,13 @@ TEST(LancerRecherche, SansSolutionLeDiagnosticEnDetails) {
     const auto& boite = banc.dialogues.dernier();
     EXPECT_EQ(boite.genre, "avertissement");
     EXPECT_EQ(boite.titre, "Recherche terminée");
-    EXPECT_EQ(boite.texte, "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.");
+    // The first reason and the best lead in the text, everything in the details.
+    EXPECT_EQ(boite.texte,
+              "Aucune solution trouvée.\nVérifiez vos contraintes ou assouplissez-les.\n\nAlice ne peut recevoir "
+              "aucune répartition : aucune combinaison ne respecte à la fois ses heures, ses maxima, ses « Fixe » et "
+              "son nombre maximal de niveaux, dans les groupes des niveaux.\n\nSuggestion : en levant le « Fixe » et "
+              "le maximum de Alice en 6e (1) : " +
+                  toutes + " solution(s)");
     EXPECT_EQ(boite.details,
               "Alice ne peut recevoir aucune répartition : aucune combinaison ne respecte à la fois ses heures, ses "
               "maxima, ses « Fixe » et son nombre maximal de niveaux, dans les groupes des niveaux.\n"

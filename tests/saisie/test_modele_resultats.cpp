@@ -65,13 +65,18 @@ TEST(TextesResultats, TitreEtEntete) {
     }
 }
 
-TEST(TextesResultats, CompteExactEtNoteAuDelaDeCent) {
+// The windows group the digits of a count; the powers of an estimate are superscripts.
+TEST(TextesResultats, NombresLisibles) {
     const mpz_class immense("420374343101068834086874366716130656");
-    EXPECT_EQ(texte_entete_resultats("", "", immense), "420374343101068834086874366716130656 solution(s) trouvée(s)");
-    EXPECT_EQ(texte_note_resultats(immense), " (affichage des 100 premières)");
-    EXPECT_EQ(texte_note_resultats(mpz_class(101)), " (affichage des 100 premières)");
-    EXPECT_EQ(texte_note_resultats(mpz_class(100)), "");
-    EXPECT_EQ(texte_note_resultats(mpz_class(1)), "");
+    EXPECT_EQ(texte_entete_resultats("", "", immense),
+              "420\u202F374\u202F343\u202F101\u202F068\u202F834\u202F086\u202F874\u202F366\u202F716\u202F130\u202F656 "
+              "solution(s) trouvée(s)");
+    EXPECT_EQ(nombre_lisible(mpz_class(642)), "642");
+    EXPECT_EQ(nombre_lisible(mpz_class(4800)), "4800");
+    EXPECT_EQ(nombre_lisible(mpz_class(12000)), "12\u202F000");
+    EXPECT_EQ(texte_lisible("au moins 1000000 solution(s) trouvée(s), environ 3,2 × 10^22 solutions (± 15 %)"),
+              "au moins 1\u202F000\u202F000 solution(s) trouvée(s), environ 3,2 × 10²² solutions (± 15 %)");
+    EXPECT_EQ(texte_lisible("1,25 × 10^-3"), "1,25 × 10⁻³");
 }
 
 TEST(MarqueHoraire, ComparaisonsAuMilliardiemeDHeure) {
@@ -116,7 +121,6 @@ struct CasParcours {
     std::int64_t index;
     EtatNavigation navigation;
     std::string nombre;
-    std::string note;
 };
 
 void PrintTo(const CasParcours& cas, std::ostream* os) { *os << cas.nom; }
@@ -134,7 +138,6 @@ TEST_P(Parcours, BoutonsDeNavigation) {
     EXPECT_EQ(m.texte_index(), std::to_string(cas.index + 1));
     EXPECT_EQ(m.navigation(), cas.navigation);
     EXPECT_EQ(m.texte_nombre(), cas.nombre);
-    EXPECT_EQ(m.note(), cas.note);
     EXPECT_EQ(m.entete(), std::to_string(cas.n) + " solution(s) trouvée(s)");
     // The row on show is the solution at that position of the list.
     const Solution attendue = m.solutions()[static_cast<std::uint64_t>(cas.index)];
@@ -146,32 +149,26 @@ const EtatNavigation AUCUN{false, false, false, false};
 const EtatNavigation VERS_LA_FIN{false, false, true, true};
 const EtatNavigation VERS_LE_DEBUT{true, true, false, false};
 const EtatNavigation TOUS{true, true, true, true};
-const std::string NOTE_100 = " (affichage des 100 premières)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Parcours,
     ::testing::Values(
-        CasParcours{"une_seule", 1, {}, 0, AUCUN, "/ 1", ""},
-        CasParcours{"une_seule_rien_ne_bouge", 1, {&M::aller_suivant, &M::aller_dernier}, 0, AUCUN, "/ 1", ""},
-        CasParcours{"ouverture", 5, {}, 0, VERS_LA_FIN, "/ 5", ""},
-        CasParcours{"precedent_au_debut", 5, {&M::aller_precedent}, 0, VERS_LA_FIN, "/ 5", ""},
+        CasParcours{"une_seule", 1, {}, 0, AUCUN, "/ 1"},
+        CasParcours{"une_seule_rien_ne_bouge", 1, {&M::aller_suivant, &M::aller_dernier}, 0, AUCUN, "/ 1"},
+        CasParcours{"ouverture", 5, {}, 0, VERS_LA_FIN, "/ 5"},
+        CasParcours{"precedent_au_debut", 5, {&M::aller_precedent}, 0, VERS_LA_FIN, "/ 5"},
         CasParcours{"suivant_suivant_precedent",
                     5,
                     {&M::aller_suivant, &M::aller_suivant, &M::aller_precedent},
                     1,
                     TOUS,
-                    "/ 5",
-                    ""},
-        CasParcours{"dernier_puis_premier", 5, {&M::aller_dernier, &M::aller_premier}, 0, VERS_LA_FIN, "/ 5", ""},
-        CasParcours{"cent_toutes_parcourues", 100, {&M::aller_dernier}, 99, VERS_LE_DEBUT, "/ 100", ""},
-        CasParcours{"deux_cent_cinquante_dernier", 250, {&M::aller_dernier}, 99, VERS_LE_DEBUT, "/ 100", NOTE_100},
-        CasParcours{"suivant_au_bout_ignore",
-                    250,
-                    {&M::aller_dernier, &M::aller_suivant},
-                    99,
-                    VERS_LE_DEBUT,
-                    "/ 100",
-                    NOTE_100}),
+                    "/ 5"},
+        CasParcours{"dernier_puis_premier", 5, {&M::aller_dernier, &M::aller_premier}, 0, VERS_LA_FIN, "/ 5"},
+        CasParcours{"cent_toutes_parcourues", 100, {&M::aller_dernier}, 99, VERS_LE_DEBUT, "/ 100"},
+        CasParcours{"deux_cent_cinquante_dernier", 250, {&M::aller_dernier}, 249, VERS_LE_DEBUT, "/ 250"},
+        CasParcours{"au_dela_de_cent", 250, {&M::aller_dernier, &M::aller_precedent}, 248, TOUS, "/ 250"},
+        CasParcours{
+            "suivant_au_bout_ignore", 250, {&M::aller_dernier, &M::aller_suivant}, 249, VERS_LE_DEBUT, "/ 250"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasAller {
@@ -214,19 +211,21 @@ const std::string PAS_UN_NOMBRE = "Veuillez entrer un nombre valide.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Aller,
-    ::testing::Values(CasAller{"sept_entoure_de_blancs", 10, " 7 ", IssueAller::affichee, 6, ""},
-                      CasAller{"signe_plus", 10, "+1", IssueAller::affichee, 0, ""},
-                      CasAller{"cent_sur_deux_cent_cinquante", 250, "100", IssueAller::affichee, 99, ""},
-                      CasAller{"cent_un_sur_deux_cent_cinquante", 250, "101", IssueAller::hors_limites, 2,
-                               "Index invalide (1 à 100)"},
-                      CasAller{"zero", 10, "0", IssueAller::hors_limites, 2, "Index invalide (1 à 10)"},
-                      CasAller{"negatif", 10, "-3", IssueAller::hors_limites, 2, "Index invalide (1 à 10)"},
-                      CasAller{"au_dela_de_64_bits", 10, "123456789012345678901234567890", IssueAller::hors_limites, 2,
-                               "Index invalide (1 à 10)"},
-                      CasAller{"lettres", 10, "abc", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
-                      CasAller{"decimal", 10, "2.5", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
-                      CasAller{"virgule", 10, "2,0", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
-                      CasAller{"vide", 10, "  ", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE}),
+    ::testing::Values(
+        CasAller{"sept_entoure_de_blancs", 10, " 7 ", IssueAller::affichee, 6, ""},
+        CasAller{"signe_plus", 10, "+1", IssueAller::affichee, 0, ""},
+        CasAller{"cent_sur_deux_cent_cinquante", 250, "100", IssueAller::affichee, 99, ""},
+        CasAller{"deux_cent_cinquante_sur_deux_cent_cinquante", 250, "250", IssueAller::affichee, 249, ""},
+        CasAller{"deux_cent_cinquante_et_un", 250, "251", IssueAller::hors_limites, 2,
+                 "Numéro de solution invalide (1 à 250)"},
+        CasAller{"zero", 10, "0", IssueAller::hors_limites, 2, "Numéro de solution invalide (1 à 10)"},
+        CasAller{"negatif", 10, "-3", IssueAller::hors_limites, 2, "Numéro de solution invalide (1 à 10)"},
+        CasAller{"au_dela_de_64_bits", 10, "123456789012345678901234567890", IssueAller::hors_limites, 2,
+                 "Numéro de solution invalide (1 à 10)"},
+        CasAller{"lettres", 10, "abc", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+        CasAller{"decimal", 10, "2.5", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+        CasAller{"virgule", 10, "2,0", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE},
+        CasAller{"vide", 10, "  ", IssueAller::pas_un_nombre, 2, PAS_UN_NOMBRE}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // One solution found, then the dataset changed under it (as after opening
@@ -413,15 +412,14 @@ TEST_F(ListeNonExacte, EnteteAvertissementCopieEtStatut) {
     // Every draw gives A one of 250 counts and B the rest: the estimate is exact.
     const std::string compte = "au moins 120 solution(s) trouvée(s), environ 250 solutions (± moins de 1 %)";
     EXPECT_EQ(m.entete(), "Collège Nord - Maths - " + compte);
-    EXPECT_EQ(m.note(), " (affichage des 100 premières)");
-    EXPECT_EQ(m.solutions_affichees(), 100);
+    EXPECT_EQ(m.solutions_affichees(), 120) << "toutes les solutions de la liste se parcourent";
     EXPECT_EQ(m.avertissement(),
               "Le dénombrement exact dépasse la limite de temps de 10 s. Seules les 120 premières solutions sont "
               "listées ; le nombre total est une estimation, pas un compte exact.\n" +
                   std::string(TEXTE_SYNTHESE_INDISPONIBLE));
     m.aller_dernier();
     EXPECT_TRUE(
-        m.texte_copie().ends_with("\nSolution 100 parmi les premières en ordre canonique ; nombre de "
+        m.texte_copie().ends_with("\nSolution 120 parmi les premières en ordre canonique ; nombre de "
                                   "solutions : au moins 120, environ 250 solutions (± moins de 1 %)\n"))
         << m.texte_copie();
 

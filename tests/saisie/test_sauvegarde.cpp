@@ -313,10 +313,12 @@ TEST(Ouvrir, RemplaceToutDepuisLeFichier) {
     })");
     const auto chemin = banc.dossier / "autre.json";
     ecrire_preferences(chemin, autre);
+    banc.dialogues.reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
     banc.dialogues.reponses_fichier.push_back(chemin);
     m.ouvrir_preferences();
 
-    ASSERT_EQ(banc.dialogues.appels.size(), 1u) << banc.dialogues.dernier().texte;
+    ASSERT_EQ(banc.dialogues.appels.size(), 2u) << banc.dialogues.dernier().texte;
+    EXPECT_EQ(banc.dialogues.appels.front().texte, "Enregistrer les modifications ?");
     EXPECT_EQ(banc.dialogues.dernier().titre, "Ouvrir un fichier de préférences");
     EXPECT_EQ(banc.dialogues.dernier().texte, "Fichiers JSON (*.json);;Tous les fichiers (*.*)");
     EXPECT_EQ(m.statut(), "✅ Préférences chargées : autre.json");
@@ -357,6 +359,7 @@ TEST(Ouvrir, EchecLaisseLaFenetreCommeAvant) {
         banc.dialogues.appels.clear();
         const auto chemin = banc.dossier / "casse.json";
         test::ecrire_fichier(chemin, contenu);
+        banc.dialogues.reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
         banc.dialogues.reponses_fichier.push_back(chemin);
         m.ouvrir_preferences();
 
@@ -373,9 +376,10 @@ TEST(Ouvrir, EchecLaisseLaFenetreCommeAvant) {
     }
 
     banc.dialogues.appels.clear();
+    banc.dialogues.reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
     banc.dialogues.reponses_fichier.push_back(std::nullopt);  // cancelled
     m.ouvrir_preferences();
-    EXPECT_EQ(banc.dialogues.appels.size(), 1u);
+    EXPECT_EQ(banc.dialogues.appels.size(), 2u);
     EXPECT_EQ(banc.dialogues.dernier().genre, "ouvrir");
 }
 
@@ -434,6 +438,7 @@ TEST(Fermer, SynchroniseEtRafraichitLaFenetrePrincipale) {
     banc.ligne("Alice").bloc2.ecrire("");
     banc.case_niveau("Alice", "6e").max.ecrire("2");
     banc.principal.enseignants_liste.clear();
+    banc.dialogues.reponses_enregistrement.push_back(ReponseEnregistrement::ne_pas_enregistrer);
     m.fermer_fenetre();
 
     EXPECT_TRUE(ferme);
@@ -445,7 +450,8 @@ TEST(Fermer, SynchroniseEtRafraichitLaFenetrePrincipale) {
     EXPECT_EQ(jeu().enseignants.size(), 3u) << "Damien dans data seulement";
     EXPECT_EQ(banc.principal.enseignants_liste, (std::vector<std::string>{"Alice", "Bruno", "Chloé"}));
     EXPECT_EQ(banc.affichages_principal, 1);
-    EXPECT_TRUE(banc.dialogues.appels.empty());
+    ASSERT_EQ(banc.dialogues.appels.size(), 1u);
+    EXPECT_EQ(banc.dialogues.dernier().genre, "enregistrer_modifications");
 }
 
 }  // namespace
