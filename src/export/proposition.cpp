@@ -56,18 +56,19 @@ std::string phrase_choix_communs(const MargesEnseignant& m, const std::vector<st
 }
 
 Proposition construire_proposition(const ListeSolutions& solutions, const std::optional<Synthese>& synthese,
-                                   std::uint64_t index, const std::string& etablissement, const std::string& matiere,
+                                   const mpz_class& index, const std::string& etablissement, const std::string& matiere,
                                    const DateHeure& date) {
-    if (solutions.taille() <= index) throw std::out_of_range("Solution " + std::to_string(index + 1) + " absente");
+    const std::string numero = mpz_class(index + 1).get_str();
+    if (solutions.taille() <= index) throw std::out_of_range("Solution " + numero + " absente");
     const JeuDeDonnees& d = jeu();
-    const Solution solution = solutions[index];
+    const Solution solution = solutions.solution(index);
 
     Proposition p;
     p.titre = "Proposition de répartition";
     p.etablissement = etablissement;
     p.matiere = matiere;
     p.date = date_rapport(date).substr(0, 10);
-    p.solution = "Solution " + std::to_string(index + 1) + " sur " + texte_nombre_solutions(solutions);
+    p.solution = "Solution " + numero + " sur " + texte_nombre_solutions(solutions);
     p.nombre = solutions.exacte() ? texte_nombre_solutions(solutions) + " répartition(s) admissible(s)"
                                   : "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions);
     p.niveaux = d.niveaux;

@@ -54,7 +54,7 @@ struct Proposition {
 // overview of the same list, no value when it cannot be worked out. Throws
 // std::out_of_range when index is not below the list's size.
 Proposition construire_proposition(const ListeSolutions& solutions, const std::optional<Synthese>& synthese,
-                                   std::uint64_t index, const std::string& etablissement, const std::string& matiere,
+                                   const mpz_class& index, const std::string& etablissement, const std::string& matiere,
                                    const DateHeure& date);
 
 // "Alain : 2 groupes de 6e, 1 groupe de 5e et aucun de 4e dans toutes les

@@ -373,8 +373,8 @@ std::optional<Proposition> FenetreResultats::proposition() {
         }
         synthese = synthese_->synthese();
     }
-    return construire_proposition(modele_.solutions(), synthese, static_cast<std::uint64_t>(modele_.index_actuel()),
-                                  etablissement_, matiere_, date_heure_locale());
+    return construire_proposition(modele_.solutions(), synthese, modele_.index_actuel(), etablissement_, matiere_,
+                                  date_heure_locale());
 }
 
 void FenetreResultats::enregistrer_proposition() {

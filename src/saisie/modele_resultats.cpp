@@ -229,7 +229,7 @@ void ModeleResultats::exporter(FormatExport format, Dialogues& dialogues) const 
 
 void ModeleResultats::exporter_proposition(Dialogues& dialogues,
                                            const std::function<void(const std::filesystem::path&)>& ecrire) const {
-    if (solutions_affichees_ == 0) return;
+    if (solutions_.vide()) return;
     exporter_vers({"pdf", "Enregistrer la proposition en PDF", {"Fichiers PDF", "*.pdf"}, ".pdf"}, matiere_, dialogues,
                   ecrire);
 }
