@@ -15,6 +15,7 @@
 #include "moteur/affectations.h"
 #include "moteur/combinaisons.h"
 #include "moteur/controle.h"
+#include "moteur/entiers_gmp.h"
 #include "moteur/entrees_lues.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
@@ -26,7 +27,7 @@ namespace {
 using Mot = std::uint64_t;
 using Mots = std::vector<Mot>;
 
-static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
+static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == sizeof(Mot), "vue_mpz reads words as GMP limbs");
 
 // A count of completions: the value itself below 2^63, else the index of a
 // multiprecision value. Most states have small counts; only those near the
@@ -243,17 +244,15 @@ private:
 // one state, kept in 64 bits for as long as it fits.
 class Grands {
 public:
-    mpz_class valeur(NbCompletions c) const {
-        return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
-    }
+    mpz_class valeur(NbCompletions c) const { return c & GRAND ? grands_[c & ~GRAND] : mpz_depuis_u64(c); }
     bool inferieur(const mpz_class& i, NbCompletions c) const {
-        return c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c);
+        return c & GRAND ? i < grands_[c & ~GRAND] : i < mpz_depuis_u64(c);
     }
     void retrancher(mpz_class& i, NbCompletions c) const {
         if (c & GRAND)
             i -= grands_[c & ~GRAND];
         else
-            i -= static_cast<unsigned long>(c);
+            i -= mpz_depuis_u64(c);
     }
 
     class Somme {
@@ -265,13 +264,13 @@ public:
                 return;
             }
             if (!deborde_) {
-                grand_ = static_cast<unsigned long>(petit_);
+                grand_ = mpz_depuis_u64(petit_);
                 deborde_ = true;
             }
             if (c & GRAND)
                 grand_ += grands_.grands_[c & ~GRAND];
             else
-                grand_ += static_cast<unsigned long>(c);
+                grand_ += mpz_depuis_u64(c);
         }
         NbCompletions resultat() {
             if (!deborde_) return petit_;
@@ -1333,22 +1332,17 @@ const mpz_class& ListeSolutions::taille() const { return partielle_ ? partielle_
 bool ListeSolutions::vide() const { return taille() == 0; }
 const StatistiquesComptage& ListeSolutions::statistiques() const { return etat_->statistiques; }
 
-std::optional<std::uint64_t> ListeSolutions::taille_64() const {
-    if (!mpz_fits_ulong_p(taille().get_mpz_t())) return std::nullopt;
-    return taille().get_ui();
-}
+std::optional<std::uint64_t> ListeSolutions::taille_64() const { return u64_depuis_mpz(taille()); }
 
 Solution ListeSolutions::solution(const mpz_class& i) const {
     if (i < 0 || i >= taille())
         throw std::out_of_range("Solution n°" + i.get_str() + " hors de la liste de " + taille().get_str());
-    if (partielle_) return partielle_->solution(i.get_ui());  // the fallback's answer
+    if (partielle_) return partielle_->solution(*u64_depuis_mpz(i));  // the fallback's answer
     if (!etat_->denombrement) return etat_->construire({});
     return std::visit([&](const auto& d) { return etat_->construire(chemin_numero(d, i)); }, *etat_->denombrement);
 }
 
-Solution ListeSolutions::operator[](std::uint64_t i) const {
-    return solution(mpz_class(static_cast<unsigned long>(i)));
-}
+Solution ListeSolutions::operator[](std::uint64_t i) const { return solution(mpz_depuis_u64(i)); }
 
 std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     std::vector<Solution> resultat;
@@ -1508,12 +1502,12 @@ public:
         if (!deborde_ && !__builtin_add_overflow(petit_, p, &petit_)) return;
         if (!deborde_) {
             // petit_ holds the wrapped sum: the true one is 2^64 more.
-            grand_ = static_cast<unsigned long>(petit_);
+            grand_ = mpz_depuis_u64(petit_);
             grand_ += mpz_class(1) << 64;
             deborde_ = true;
             return;
         }
-        grand_ += static_cast<unsigned long>(p);
+        grand_ += mpz_depuis_u64(p);
     }
     void ajouter(const Poids& p) {
         if (!p.deborde_) return ajouter(p.petit_);
@@ -1528,12 +1522,12 @@ public:
         grand_ += p.valeur() * grands.valeur(c);
     }
 
-    mpz_class valeur() const { return deborde_ ? grand_ : mpz_class(static_cast<unsigned long>(petit_)); }
+    mpz_class valeur() const { return deborde_ ? grand_ : mpz_depuis_u64(petit_); }
 
 private:
     void basculer() {
         if (deborde_) return;
-        grand_ = static_cast<unsigned long>(petit_);
+        grand_ = mpz_depuis_u64(petit_);
         deborde_ = true;
     }
 

@@ -398,7 +398,8 @@ int executer(int argc, char** argv) {
     if (synthese_impossible) std::cerr << TEXTE_SYNTHESE_INDISPONIBLE << '\n';
     // One at a time: N may be far more than memory holds.
     const JeuDeDonnees& d = jeu();
-    for (std::uint64_t i = 0; i < a_afficher && solutions.taille() > i; ++i) {
+    const std::uint64_t affichees = std::min(a_afficher, solutions.taille_64().value_or(a_afficher));
+    for (std::uint64_t i = 0; i < affichees; ++i) {
         if (i > 0) std::cout << '\n';
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);

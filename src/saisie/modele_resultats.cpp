@@ -6,6 +6,7 @@
 
 #include "export/export.h"
 #include "export/presse_papiers.h"
+#include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 
@@ -57,7 +58,7 @@ std::string texte_entete_resultats(const std::string& etablissement, const std::
 }
 
 std::string texte_note_resultats(const mpz_class& nb_solutions) {
-    if (nb_solutions <= LIMITE_AFFICHAGE) return "";
+    if (nb_solutions <= mpz_depuis_i64(LIMITE_AFFICHAGE)) return "";
     return " (affichage des " + std::to_string(LIMITE_AFFICHAGE) + " premières)";
 }
 
@@ -83,8 +84,7 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
     niveaux_ = d.niveaux;
     for (const auto& [nom, enseignant] : d.data)
         if (enseignant) data_.emplace(nom, *enseignant);
-    const mpz_class n = solutions_.taille();
-    solutions_affichees_ = n < LIMITE_AFFICHAGE ? n.get_si() : LIMITE_AFFICHAGE;
+    solutions_affichees_ = std::min(i64_depuis_mpz(solutions_.taille()).value_or(LIMITE_AFFICHAGE), LIMITE_AFFICHAGE);
     afficher_solution(0);
 }
 
