@@ -230,7 +230,10 @@ private slots:
                          "Pour les équipes disciplinaires des collèges et lycées - France\n"
                          "2026\n"
                          "\n"
-                         "Écrit en C++ avec la bibliothèque graphique Qt 6"));
+                         "Écrit en C++ avec la bibliothèque graphique Qt 6\n"
+                         "\n"
+                         "Logiciel libre sous licence GNU GPL version 3 ou ultérieure "
+                         "(GPL-3.0-or-later), sans aucune garantie."));
     }
 
     void heures_totaux_et_statut() {
