@@ -11,6 +11,7 @@
 
 #include "export/commun.h"
 #include "fichiers/fichiers.h"
+#include "fichiers/plateforme.h"
 
 namespace orvanel {
 
@@ -56,8 +57,7 @@ std::string garder_caracteres_nom(const std::string& texte) {
 
 DateHeure date_heure_locale() {
     const std::time_t maintenant = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&maintenant, &local);
+    const std::tm local = plateforme::heure_locale(maintenant);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -4,7 +4,6 @@
 // of "🔍 Lancer la recherche" (the search on this thread, with its diagnosis
 // when it finds nothing); the message boxes become lines on standard error.
 
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +29,7 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
+#include "fichiers/plateforme.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 #include "orvanel_version.h"
@@ -62,11 +61,8 @@ extern "C" void sur_interruption(int) { interruption.store(true, std::memory_ord
 // work has taken more than a second.
 class Surveillance {
 public:
-    explicit Surveillance(SuiviRecherche& suivi) : suivi_(suivi), terminal_(isatty(STDERR_FILENO) == 1) {
-        struct sigaction action {};
-        action.sa_handler = sur_interruption;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &ancienne_);
+    explicit Surveillance(SuiviRecherche& suivi)
+        : suivi_(suivi), terminal_(plateforme::erreur_standard_est_un_terminal()), ctrl_c_(sur_interruption) {
         fil_ = std::thread([this] { surveiller(); });
     }
     ~Surveillance() {
@@ -77,7 +73,6 @@ public:
         }
         reveil_.notify_all();
         fil_.join();
-        sigaction(SIGINT, &ancienne_, nullptr);
     }
 
     // Clears the progress line and shows it no more: the messages follow.
@@ -113,7 +108,7 @@ private:
     bool fini_ = false;
     std::mutex mutex_;
     std::condition_variable reveil_;
-    struct sigaction ancienne_ {};
+    const plateforme::InterceptionCtrlC ctrl_c_;
     std::thread fil_;
 };
 
