@@ -241,6 +241,7 @@ FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues& 
     setObjectName("fenetre_contraintes");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Saisie des contraintes"));
+    setWindowIcon(icone_orvanel());
     resize(1300, 800);
     setMinimumSize(1000, 600);
     creer_widgets();

@@ -89,6 +89,7 @@ FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<Dossier
     }
     resize(1000, 780);
     setMinimumSize(800, 680);
+    setWindowIcon(icone_orvanel());
     creer_widgets();
     modele_.vue_tables = this;
     modele_.sur_etat = [this] { refleter_etat(); };

@@ -70,6 +70,7 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
       matiere_(matiere) {
     setObjectName("fenetre_resultats");
     setWindowTitle(q(modele_.titre()));
+    setWindowIcon(icone_orvanel());
     resize(1100, 650);
     setMinimumSize(900, 500);
     setWindowModality(Qt::ApplicationModal);

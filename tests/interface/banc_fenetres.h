@@ -28,6 +28,10 @@ T* enfant(const QObject* parent, const char* nom) {
 // Each row of a table as its cells joined by "|".
 QStringList lignes_de(const QTreeWidget& table);
 
+// Whether a window's icon draws the program's icon at each of its sizes
+// (an icon whose files are missing draws nothing).
+bool icone_orvanel_complete(const QWidget& fenetre);
+
 class BancFenetres {
 protected:
     std::unique_ptr<JeuPropre> propre_;

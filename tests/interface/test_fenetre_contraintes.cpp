@@ -177,6 +177,7 @@ private slots:
         FenetreContraintes& f = ouvrir();
         QCOMPARE(f.windowTitle(), QString("Saisie des contraintes"));
         QCOMPARE(f.size(), QSize(1300, 800));
+        QVERIFY(test::icone_orvanel_complete(f));
         QCOMPARE(f.minimumSize(), QSize(1000, 600));
         QVERIFY(f.isWindow());
         QVERIFY(!f.isModal());

@@ -269,6 +269,7 @@ private slots:
     void mise_en_page() {
         demarrer();
         QCOMPARE(principale_->size(), QSize(1000, 780));
+        QVERIFY(test::icone_orvanel_complete(*principale_));
         QCOMPARE(principale_->minimumSize(), QSize(800, 680));
 
         QStringList menus;
