@@ -48,6 +48,6 @@ done
 "$extrait/usr/bin/orvanel-recherche" --version | grep -q "^orvanel-recherche " || echec "--version"
 
 # Informational tags are shown but do not fail.
-lintian --info --display-info --fail-on error,warning --tag-display-limit 0 "$paquet" ||
+lintian --display-info --fail-on error,warning --tag-display-limit 0 "$paquet" ||
     echec "lintian signale des erreurs ou des avertissements"
 echo "Paquet vérifié : fichiers, dépendances, entrée de menu, icônes, AppStream, pages de manuel, lintian."
