@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack -G DEB in the build directory gives
 # orvanel_<version>_<arch>.deb, installed under /usr. The libraries come from
 # dpkg-shlibdeps; Qt's French catalogue is read at run time, so it is named.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calls that differ from one system to another, each behind one small
 // function. plateforme_posix.cpp holds their POSIX versions (Linux, macOS);

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's named styles. configurer_styles sets them for every
 // widget of the application, so the constraint and results windows get them

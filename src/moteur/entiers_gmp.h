@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between GMP integers and 64-bit integers. GMP's own _ui and _si
 // calls, and gmpxx's operators on built-in integers, take a long, which has

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvanel-recherche: the search of a preferences file without the windows.
 // It takes the very road of the program: the main window's model loads the
 // file, the constraint window's model opens on it and runs the three steps

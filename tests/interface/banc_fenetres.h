@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window test starts from: a clean dataset, a temporary folder
 // whose "appli" folder serves the start-up, scripted dialogs, and the main

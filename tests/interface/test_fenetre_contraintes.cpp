@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constraint window as a user meets it: typing, clicking, the dialogs
 // answered by the scripted double, the search on its worker thread.
 
