@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constraint window's grid for a large department (40 teachers, 8
 // levels, a preferences file with entries for every teacher):
 //   - the model alone: building and filling the entries, one keystroke's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For each fixture department: the exact count, the time to count, to rebuild
 // the first 1000 solutions and to run the reference exploration (in a child
 // process stopped after 60 s), and the peak memory of a process that loads

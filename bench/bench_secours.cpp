@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fallback of a search whose exact count is out of reach, on departments
 // given as preferences files (by default every fixture of bench/departements):
 // the time of the walk to the first 1000 solutions, the time and the result

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog service of the benchmarks: loading a fixture department and
 // launching its search never asks anything, so a warning or an error means

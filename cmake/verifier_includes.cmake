@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run as a step of the build of each layer (cmake -DDOSSIER=... -DTEMOIN=...
 # -P): fails when a file of the layer's folder includes by a path that
 # climbs out of it ("../"), which would reach a header that the layer's

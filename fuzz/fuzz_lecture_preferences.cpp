@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes -> preferences reading -> dataset loading -> the main window's tables.
 // Properties: nothing but a French std::runtime_error ever comes out; a
 // refused record leaves the dataset as it was; a record read is written and

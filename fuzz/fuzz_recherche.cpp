@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes -> a preferences file -> the main window's load -> the constraint
 // window (grid filled from the file) -> "Lancer la recherche" -> the first
 // solutions as copied text -> both reports in memory.

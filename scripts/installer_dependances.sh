@@ -7,6 +7,7 @@ paquets=(
     nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n desktop-file-utils man-db
+    python3 librsvg2-bin lintian appstream file
     clang-14 libclang-rt-14-dev
     xvfb xauth fonts-noto-color-emoji fonts-dejavu-core locales
     poppler-utils

@@ -9,6 +9,8 @@ bash scripts/installer_dependances.sh
 
 # The sources follow .clang-format.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# Every C++ source and CMake file carries the licence header.
+bash scripts/entetes_spdx.sh --verifier
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_WERROR=ON
 cmake --build build/release

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orvanel, the desktop program: the main window and the event loop. No
 // command-line argument is read.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The proposal for a department meeting drawn with Qt: one A4 landscape
 // page, written as PDF or sent to a printer. The only library besides the

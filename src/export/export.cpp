@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/export.h"
 
 #include <unicode/uchar.h>
@@ -11,6 +13,7 @@
 
 #include "export/commun.h"
 #include "fichiers/fichiers.h"
+#include "fichiers/plateforme.h"
 
 namespace orvanel {
 
@@ -76,8 +79,7 @@ std::string nom_fichier_preferences_suggere(const std::string& matiere, const st
 
 DateHeure date_heure_locale() {
     const std::time_t maintenant = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&maintenant, &local);
+    const std::tm local = plateforme::heure_locale(maintenant);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reports of a search: default export file names, the text report and the
 // CSV report. The writers read jeu() at the moment of the call (not as it was

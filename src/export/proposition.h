@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The proposal handed to a department meeting, as texts and numbers without
 // any drawing: the header, the allocation of one solution teacher by level,

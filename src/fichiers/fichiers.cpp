@@ -1,17 +1,16 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fichiers/fichiers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <random>
 #include <system_error>
-#include <utility>
+
+#include "fichiers/plateforme.h"
 
 namespace orvanel {
 
 namespace fs = std::filesystem;
+using Etape = plateforme::EchecFichier::Etape;
 
 namespace {
 
@@ -20,26 +19,6 @@ std::string cite(const fs::path& p) { return "« " + p.string() + " »"; }
 [[noreturn]] void echouer(const std::string& quoi, const fs::path& p, int code, const std::string& raison = "") {
     throw ErreurFichier(quoi + " " + cite(p) + " : " + (raison.empty() ? raison_systeme(code) : raison), code);
 }
-
-// Closes on every path out of a function.
-class Descripteur {
-public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    ~Descripteur() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error, which a close after writing can carry.
-    int fermer() {
-        const int r = ::close(std::exchange(fd_, -1));
-        return r == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // A symbolic link is followed to its final target, so saving through a link
 // replaces the file it leads to and keeps the link. Too many hops are ELOOP.
@@ -53,35 +32,6 @@ fs::path cible_reelle(const fs::path& chemin) {
         cible = lien.is_absolute() ? lien : cible.parent_path() / lien;
     }
     echouer("Impossible de suivre le lien", chemin, ELOOP);
-}
-
-int ecrire_tout(int fd, std::string_view contenu) {
-    while (!contenu.empty()) {
-        const ssize_t n = ::write(fd, contenu.data(), contenu.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        contenu.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-// A new file beside the target, named ".orvanel-" and six letters: short
-// whatever the target's name (which may already be as long as the system
-// allows), and never shared by two writers. Created with mode 0666 so that
-// the process's umask applies, as to any new file.
-int creer_temporaire(const fs::path& dossier, fs::path& temporaire) {
-    static constexpr char LETTRES[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 alea{std::random_device{}()};
-    for (int essai = 0; essai < 100; ++essai) {
-        std::string nom = ".orvanel-";
-        for (int i = 0; i < 6; ++i) nom += LETTRES[alea() % (sizeof LETTRES - 1)];
-        temporaire = dossier / nom;
-        const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -99,8 +49,10 @@ std::string raison_systeme(int code) {
             return "un élément du chemin n'est pas un dossier";
         case ENOSPC:
             return "plus de place sur le disque";
+#ifdef EDQUOT  // not on Windows
         case EDQUOT:
             return "quota de disque dépassé";
+#endif
         case EROFS:
             return "le support est en lecture seule";
         case ENAMETOOLONG:
@@ -134,32 +86,20 @@ std::string raison_systeme(int code) {
 }
 
 std::string lire_fichier(const fs::path& chemin, std::uintmax_t taille_max) {
-    // O_NONBLOCK: opening a named pipe without a writer must not wait.
-    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) echouer("Impossible d'ouvrir", chemin, errno);
-    struct stat infos {};
-    if (::fstat(fd.get(), &infos) != 0) echouer("Impossible de lire", chemin, errno);
-    if (S_ISDIR(infos.st_mode)) echouer("Impossible de lire", chemin, EISDIR);
-    if (!S_ISREG(infos.st_mode)) echouer("Impossible de lire", chemin, 0, "ce n'est pas un fichier ordinaire");
-    const std::string trop_gros = "le fichier dépasse " + std::to_string(taille_max / (1024 * 1024)) + " Mo";
-    if (static_cast<std::uintmax_t>(infos.st_size) > taille_max)
-        echouer("Impossible de lire", chemin, EFBIG, trop_gros);
-
-    // The size may change while reading: stop one byte past the limit.
     std::string contenu;
-    contenu.reserve(static_cast<std::size_t>(infos.st_size));
-    char tampon[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), tampon, sizeof tampon);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            echouer("Impossible de lire", chemin, errno);
-        }
-        if (n == 0) break;
-        contenu.append(tampon, static_cast<std::size_t>(n));
-        if (contenu.size() > taille_max) echouer("Impossible de lire", chemin, EFBIG, trop_gros);
+    const auto echec = plateforme::lire_fichier_ordinaire(chemin, taille_max, contenu);
+    if (!echec) return contenu;
+    const std::string lire = "Impossible de lire";
+    switch (echec->etape) {
+        case Etape::ouverture:
+            echouer("Impossible d'ouvrir", chemin, echec->code);
+        case Etape::pas_ordinaire:
+            echouer(lire, chemin, 0, "ce n'est pas un fichier ordinaire");
+        case Etape::trop_gros:
+            echouer(lire, chemin, EFBIG, "le fichier dépasse " + std::to_string(taille_max / (1024 * 1024)) + " Mo");
+        default:
+            echouer(lire, chemin, echec->code);
     }
-    return contenu;
 }
 
 bool remplacable(const fs::path& chemin) {
@@ -177,7 +117,6 @@ bool remplacable(const fs::path& chemin) {
 
 void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, bool creer_dossiers) {
     const std::string creer = "Impossible de créer le fichier";
-    const std::string ecrire = "Impossible d'écrire le fichier";
     // An empty name names no file; writing "into" a missing directory would say the same.
     if (chemin.empty() || !chemin.has_filename())
         echouer(creer, chemin, chemin.empty() ? ENOENT : EISDIR, chemin.empty() ? "le dossier n'existe pas" : "");
@@ -191,29 +130,11 @@ void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, b
     }
     if (fs::is_directory(cible, ec)) echouer(creer, chemin, EISDIR);
 
-    fs::path temporaire;
-    Descripteur fd(creer_temporaire(dossier, temporaire));
-    if (fd.get() < 0) {
-        const int code = errno;
-        echouer(creer, chemin, code, code == ENOENT ? "le dossier n'existe pas" : "");
-    }
-    auto abandonner = [&](int code) {
-        ::unlink(temporaire.c_str());
-        echouer(ecrire, chemin, code);
-    };
-
-    if (int code = ecrire_tout(fd.get(), contenu)) abandonner(code);
-    // A replaced file keeps its permissions.
-    struct stat ancien {};
-    if (::stat(cible.c_str(), &ancien) == 0 && ::fchmod(fd.get(), ancien.st_mode & 07777) != 0) abandonner(errno);
-    if (::fsync(fd.get()) != 0) abandonner(errno);
-    if (int code = fd.fermer()) abandonner(code);
-    if (::rename(temporaire.c_str(), cible.c_str()) != 0) abandonner(errno);
-
-    // The rename reaches the disk with the directory's own sync; some file
-    // systems cannot sync a directory, which leaves the rename as it is.
-    Descripteur rep(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (rep.get() >= 0 && ::fsync(rep.get()) != 0 && errno != EINVAL && errno != EROFS) echouer(ecrire, chemin, errno);
+    const auto echec = plateforme::remplacer_fichier(cible, dossier, contenu);
+    if (!echec) return;
+    if (echec->etape == Etape::creation)
+        echouer(creer, chemin, echec->code, echec->code == ENOENT ? "le dossier n'existe pas" : "");
+    echouer("Impossible d'écrire le fichier", chemin, echec->code);
 }
 
 }  // namespace orvanel

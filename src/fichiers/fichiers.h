@@ -1,7 +1,10 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Reading and writing whole files. Every system call on files lives here, so
-// another platform needs only this module; paths are std::filesystem::path
-// and contents are bytes (UTF-8 text for this program's files).
+// Reading and writing whole files. Their system calls sit behind the two
+// file functions of plateforme.h, so another platform needs only a new
+// version of those; paths are std::filesystem::path and contents are bytes
+// (UTF-8 text for this program's files).
 //
 // Writes never lose the previous file: the content goes to a temporary file
 // beside the real target (symbolic links resolved), is synced, renamed over

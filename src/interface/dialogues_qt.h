@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Dialogues of the program: Qt message boxes, text prompt and file
 // dialogs, modal over the window that asks.

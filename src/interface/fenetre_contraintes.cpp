@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interface/fenetre_contraintes.h"
 
 #include <QApplication>
@@ -250,6 +252,7 @@ FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues* 
     setObjectName("fenetre_contraintes");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Saisie des contraintes"));
+    setWindowIcon(icone_orvanel());
     resize(1300, 800);
     setMinimumSize(1000, 600);
     creer_widgets();

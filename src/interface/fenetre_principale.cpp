@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interface/fenetre_principale.h"
 
 #include <QApplication>
@@ -98,6 +100,7 @@ FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<Dossier
     }
     resize(1000, 780);
     setMinimumSize(800, 680);
+    setWindowIcon(icone_orvanel());
     creer_widgets();
     reglages::suivre_geometrie(*this, QStringLiteral("principale"));
     modele_.vue_tables = this;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the dataset's levels and teachers in two tables, the
 // commands to load a preferences file, enter constraints and see results.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interface/fenetre_resultats.h"
 
 #include <QApplication>
@@ -90,6 +92,7 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
       matiere_(matiere) {
     setObjectName("fenetre_resultats");
     setWindowTitle(q(modele_.titre()));
+    setWindowIcon(icone_orvanel());
     resize(1100, 650);
     setMinimumSize(900, 500);
     setWindowModality(Qt::ApplicationModal);

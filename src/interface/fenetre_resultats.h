@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The results window: the solutions of the last search one at a time, as a
 // table of the teachers against the levels, with the copy and export

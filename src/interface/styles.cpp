@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interface/styles.h"
 
 #include <QAbstractButton>
@@ -75,6 +77,14 @@ void configurer_styles() {
     QApplication::setFont(police(10), "QLineEdit");
     for (const char* classe : {"QLabel", "QAbstractButton", "QAbstractScrollArea", "QComboBox", "QAbstractSpinBox"})
         QApplication::setFont(police(10), classe);
+    QApplication::setWindowIcon(icone_orvanel());
+}
+
+QIcon icone_orvanel() {
+    QIcon icone;
+    for (int taille : TAILLES_ICONE)
+        icone.addFile(QStringLiteral(":/icones/orvanel_%1.png").arg(taille), QSize(taille, taille));
+    return icone;
 }
 
 void appliquer_style_primary(QAbstractButton& bouton) { bouton.setFont(police(10, true)); }

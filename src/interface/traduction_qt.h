@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // French for the texts of Qt's own dialogs (standard buttons, the file
 // dialog, the entry fields' context menu), from the catalogue that Qt ships

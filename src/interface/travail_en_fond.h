@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Long computations (a search, the narrowing of the overview) run on a worker
 // thread while the windows keep repainting; the user can stop them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One teacher's admissible allocations as the search works on them: count
 // vectors in level-table order. Engine-internal.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block split check: can one teacher's allocation be shared out among
 // the blocks of the teacher's service?

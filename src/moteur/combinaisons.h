@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One teacher's side of the search: which total group counts can fill the
 // service at all, and every admissible allocation for one such count.

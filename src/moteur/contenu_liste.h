@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a ListeSolutions holds: the counting tables of the exact search, or
 // the fallback's answer. Engine-internal: the search, the fallback, the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The follow-up of the search running on this thread: cancellation, progress
 // and the memory its tables take. Engine-internal: rechercher_solutions makes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every way of counting shares: the groups still to hand out packed in
 // words (key layout), the cuts in that form, the allocations coded the same
@@ -23,7 +25,7 @@ namespace orvanel::denombrement {
 using Mot = std::uint64_t;
 using Mots = std::vector<Mot>;
 
-static_assert(sizeof(unsigned long) == sizeof(std::uint64_t), "GMP's unsigned long must hold 64 bits");
+static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == sizeof(Mot), "vue_mpz reads words as GMP limbs");
 
 // A count of completions: the value itself below 2^63, else the index of a
 // multiprecision value. Most states have small counts; only those near the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layered count, for departments whose levels fit one word and whose
 // index space is small enough for a bitmap. Engine-internal.

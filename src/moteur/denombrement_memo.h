@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hash-table count: top-down, memoised per (teacher, groups still to
 // hand out), for any size of level table; the ways of counting that the
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "moteur/denombrement.h"
+#include "moteur/entiers_gmp.h"
 
 namespace orvanel::denombrement {
 
@@ -142,17 +145,15 @@ private:
 // one state, kept in 64 bits for as long as it fits.
 class GrandsNombres {
 public:
-    mpz_class valeur(NbCompletions c) const {
-        return c & GRAND ? grands_[c & ~GRAND] : mpz_class(static_cast<unsigned long>(c));
-    }
+    mpz_class valeur(NbCompletions c) const { return c & GRAND ? grands_[c & ~GRAND] : mpz_depuis_u64(c); }
     bool inferieur(const mpz_class& i, NbCompletions c) const {
-        return c & GRAND ? i < grands_[c & ~GRAND] : i < static_cast<unsigned long>(c);
+        return c & GRAND ? i < grands_[c & ~GRAND] : i < mpz_depuis_u64(c);
     }
     void retrancher(mpz_class& i, NbCompletions c) const {
         if (c & GRAND)
             i -= grands_[c & ~GRAND];
         else
-            i -= static_cast<unsigned long>(c);
+            i -= mpz_depuis_u64(c);
     }
 
     class Somme {
@@ -164,13 +165,13 @@ public:
                 return;
             }
             if (!deborde_) {
-                grand_ = static_cast<unsigned long>(petit_);
+                grand_ = mpz_depuis_u64(petit_);
                 deborde_ = true;
             }
             if (c & GRAND)
                 grand_ += grands_.grands_[c & ~GRAND];
             else
-                grand_ += static_cast<unsigned long>(c);
+                grand_ += mpz_depuis_u64(c);
         }
         NbCompletions resultat() {
             if (!deborde_) return petit_;

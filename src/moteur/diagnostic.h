@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a search of jeu() finds no solution, and which single change of the
 // request (or of a teacher's HSA) would give some.

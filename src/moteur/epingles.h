@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pins: a teacher's count of one level fixed for one search, either as a
 // narrower request or as the narrower list of an existing one.

@@ -1,4 +1,7 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/liste_solutions.h"
+#include "moteur/entiers_gmp.h"
 
 #include <algorithm>
 
@@ -65,23 +68,18 @@ const mpz_class& ListeSolutions::taille() const { return partielle_ ? partielle_
 bool ListeSolutions::vide() const { return taille() == 0; }
 const StatistiquesComptage& ListeSolutions::statistiques() const { return etat_->statistiques; }
 
-std::optional<std::uint64_t> ListeSolutions::taille_64() const {
-    if (!mpz_fits_ulong_p(taille().get_mpz_t())) return std::nullopt;
-    return taille().get_ui();
-}
+std::optional<std::uint64_t> ListeSolutions::taille_64() const { return u64_depuis_mpz(taille()); }
 
 Solution ListeSolutions::solution(const mpz_class& i) const {
     if (i < 0 || i >= taille())
         throw std::out_of_range("Solution n°" + i.get_str() + " hors de la liste de " + taille().get_str());
-    if (partielle_) return partielle_->solution(i.get_ui());  // the fallback's answer
+    if (partielle_) return partielle_->solution(*u64_depuis_mpz(i));  // the fallback's answer
     if (!etat_->denombrement) return etat_->construire({});
     return std::visit([&](const auto& d) { return etat_->construire(denombrement::chemin_numero(d, i)); },
                       *etat_->denombrement);
 }
 
-Solution ListeSolutions::operator[](std::uint64_t i) const {
-    return solution(mpz_class(static_cast<unsigned long>(i)));
-}
+Solution ListeSolutions::operator[](std::uint64_t i) const { return solution(mpz_depuis_u64(i)); }
 
 std::vector<Solution> ListeSolutions::premieres(std::uint64_t n) const {
     std::vector<Solution> resultat;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The answer of a search: an immutable list of solutions in ascending
 // canonical-key order, with what the solutions share (the overview's

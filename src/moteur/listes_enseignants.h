@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The teachers' admissible allocations as every way of counting, the
 // fallback and the diagnosis work on them, and the cuts they give (what the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview's marginals: what the solutions of a list share, teacher by
 // teacher, from the counting tables.
 
@@ -7,6 +9,7 @@
 
 #include "moteur/contenu_liste.h"
 #include "moteur/controle.h"
+#include "moteur/entiers_gmp.h"
 #include "moteur/liste_solutions.h"
 #include "moteur/nombres.h"
 
@@ -30,12 +33,12 @@ public:
         if (!deborde_ && !__builtin_add_overflow(petit_, p, &petit_)) return;
         if (!deborde_) {
             // petit_ holds the wrapped sum: the true one is 2^64 more.
-            grand_ = static_cast<unsigned long>(petit_);
+            grand_ = mpz_depuis_u64(petit_);
             grand_ += mpz_class(1) << 64;
             deborde_ = true;
             return;
         }
-        grand_ += static_cast<unsigned long>(p);
+        grand_ += mpz_depuis_u64(p);
     }
     void ajouter(const Poids& p) {
         if (!p.deborde_) return ajouter(p.petit_);
@@ -50,12 +53,12 @@ public:
         grand_ += p.valeur() * grands.valeur(c);
     }
 
-    mpz_class valeur() const { return deborde_ ? grand_ : mpz_class(static_cast<unsigned long>(petit_)); }
+    mpz_class valeur() const { return deborde_ ? grand_ : mpz_depuis_u64(petit_); }
 
 private:
     void basculer() {
         if (deborde_) return;
-        grand_ = static_cast<unsigned long>(petit_);
+        grand_ = mpz_depuis_u64(petit_);
         deborde_ = true;
     }
 

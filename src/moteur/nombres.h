@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers as the user and the files give them: a value keeps the kind it was
 // read with (integer or decimal), and every display goes through forme_simple.

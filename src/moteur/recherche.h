@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search: every allocation of all groups of all levels to the teachers in
 // which each teacher's allocation is admissible and every level's groups are

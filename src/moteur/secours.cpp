@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/secours.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "moteur/contenu_liste.h"
 #include "moteur/controle.h"
+#include "moteur/entiers_gmp.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
 
@@ -431,7 +434,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
         partielle->trouvees.push_back(std::move(comptes));
     }
-    partielle->nombre = mpz_class(static_cast<unsigned long>(chemins.size()));
+    partielle->nombre = mpz_depuis_u64(chemins.size());
     // A walk that ended without reaching its target has seen every solution.
     partielle->exacte = complet && chemins.size() < voulues;
     if (!partielle->exacte) {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The answer of a search whose exact count is out of reach: when the memory
 // budget or the time limit stops the count, the fallback still says whether

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How another thread follows and stops a running search, and the ways a
 // search stops early. The bottom of the engine's search: it includes no

@@ -1,10 +1,11 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvanel-recherche: the search of a preferences file without the windows.
 // It takes the very road of the program: the main window's model loads the
 // file, the constraint window's model opens on it and runs the three steps
 // of "🔍 Lancer la recherche" (the search on this thread, with its diagnosis
 // when it finds nothing); the message boxes become lines on standard error.
 
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +32,7 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
+#include "fichiers/plateforme.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 #ifdef ORVANEL_PDF
@@ -67,11 +68,8 @@ extern "C" void sur_interruption(int) { interruption.store(true, std::memory_ord
 // work has taken more than a second.
 class Surveillance {
 public:
-    explicit Surveillance(SuiviRecherche& suivi) : suivi_(suivi), terminal_(isatty(STDERR_FILENO) == 1) {
-        struct sigaction action {};
-        action.sa_handler = sur_interruption;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &ancienne_);
+    explicit Surveillance(SuiviRecherche& suivi)
+        : suivi_(suivi), terminal_(plateforme::erreur_standard_est_un_terminal()), ctrl_c_(sur_interruption) {
         fil_ = std::thread([this] { surveiller(); });
     }
     ~Surveillance() {
@@ -82,7 +80,6 @@ public:
         }
         reveil_.notify_all();
         fil_.join();
-        sigaction(SIGINT, &ancienne_, nullptr);
     }
 
     // Clears the progress line and shows it no more: the messages follow.
@@ -118,7 +115,7 @@ private:
     bool fini_ = false;
     std::mutex mutex_;
     std::condition_variable reveil_;
-    struct sigaction ancienne_ {};
+    const plateforme::InterceptionCtrlC ctrl_c_;
     std::thread fil_;
 };
 
@@ -403,7 +400,8 @@ int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demand
     if (synthese_impossible) std::cerr << TEXTE_SYNTHESE_INDISPONIBLE << '\n';
     // One at a time: N may be far more than memory holds.
     const JeuDeDonnees& d = jeu();
-    for (std::uint64_t i = 0; i < r.a_afficher && solutions.taille() > i; ++i) {
+    const std::uint64_t affichees = std::min(r.a_afficher, solutions.taille_64().value_or(r.a_afficher));
+    for (std::uint64_t i = 0; i < affichees; ++i) {
         if (i > 0) std::cout << '\n';
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);

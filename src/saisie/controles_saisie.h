@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entries of the constraint grid and the live checks over them. The
 // checks are functions of the working copy and the entries alone: they

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The constraint window's working copy of the dataset: the teacher list, the
 // level table and the global maximum that the grid shows, the edits change,

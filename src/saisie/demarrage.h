@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up loading: the first preferences file of six fixed places that
 // loads, or else the built-in record. Nothing is asked and no box is shown:

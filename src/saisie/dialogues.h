@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box, text prompt and file dialog goes through this interface:
 // the GUI shows real dialogs, the tests script the answers, the command-line

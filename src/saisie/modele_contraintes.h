@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The constraint window without widgets: its working copy of the dataset
 // (CopieDeTravail), the grid of per-teacher entries, the live checks

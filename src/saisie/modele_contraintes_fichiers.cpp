@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronisation into the dataset, saving, opening, reset and close.
 
 #include <exception>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's state without widgets: establishment and subject, the
 // current preferences file, the outcome of the last search and the copies of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "saisie/modele_resultats.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 
 #include "export/export.h"
 #include "export/presse_papiers.h"
+#include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 

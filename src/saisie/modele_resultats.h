@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The results window without widgets: which solution is on show, the texts of
 // the title, header and table, which navigation buttons are enabled, and the

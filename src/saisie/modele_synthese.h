@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The overview of the solutions of a search and its pins, without widgets:
 // what every solution shares, the narrowed list once cells are pinned, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview's texts and its CSV: shares rounded to the nearest, the ends
 // kept visible, and cells quoted whenever a spreadsheet would split them.
 

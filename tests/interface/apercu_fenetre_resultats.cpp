@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the results window as a user sees it after a search on the shipped
 // department, for a look under a virtual display (not a test):
 //   apercu_fenetre_resultats [NUMERO]   NUMERO: the solution to show, from 1.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows the no-solution box of the constraint window, details unfolded, as a
 // user sees it after a search on the shipped department in which every
 // teacher may take at most one 3e, for a look under a virtual display (not a

@@ -1,10 +1,14 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "banc_fenetres.h"
 
+#include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTranslator>
 
 #include "interface/application.h"
+#include "interface/styles.h"
 #include "saisie/demarrage.h"
 
 namespace orvanel::test {
@@ -47,6 +51,13 @@ FenetrePrincipale& BancFenetres::demarrer_sur(const std::string& departement) {
     ecrire_fichier(appli() / "preferences_defaut.json", departement);
     principale_ = std::make_unique<FenetrePrincipale>(dialogues_.get(), DossiersDemarrage{appli(), appli(), appli()});
     return *principale_;
+}
+
+bool icone_orvanel_complete(const QWidget& fenetre) {
+    const QIcon icone = fenetre.windowIcon();
+    for (int taille : TAILLES_ICONE)
+        if (icone.pixmap(QSize(taille, taille)).size() != QSize(taille, taille)) return false;
+    return true;
 }
 
 }  // namespace orvanel::test

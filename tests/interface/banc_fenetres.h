@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window test starts from: a clean dataset, a temporary folder
 // whose "appli" folder serves the start-up, scripted dialogs, and the main
@@ -27,6 +29,10 @@ T* enfant(const QObject* parent, const char* nom) {
 
 // Each row of a table as its cells joined by "|".
 QStringList lignes_de(const QTreeWidget& table);
+
+// Whether a window's icon draws the program's icon at each of its sizes
+// (an icon whose files are missing draws nothing).
+bool icone_orvanel_complete(const QWidget& fenetre);
 
 class BancFenetres {
 protected:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constraint window as a user meets it: typing, clicking, the dialogs
 // answered by the scripted double, the search on its worker thread.
 
@@ -187,6 +189,7 @@ private slots:
         FenetreContraintes& f = ouvrir();
         QCOMPARE(f.windowTitle(), QString("Saisie des contraintes"));
         QCOMPARE(f.size(), QSize(1300, 800));
+        QVERIFY(test::icone_orvanel_complete(f));
         QCOMPARE(f.minimumSize(), QSize(1000, 600));
         QVERIFY(f.isWindow());
         QVERIFY(!f.isModal());
@@ -241,7 +244,10 @@ private slots:
                          "Pour les équipes disciplinaires des collèges et lycées - France\n"
                          "2026\n"
                          "\n"
-                         "Écrit en C++ avec la bibliothèque graphique Qt 6"));
+                         "Écrit en C++ avec la bibliothèque graphique Qt 6\n"
+                         "\n"
+                         "Logiciel libre sous licence GNU GPL version 3 ou ultérieure "
+                         "(GPL-3.0-or-later), sans aucune garantie."));
     }
 
     void heures_totaux_et_statut() {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -262,7 +264,10 @@ private slots:
                                          "Pour les équipes disciplinaires des collèges et lycées - France\n"
                                          "2026\n"
                                          "\n"
-                                         "Écrit en C++ avec la bibliothèque graphique Qt 6"));
+                                         "Écrit en C++ avec la bibliothèque graphique Qt 6\n"
+                                         "\n"
+                                         "Logiciel libre sous licence GNU GPL version 3 ou ultérieure "
+                                         "(GPL-3.0-or-later), sans aucune garantie."));
     }
 
     // A file the user opens is remembered: the next start-up tries it first,
@@ -319,6 +324,7 @@ private slots:
     void mise_en_page() {
         demarrer();
         QCOMPARE(principale_->size(), QSize(1000, 780));
+        QVERIFY(test::icone_orvanel_complete(*principale_));
         QCOMPARE(principale_->minimumSize(), QSize(800, 680));
 
         QStringList menus;

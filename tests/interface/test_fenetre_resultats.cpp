@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results window opened from the main window after a real search.
 
 #include <QApplication>
@@ -197,6 +199,7 @@ private slots:
         QCOMPARE(f->windowModality(), Qt::ApplicationModal);
         QCOMPARE(f->windowTitle(), QString("Résultats - Mathématiques - Collège des Tilleuls"));
         QCOMPARE(f->size(), QSize(1100, 650));
+        QVERIFY(test::icone_orvanel_complete(*f));
         QCOMPARE(f->minimumSize(), QSize(900, 500));
         QCOMPARE(widget<QLabel>(f, "label_entete")->text(),
                  QString("Collège des Tilleuls - Mathématiques - 3 solution(s) trouvée(s)"));

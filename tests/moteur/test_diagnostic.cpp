@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnosis of an empty search: its structural reasons on departments
 // built to show each one, and its relaxations against the reference
 // exploration on random departments without solution.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counting search against the plain exploration on many small random
 // departments, each way of counting in turn: same solutions, same errors.
 // Then departments whose count is known in closed form.

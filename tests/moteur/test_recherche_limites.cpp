@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Departments at the edges of what a file may hold: huge group counts and
 // bounds, many levels, many small groups under a block split. Each search
 // must end with the exact answer; that it ends at all is part of the check.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fallback of a search whose exact count is out of reach, on random
 // departments small enough for the exact count: its first solutions and its
 // feasibility against the count and the plain exploration, the calibration

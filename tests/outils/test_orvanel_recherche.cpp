@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built orvanel-recherche on small preferences files and checks its
 // standard output, standard error, exit status and report files.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live checks: hours totals, per-teacher status, block assistance and
 // the global maximum of levels.
 

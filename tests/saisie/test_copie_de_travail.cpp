@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working copy as a value, and the live checks run over a copy and a
 // grid without any window model.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences_defaut.json shipped beside the program: a realistic
 // department that a newcomer can search straight away.
 

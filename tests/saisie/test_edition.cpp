@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level and teacher edits of the working copy: the checks of the two level
 // forms in their order, removals, teachers, and what the user typed kept
 // across the grid rebuild.

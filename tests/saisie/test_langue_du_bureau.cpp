@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's language must not change a byte of what the program reads or
 // writes. The windows' QApplication sets the C library's locale from the
 // desktop, so each run here sets the whole process locale (LC_ALL) as a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results window's decisions: texts, navigation, the marks, the solution
 // number entry, the copy and the exports.
 

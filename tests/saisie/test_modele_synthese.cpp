@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview's decisions: cells, pins and their removal, the header and the
 // request the reports receive.
 

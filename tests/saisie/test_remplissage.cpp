@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction of the constraint window model: working copy, initial texts,
 // the grid build and the fill from the dataset and the preferences file.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Dialogues double: records every call and pops scripted answers. A
 // question, prompt, file dialog or form that nothing answers fails the test:

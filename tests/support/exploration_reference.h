@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search as a plain depth-first exploration that keeps every solution:
 // the reference the counting search is checked against. It holds every

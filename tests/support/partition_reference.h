@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block split check written straight from its rule, trying subsets of
 // groups one size at a time: the reference the engine's check is compared
