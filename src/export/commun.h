@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "export/export.h"
 #include "moteur/jeu_de_donnees.h"
 
 namespace orvanel::detail {
@@ -37,5 +38,14 @@ std::string cellule_csv(const std::string& texte, char separateur = ',');
 // be written; what ecrire throws goes through unchanged. Either way the
 // previous file at chemin is left as it was.
 void ecrire_fichier(const std::filesystem::path& chemin, const std::function<void(std::ostream&)>& ecrire);
+
+// What the report savers share: writes the report to chemin or, without one,
+// to the default name for extension and matiere in the current directory;
+// the path written when there is a solution, no value when there is none.
+std::optional<std::filesystem::path> sauvegarder_rapport(const ListeSolutions& solutions,
+                                                         const std::optional<std::filesystem::path>& chemin,
+                                                         const char* extension, const std::string& matiere,
+                                                         const DateHeure& date,
+                                                         const std::function<void(std::ostream&)>& ecrire);
 
 }  // namespace orvanel::detail

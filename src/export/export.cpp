@@ -127,6 +127,18 @@ void ecrire_fichier(const std::filesystem::path& chemin, const std::function<voi
     ecrire_fichier_atomique(chemin, std::move(tampon).str());
 }
 
+std::optional<std::filesystem::path> sauvegarder_rapport(const ListeSolutions& solutions,
+                                                         const std::optional<std::filesystem::path>& chemin,
+                                                         const char* extension, const std::string& matiere,
+                                                         const DateHeure& date,
+                                                         const std::function<void(std::ostream&)>& ecrire) {
+    const std::filesystem::path cible =
+        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut(extension, matiere, date));
+    ecrire_fichier(cible, ecrire);
+    if (solutions.vide()) return std::nullopt;
+    return cible;
+}
+
 }  // namespace detail
 
 }  // namespace orvanel

@@ -242,13 +242,9 @@ std::optional<std::filesystem::path> sauvegarder_csv(const ListeSolutions& solut
                                                      const std::optional<std::filesystem::path>& chemin,
                                                      const std::string& etablissement, const std::string& matiere,
                                                      const DateHeure& date) {
-    const std::filesystem::path cible =
-        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
-    detail::ecrire_fichier(cible, [&](std::ostream& o) {
+    return detail::sauvegarder_rapport(solutions, chemin, "csv", matiere, date, [&](std::ostream& o) {
         ecrire_rapport_csv(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
-    if (solutions.vide()) return std::nullopt;
-    return cible;
 }
 
 std::optional<std::filesystem::path> sauvegarder_csv_fr(const ListeSolutions& solutions,
@@ -256,13 +252,9 @@ std::optional<std::filesystem::path> sauvegarder_csv_fr(const ListeSolutions& so
                                                         const std::optional<std::filesystem::path>& chemin,
                                                         const std::string& etablissement, const std::string& matiere,
                                                         const DateHeure& date) {
-    const std::filesystem::path cible =
-        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("csv", matiere, date));
-    detail::ecrire_fichier(cible, [&](std::ostream& o) {
+    return detail::sauvegarder_rapport(solutions, chemin, "csv", matiere, date, [&](std::ostream& o) {
         ecrire_rapport_csv_fr(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
-    if (solutions.vide()) return std::nullopt;
-    return cible;
 }
 
 }  // namespace orvanel

@@ -221,13 +221,9 @@ std::optional<std::filesystem::path> sauvegarder_texte(const ListeSolutions& sol
                                                        const std::optional<std::filesystem::path>& chemin,
                                                        const std::string& etablissement, const std::string& matiere,
                                                        const DateHeure& date) {
-    const std::filesystem::path cible =
-        chemin ? *chemin : std::filesystem::path(get_nom_fichier_defaut("txt", matiere, date));
-    detail::ecrire_fichier(cible, [&](std::ostream& o) {
+    return detail::sauvegarder_rapport(solutions, chemin, "txt", matiere, date, [&](std::ostream& o) {
         ecrire_rapport_texte(o, solutions, contraintes_utilisateur, etablissement, matiere, date);
     });
-    if (solutions.vide()) return std::nullopt;
-    return cible;
 }
 
 }  // namespace orvanel
