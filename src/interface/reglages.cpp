@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -104,7 +105,13 @@ void suivre_geometrie(QWidget& fenetre, const QString& cle) {
     if (ecran != nullptr) {
         const QRect memorisee = QSettings().value("fenetres/" + cle).toRect();
         const bool connue = memorisee.isValid() && !memorisee.isEmpty();
-        const QRect zone = ecran->availableGeometry();
+        // The window manager puts its title bar above the window's own area:
+        // room is kept for it, or the window could open with its title off
+        // screen and no way to move it. Offscreen windows have no frame.
+        const int titre = QGuiApplication::platformName() == QStringLiteral("offscreen")
+                              ? 0
+                              : fenetre.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &fenetre) + 8;
+        const QRect zone = ecran->availableGeometry().adjusted(0, titre, 0, 0);
         const QRect voulu = connue ? memorisee : QRect(QPoint(), fenetre.size());
         fenetre.setGeometry(rectangle_dans(voulu, zone, !connue));
     }
