@@ -17,13 +17,12 @@
 #include <QVBoxLayout>
 #include <variant>
 
+#include "interface/briques.h"
 #include "interface/styles.h"
 
 namespace orvanel {
 
 namespace {
-
-QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 // A box with OK and, when action is not empty, a second button (the one
 // clicked tells); details fold below the text.

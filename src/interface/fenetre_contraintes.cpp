@@ -31,6 +31,7 @@
 #include <cmath>
 #include <exception>
 
+#include "interface/briques.h"
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_principale.h"
@@ -42,8 +43,6 @@
 namespace orvanel {
 
 namespace {
-
-QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 constexpr int LARGEUR_MAX_NOMS = 260;
 
@@ -64,24 +63,11 @@ QLabel* creer_etiquette(const QString& texte, const QFont& fonte, const char* no
     return etiquette;
 }
 
-QPushButton* creer_bouton(const char* nom, const QString& texte) {
-    auto* bouton = new QPushButton(texte);
-    bouton->setObjectName(nom);
-    return bouton;
-}
-
 // A button showing one sign, no wider than it needs.
 QPushButton* creer_bouton_signe(const char* nom, const QString& signe) {
     QPushButton* bouton = creer_bouton(nom, signe);
     bouton->setFixedWidth(bouton->fontMetrics().height() * 2 + 8);
     return bouton;
-}
-
-// A group with a title and an inner margin of 10.
-QGroupBox* creer_cadre(const char* nom, const QString& titre) {
-    auto* cadre = new QGroupBox(titre);
-    cadre->setObjectName(nom);
-    return cadre;
 }
 
 // The widget inside a row of the window body, with its outer margins.
@@ -513,6 +499,89 @@ QWidget* FenetreContraintes::creer_boutons() {
     return rangee;
 }
 
+// The headings of the entries' grid, one per column: HP, HSA, the blocks,
+// each level with its "(max n)", then the two last columns.
+std::vector<QWidget*> FenetreContraintes::creer_entetes(const std::vector<std::string>& niveaux) const {
+    const QFont gras = police(10, true);
+    const QFont petit = police(8, false, true);
+    std::vector<QWidget*> entetes;
+    for (const char* texte : {"HP", "HSA", "1er bloc", "2nd bloc"}) entetes.push_back(creer_etiquette(q(texte), gras));
+    for (const std::string& niveau : niveaux) {
+        auto* cellule = new QWidget;
+        auto* deux_lignes = new QVBoxLayout(cellule);
+        deux_lignes->setContentsMargins(0, 0, 0, 0);
+        deux_lignes->setSpacing(0);
+        QLabel* nom = creer_etiquette(q(niveau), gras);
+        nom->setAlignment(Qt::AlignCenter);
+        QLabel* max = creer_etiquette(q(modele_->entete_max(niveau)), petit);
+        max->setAlignment(Qt::AlignCenter);
+        deux_lignes->addWidget(nom);
+        deux_lignes->addWidget(max);
+        entetes.push_back(cellule);
+    }
+    for (const char* texte : {"Nb niveaux\nmax", "Niveau\nsouhaité"}) {
+        QLabel* e = creer_etiquette(q(texte), gras);
+        e->setAlignment(Qt::AlignCenter);
+        entetes.push_back(e);
+    }
+    return entetes;
+}
+
+// One teacher's row, its entries bound to the teacher's fields.
+FenetreContraintes::LigneGrille FenetreContraintes::creer_ligne(const std::string& nom, SaisieEnseignant& s,
+                                                                const std::vector<std::string>& niveaux) {
+    LigneGrille ligne;
+    const QFont normal = police(10);
+    ligne.nom = creer_etiquette(QFontMetrics(normal).elidedText(q(nom), Qt::ElideRight, LARGEUR_MAX_NOMS), normal,
+                                "nom_enseignant");
+    if (ligne.nom->text() != q(nom)) ligne.nom->setToolTip(q(nom));
+
+    auto entree = [&](const char* objet, int caracteres, Champ& champ) {
+        QLineEdit* e = creer_entree(objet, caracteres);
+        lier(*e, champ);
+        ligne.entrees.emplace_back(e, &champ);
+        ligne.ordre.push_back(e);
+        return e;
+    };
+    for (auto [champ, objet] :
+         {std::pair{&s.hp, "hp"}, std::pair{&s.hsa, "hsa"}, std::pair{&s.bloc1, "bloc1"}, std::pair{&s.bloc2, "bloc2"}})
+        ligne.cellules.push_back(entree(objet, 5, *champ));
+    for (const std::string& niveau : niveaux) {
+        SaisieNiveau* saisie = s.niveaux.trouver(niveau);
+        auto* cellule = new QWidget;
+        auto* paire = new QHBoxLayout(cellule);
+        paire->setContentsMargins(0, 0, 0, 0);
+        paire->setSpacing(3);
+        paire->addWidget(entree("max", 4, saisie->max));
+        auto* fixe = new QCheckBox(QStringLiteral("Fixe"));
+        fixe->setObjectName("fixe");
+        lier(*fixe, saisie->fixe);
+        paire->addWidget(fixe);
+        ligne.ordre.push_back(fixe);
+        ligne.cellules.push_back(cellule);
+    }
+    ligne.cellules.push_back(entree("nb_niveaux_max", 4, s.nb_niveaux_max));
+
+    auto* radios = new QWidget;
+    radios->setObjectName("niveau_souhait");
+    auto* rangee = new QHBoxLayout(radios);
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->setSpacing(6);
+    auto* groupe = new QButtonGroup(radios);
+    std::vector<std::string> valeurs{""};
+    valeurs.insert(valeurs.end(), niveaux.begin(), niveaux.end());
+    for (std::size_t i = 0; i < valeurs.size(); ++i) {
+        auto* radio = new QRadioButton(i == 0 ? QStringLiteral("Aucun") : q(valeurs[i]));
+        groupe->addButton(radio, static_cast<int>(i));
+        rangee->addWidget(radio);
+    }
+    lier(*groupe, valeurs, s.niveau_souhait);
+    ligne.cellules.push_back(radios);
+    // Tab reaches the chosen radio button of the group; the arrows move the choice.
+    ligne.ordre.push_back(radios);
+    return ligne;
+}
+
 // The grid as two grids of equal row heights: the names on the left, the
 // entries on the right. The entries' grid keeps its natural width and
 // scrolls horizontally when the area is narrower; when it is wider, an empty
@@ -552,114 +621,37 @@ void FenetreContraintes::creer_tableau() {
     }
     zone_noms_->setVisible(true);
 
-    const QFont gras = police(10, true);
-    const QFont normal = police(10);
-    const QFont petit = police(8, false, true);
     const std::vector<std::string> niveaux = m.copie().niveaux_liste();
     const int nb_colonnes = 6 + static_cast<int>(niveaux.size());
 
-    // Header row.
-    std::vector<QWidget*> entetes;
-    auto entete = [&](QWidget* w, int colonne) {
-        grille->addWidget(w, 0, colonne, Qt::AlignHCenter | Qt::AlignBottom);
-        entetes.push_back(w);
-    };
-    QLabel* enseignant = creer_etiquette(QStringLiteral("Enseignant"), gras, "entete_enseignant");
+    QLabel* enseignant = creer_etiquette(QStringLiteral("Enseignant"), police(10, true), "entete_enseignant");
     grille_noms->addWidget(enseignant, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    entetes.push_back(enseignant);
+    int hauteur_entete = enseignant->sizeHint().height();
     int colonne = 0;
-    for (const char* texte : {"HP", "HSA", "1er bloc", "2nd bloc"}) entete(creer_etiquette(q(texte), gras), colonne++);
-    for (const std::string& niveau : niveaux) {
-        auto* cellule = new QWidget;
-        auto* deux_lignes = new QVBoxLayout(cellule);
-        deux_lignes->setContentsMargins(0, 0, 0, 0);
-        deux_lignes->setSpacing(0);
-        QLabel* nom = creer_etiquette(q(niveau), gras);
-        nom->setAlignment(Qt::AlignCenter);
-        QLabel* max = creer_etiquette(q(m.entete_max(niveau)), petit);
-        max->setAlignment(Qt::AlignCenter);
-        deux_lignes->addWidget(nom);
-        deux_lignes->addWidget(max);
-        entete(cellule, colonne++);
-    }
-    for (const char* texte : {"Nb niveaux\nmax", "Niveau\nsouhaité"}) {
-        QLabel* e = creer_etiquette(q(texte), gras);
-        e->setAlignment(Qt::AlignCenter);
-        entete(e, colonne++);
+    for (QWidget* entete : creer_entetes(niveaux)) {
+        grille->addWidget(entete, 0, colonne++, Qt::AlignHCenter | Qt::AlignBottom);
+        hauteur_entete = std::max(hauteur_entete, entete->sizeHint().height());
     }
 
-    // One row per teacher.
     int ligne = 1;
     int hauteur_ligne = 0;
-    QFontMetrics mesure_noms(normal);
     for (const std::string& nom : m.copie().enseignants_liste) {
         SaisieEnseignant* s = modele_->vars.trouver(nom);
         if (s == nullptr) continue;
-        QLabel* etiquette =
-            creer_etiquette(mesure_noms.elidedText(q(nom), Qt::ElideRight, LARGEUR_MAX_NOMS), normal, "nom_enseignant");
-        if (etiquette->text() != q(nom)) etiquette->setToolTip(q(nom));
-        grille_noms->addWidget(etiquette, ligne, 0, Qt::AlignLeft | Qt::AlignVCenter);
-
-        auto place = [&](QWidget* w, int c) {
-            grille->addWidget(w, ligne, c, Qt::AlignHCenter | Qt::AlignVCenter);
-            hauteur_ligne = std::max(hauteur_ligne, w->sizeHint().height());
-        };
+        const LigneGrille rangee = creer_ligne(nom, *s, niveaux);
+        grille_noms->addWidget(rangee.nom, ligne, 0, Qt::AlignLeft | Qt::AlignVCenter);
         colonne = 0;
-        for (auto [champ, objet] : {std::pair{&s->hp, "hp"}, std::pair{&s->hsa, "hsa"}, std::pair{&s->bloc1, "bloc1"},
-                                    std::pair{&s->bloc2, "bloc2"}}) {
-            QLineEdit* entree = creer_entree(objet, 5);
-            lier(*entree, *champ);
-            cellules_.emplace_back(entree, champ);
-            place(entree, colonne++);
-            ordre_grille_.push_back(entree);
+        for (QWidget* cellule : rangee.cellules) {
+            // The wished level's buttons line up on the left of their column.
+            const Qt::Alignment alignement = colonne == nb_colonnes - 1 ? Qt::AlignLeft : Qt::AlignHCenter;
+            grille->addWidget(cellule, ligne, colonne++, alignement | Qt::AlignVCenter);
+            hauteur_ligne = std::max(hauteur_ligne, cellule->sizeHint().height());
         }
-        for (const std::string& niveau : niveaux) {
-            SaisieNiveau* saisie = s->niveaux.trouver(niveau);
-            auto* cellule = new QWidget;
-            auto* paire = new QHBoxLayout(cellule);
-            paire->setContentsMargins(0, 0, 0, 0);
-            paire->setSpacing(3);
-            QLineEdit* max = creer_entree("max", 4);
-            auto* fixe = new QCheckBox(QStringLiteral("Fixe"));
-            fixe->setObjectName("fixe");
-            lier(*max, saisie->max);
-            lier(*fixe, saisie->fixe);
-            cellules_.emplace_back(max, &saisie->max);
-            paire->addWidget(max);
-            paire->addWidget(fixe);
-            place(cellule, colonne++);
-            ordre_grille_.push_back(max);
-            ordre_grille_.push_back(fixe);
-        }
-        QLineEdit* nb_max = creer_entree("nb_niveaux_max", 4);
-        lier(*nb_max, s->nb_niveaux_max);
-        cellules_.emplace_back(nb_max, &s->nb_niveaux_max);
-        place(nb_max, colonne++);
-        ordre_grille_.push_back(nb_max);
-
-        auto* radios = new QWidget;
-        radios->setObjectName("niveau_souhait");
-        auto* rangee = new QHBoxLayout(radios);
-        rangee->setContentsMargins(0, 0, 0, 0);
-        rangee->setSpacing(6);
-        auto* groupe = new QButtonGroup(radios);
-        std::vector<std::string> valeurs{""};
-        valeurs.insert(valeurs.end(), niveaux.begin(), niveaux.end());
-        for (std::size_t i = 0; i < valeurs.size(); ++i) {
-            auto* radio = new QRadioButton(i == 0 ? QStringLiteral("Aucun") : q(valeurs[i]));
-            groupe->addButton(radio, static_cast<int>(i));
-            rangee->addWidget(radio);
-        }
-        lier(*groupe, valeurs, s->niveau_souhait);
-        grille->addWidget(radios, ligne, colonne, Qt::AlignLeft | Qt::AlignVCenter);
-        hauteur_ligne = std::max(hauteur_ligne, radios->sizeHint().height());
-        // Tab reaches the chosen radio button of the group; the arrows move the choice.
-        ordre_grille_.push_back(radios);
+        for (const auto& [vue, champ] : rangee.entrees) cellules_.emplace_back(vue, champ);
+        ordre_grille_.insert(ordre_grille_.end(), rangee.ordre.begin(), rangee.ordre.end());
         ++ligne;
     }
 
-    int hauteur_entete = 0;
-    for (QWidget* w : entetes) hauteur_entete = std::max(hauteur_entete, w->sizeHint().height());
     for (QGridLayout* g : {grille_noms, grille}) {
         g->setRowMinimumHeight(0, hauteur_entete);
         for (int r = 1; r < ligne; ++r) g->setRowMinimumHeight(r, hauteur_ligne);

@@ -71,7 +71,19 @@ private:
     QWidget* creer_configuration();
     QWidget* creer_contraintes();
     QWidget* creer_boutons();
+
+    // The widgets of one teacher's row of the grid.
+    struct LigneGrille {
+        QLabel* nom = nullptr;
+        // One per column of the entries' grid.
+        std::vector<QWidget*> cellules;
+        // What Tab reaches, in reading order.
+        std::vector<QWidget*> ordre;
+        std::vector<std::pair<QLineEdit*, const Champ*>> entrees;
+    };
     void creer_tableau();
+    std::vector<QWidget*> creer_entetes(const std::vector<std::string>& niveaux) const;
+    LigneGrille creer_ligne(const std::string& nom, SaisieEnseignant& s, const std::vector<std::string>& niveaux);
     void ordonner_tabulation();
     void refleter_etat();
     void marquer_cellules();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "interface/briques.h"
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_contraintes.h"
@@ -29,8 +30,6 @@ namespace orvanel {
 namespace fs = std::filesystem;
 
 namespace {
-
-QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 fs::path chemin(const QString& texte) { return fs::path(QFile::encodeName(texte).toStdString()); }
 
@@ -61,15 +60,6 @@ void ajouter_ligne(QTreeWidget& table, const std::vector<std::string>& cellules)
         ligne->setText(i, q(cellules[static_cast<std::size_t>(i)]));
         ligne->setTextAlignment(i, Qt::AlignCenter);
     }
-}
-
-QGroupBox* creer_cadre(const char* nom, const QString& titre, QWidget* contenu) {
-    auto* cadre = new QGroupBox(titre);
-    cadre->setObjectName(nom);
-    auto* disposition = new QHBoxLayout(cadre);
-    disposition->setContentsMargins(10, 10, 10, 10);
-    disposition->addWidget(contenu);
-    return cadre;
 }
 
 int hauteur_lignes(const QTreeWidget& table, int lignes) {
@@ -207,8 +197,7 @@ QWidget* FenetrePrincipale::creer_boutons() {
     disposition->setContentsMargins(10, 10, 10, 10);
     disposition->setSpacing(10);
     auto bouton = [&](const char* nom, const QString& texte, void (FenetrePrincipale::*action)()) {
-        auto* b = new QPushButton(texte);
-        b->setObjectName(nom);
+        QPushButton* b = creer_bouton(nom, texte);
         connect(b, &QPushButton::clicked, this, action);
         return b;
     };
@@ -223,8 +212,7 @@ QWidget* FenetrePrincipale::creer_boutons() {
     disposition->addWidget(
         bouton("btn_charger", QStringLiteral("📂 Charger des préférences"), &FenetrePrincipale::ouvrir_preferences));
     disposition->addStretch(1);
-    auto* quitter = new QPushButton(QStringLiteral("❌ Quitter"));
-    quitter->setObjectName("btn_quitter");
+    QPushButton* quitter = creer_bouton("btn_quitter", QStringLiteral("❌ Quitter"));
     connect(quitter, &QPushButton::clicked, this, &FenetrePrincipale::quitter);
     disposition->addWidget(quitter);
     return rangee;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "document/proposition_pdf.h"
+#include "interface/briques.h"
 #include "interface/dialogues_qt.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
@@ -33,15 +34,6 @@
 namespace orvanel {
 
 namespace {
-
-QString q(const std::string& texte) { return QString::fromStdString(texte); }
-
-QPushButton* bouton(const char* nom, const QString& texte) {
-    auto* b = new QPushButton(texte);
-    b->setObjectName(nom);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The least widths of the columns: "Enseignant", each level, "Total", "NbNiv".
 int largeur_minimale(int colonne, int nb_colonnes) {
@@ -203,11 +195,11 @@ QWidget* FenetreResultats::creer_navigateur() {
     auto* rangee = new QHBoxLayout;
     rangee->setContentsMargins(10, 5, 10, 5);
     rangee->setSpacing(4);
-    btn_premier_ = bouton("btn_premier", QStringLiteral("◀◀ Premier"));
-    btn_precedent_ = bouton("btn_precedent", QStringLiteral("◀ Précédent"));
-    btn_aller_ = bouton("btn_aller", QStringLiteral("Aller"));
-    btn_suivant_ = bouton("btn_suivant", QStringLiteral("Suivant ▶"));
-    btn_dernier_ = bouton("btn_dernier", QStringLiteral("Dernier ▶▶"));
+    btn_premier_ = creer_bouton("btn_premier", QStringLiteral("◀◀ Premier"));
+    btn_precedent_ = creer_bouton("btn_precedent", QStringLiteral("◀ Précédent"));
+    btn_aller_ = creer_bouton("btn_aller", QStringLiteral("Aller"));
+    btn_suivant_ = creer_bouton("btn_suivant", QStringLiteral("Suivant ▶"));
+    btn_dernier_ = creer_bouton("btn_dernier", QStringLiteral("Dernier ▶▶"));
     connect(btn_premier_, &QPushButton::clicked, this, &FenetreResultats::aller_premier);
     connect(btn_precedent_, &QPushButton::clicked, this, &FenetreResultats::aller_precedent);
     connect(btn_aller_, &QPushButton::clicked, this, &FenetreResultats::aller_index);
@@ -263,11 +255,7 @@ QWidget* FenetreResultats::creer_navigateur() {
     const int ligne = tree_->fontMetrics().height() + 8;
     tree_->setMinimumHeight(en_tetes->sizeHint().height() + 8 * ligne + 2 * tree_->frameWidth());
 
-    auto* cadre = new QGroupBox(QStringLiteral("Détail de la solution"));
-    cadre->setObjectName("cadre_detail");
-    auto* dans_cadre = new QVBoxLayout(cadre);
-    dans_cadre->setContentsMargins(10, 10, 10, 10);
-    dans_cadre->addWidget(tree_);
+    QGroupBox* cadre = creer_cadre("cadre_detail", QStringLiteral("Détail de la solution"), tree_);
     auto* marges = new QVBoxLayout;
     marges->setContentsMargins(10, 5, 10, 5);
     marges->addWidget(cadre);
@@ -280,10 +268,10 @@ QWidget* FenetreResultats::creer_boutons() {
     auto* disposition = new QHBoxLayout(rangee);
     disposition->setContentsMargins(10, 10, 10, 10);
     disposition->setSpacing(10);
-    QPushButton* txt = bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
-    QPushButton* csv = bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
-    QPushButton* csv_fr = bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"));
-    QPushButton* proposition = bouton("btn_proposition", QStringLiteral("🖨️ Proposition de répartition"));
+    QPushButton* txt = creer_bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
+    QPushButton* csv = creer_bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
+    QPushButton* csv_fr = creer_bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"));
+    QPushButton* proposition = creer_bouton("btn_proposition", QStringLiteral("🖨️ Proposition de répartition"));
     auto* menu = new QMenu(proposition);
     menu->setObjectName("menu_proposition");
     connect(menu->addAction(QStringLiteral("Enregistrer en PDF…")), &QAction::triggered, this,
@@ -291,8 +279,8 @@ QWidget* FenetreResultats::creer_boutons() {
     connect(menu->addAction(QStringLiteral("Imprimer…")), &QAction::triggered, this,
             &FenetreResultats::imprimer_proposition);
     proposition->setMenu(menu);
-    QPushButton* copie = bouton("btn_copier", QStringLiteral("📋 Copier"));
-    QPushButton* fermer = bouton("btn_fermer", QStringLiteral("❌ Fermer"));
+    QPushButton* copie = creer_bouton("btn_copier", QStringLiteral("📋 Copier"));
+    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fermer"));
     connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
     connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
     connect(csv_fr, &QPushButton::clicked, this, [this] { modele_.exporter(FormatExport::csv_francais, dialogues_); });
@@ -490,8 +478,8 @@ void FenetreResultats::rafraichir_synthese() {
     const std::vector<Epingle>& epingles = synthese.epingles();
     label_epingles_->setText(epingles.empty() ? QStringLiteral("Aucun choix fixé.") : QStringLiteral("Choix fixés :"));
     for (std::size_t i = 0; i < epingles.size(); ++i) {
-        QPushButton* b = bouton(("btn_retirer_epingle_" + std::to_string(i)).c_str(),
-                                q("✖ " + ModeleSynthese::texte_epingle(epingles[i])));
+        QPushButton* b = creer_bouton(("btn_retirer_epingle_" + std::to_string(i)).c_str(),
+                                      q("✖ " + ModeleSynthese::texte_epingle(epingles[i])));
         b->setToolTip(QStringLiteral("Retirer ce choix"));
         connect(b, &QPushButton::clicked, this, [this, i] { retirer_epingle(i); });
         rangee_epingles_->insertWidget(static_cast<int>(i) + 1, b);
