@@ -30,11 +30,13 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "interface/briques.h"
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_principale.h"
+#include "interface/guide.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
@@ -45,6 +47,24 @@ namespace orvanel {
 namespace {
 
 constexpr int LARGEUR_MAX_NOMS = 260;
+
+// What each column means, in the tooltip of its heading and of its first cell.
+constexpr const char* AIDE_ENSEIGNANT = "Chaque ligne réunit les contraintes d'un enseignant.";
+constexpr const char* AIDE_HP = "HP : les heures de service statutaires de l'enseignant par semaine.";
+constexpr const char* AIDE_HSA = "HSA : les heures supplémentaires qu'il accepte en plus de HP, par semaine.";
+constexpr const char* AIDE_BLOC1 =
+    "1er bloc : quand son service se partage en deux blocs d'heures, la durée du premier ; vide sans partage.";
+constexpr const char* AIDE_BLOC2 =
+    "2nd bloc : la durée du second bloc, calculée depuis le premier ; ⚠️ signale deux blocs qui ne font pas HP.";
+constexpr const char* AIDE_NIVEAU =
+    "Le nombre maximal de groupes de ce niveau pour l'enseignant : vide, la limite du niveau ; 0, aucun groupe.";
+constexpr const char* AIDE_MAX_NIVEAU =
+    "(max n) : un enseignant ne prend jamais plus de n groupes de ce niveau ; une case vide vaut cette limite.";
+constexpr const char* AIDE_FIXE = "Fixe : le nombre tapé à gauche devient un nombre exact de groupes, non un maximum.";
+constexpr const char* AIDE_NB_NIVEAUX =
+    "Nb niveaux max : le nombre de niveaux différents que l'enseignant peut avoir au plus.";
+constexpr const char* AIDE_SOUHAIT =
+    "Niveau souhaité : un niveau dont l'enseignant aura au moins un groupe ; « Aucun » : pas de vœu.";
 
 // An entry about n characters wide.
 QLineEdit* creer_entree(const char* nom, int caracteres) {
@@ -79,25 +99,38 @@ QWidget* avec_marges(QWidget* contenu, int cote, int haut_bas) {
     return conteneur;
 }
 
+// The grid's white ground, with black texts and light entries on it
+// whatever the desktop's palette: under a dark palette the labels would be
+// white on white.
 void fond_blanc(QWidget& w) {
     QPalette p = w.palette();
-    p.setColor(QPalette::Window, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) p.setColor(role, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, Qt::black);
+    p.setColor(QPalette::Button, QColor(0xef, 0xef, 0xef));
+    p.setColor(QPalette::PlaceholderText, QColor(0x76, 0x76, 0x76));
     w.setPalette(p);
     w.setAutoFillBackground(true);
 }
 
-QColor couleur(CouleurTotal c) {
+// The total's colour, made readable on fond (orange and red are too pale on a light ground).
+QColor couleur(CouleurTotal c, const QColor& fond) {
     switch (c) {
         case CouleurTotal::orange:
-            return QColor(255, 140, 0);
+            return lisible_sur(QColor(255, 140, 0), fond);
         case CouleurTotal::rouge:
-            return Qt::red;
+            return lisible_sur(Qt::red, fond);
         case CouleurTotal::vert:
-            return QColor(0, 128, 0);
+            return lisible_sur(QColor(0, 128, 0), fond);
         case CouleurTotal::aucune:
             break;
     }
     return {};
+}
+
+// Width of the columns, so that the sticky heading row and the rows line up.
+void largeurs_de_colonnes(QGridLayout& grille, const std::vector<int>& largeurs) {
+    for (std::size_t c = 0; c < largeurs.size(); ++c) grille.setColumnMinimumWidth(static_cast<int>(c), largeurs[c]);
 }
 
 // A pictograph of the colour emoji font, which Qt decodes anew at every
@@ -240,7 +273,7 @@ FenetreContraintes::FenetreContraintes(FenetrePrincipale& principal, Dialogues* 
     setWindowTitle(QStringLiteral("Saisie des contraintes"));
     setWindowIcon(icone_orvanel());
     resize(1300, 800);
-    setMinimumSize(1000, 600);
+    setMinimumSize(TAILLE_MINIMALE);
     creer_widgets();
     reglages::suivre_geometrie(*this, QStringLiteral("contraintes"));
 
@@ -274,13 +307,21 @@ FenetreContraintes::~FenetreContraintes() {
 void FenetreContraintes::creer_widgets() {
     creer_menus();
 
+    // The three frames scroll together when the window is smaller than
+    // they are; the buttons and the status line stay in sight.
+    auto* corps = new QWidget;
+    auto* lignes = new QVBoxLayout(corps);
+    lignes->setContentsMargins(0, 0, 0, 0);
+    lignes->setSpacing(0);
+    lignes->addWidget(avec_marges(creer_informations(), 10, 5));
+    lignes->addWidget(avec_marges(creer_configuration(), 10, 5));
+    lignes->addWidget(avec_marges(creer_contraintes(), 10, 5), 1);
+
     auto* central = new QWidget;
     auto* disposition = new QVBoxLayout(central);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
-    disposition->addWidget(avec_marges(creer_informations(), 10, 5));
-    disposition->addWidget(avec_marges(creer_configuration(), 10, 5));
-    disposition->addWidget(avec_marges(creer_contraintes(), 10, 5), 1);
+    disposition->addWidget(defilant(corps, "zone_corps"), 1);
     disposition->addWidget(creer_boutons());
 
     statusbar_ = new LigneRapide;
@@ -298,52 +339,61 @@ void FenetreContraintes::creer_widgets() {
 
 void FenetreContraintes::creer_menus() {
     ModeleContraintes* m = modele_.get();
-    auto action = [this](QMenu* menu, const char* nom, const QString& texte, auto appel) {
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, const QList<QKeySequence>& touches,
+                         auto appel) {
         QAction* a = menu->addAction(texte);
         a->setObjectName(nom);
+        a->setShortcuts(touches);
         connect(a, &QAction::triggered, this, appel);
     };
-    QMenu* fichier = menuBar()->addMenu(QStringLiteral("Fichier"));
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
     fichier->setObjectName("menu_fichier");
     fichier->setTearOffEnabled(false);
-    action(fichier, "action_ouvrir", QStringLiteral("📂 Ouvrir les préférences..."), [m] { m->ouvrir_preferences(); });
+    action(fichier, "action_ouvrir", QStringLiteral("📂 Ouvrir les préférences..."), {QKeySequence::Open},
+           [m] { m->ouvrir_preferences(); });
     reglages::ajouter_menu_recents(*fichier, [m](const std::filesystem::path& f) { m->ouvrir_fichier(f); });
-    action(fichier, "action_enregistrer", QStringLiteral("💾 Enregistrer les préférences"),
+    action(fichier, "action_enregistrer", QStringLiteral("💾 Enregistrer les préférences"), {QKeySequence::Save},
            [m] { m->sauvegarder_preferences(); });
-    action(fichier, "action_enregistrer_sous", QStringLiteral("💾 Enregistrer sous..."), [m] { m->sauvegarder_sous(); });
+    action(fichier, "action_enregistrer_sous", QStringLiteral("💾 Enregistrer sous..."),
+           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [m] { m->sauvegarder_sous(); });
     fichier->addSeparator();
-    action(fichier, "action_reinitialiser", QStringLiteral("🔄 Réinitialiser"), [m] { m->reinitialiser(); });
+    action(fichier, "action_reinitialiser", QStringLiteral("🔄 Réinitialiser"), {}, [m] { m->reinitialiser(); });
     fichier->addSeparator();
-    action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), [this] { fermer_fenetre(); });
+    action(fichier, "action_lancer", QStringLiteral("🔍 Lancer la recherche"),
+           {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+           [this] { lancer_recherche(); });
+    fichier->addSeparator();
+    action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), {QKeySequence::Close}, [this] { fermer_fenetre(); });
 
     // After a search without solution, each lead of the diagnosis, applied in one click.
     menu_suggestions_ = menuBar()->addMenu(QStringLiteral("💡 Suggestions"));
     menu_suggestions_->setObjectName("menu_suggestions");
     menu_suggestions_->menuAction()->setVisible(false);
 
-    QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
+    QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName("menu_aide");
     aide->setTearOffEnabled(false);
-    action(aide, "action_a_propos", QStringLiteral("À propos"), [this] { a_propos(); });
+    ajouter_action_guide(*aide, *this);
+    action(aide, "action_a_propos", QStringLiteral("À propos"), {}, [this] { a_propos(); });
 }
 
 QWidget* FenetreContraintes::creer_informations() {
     QGroupBox* cadre = creer_cadre("cadre_informations", QStringLiteral("🏫 Informations"));
     auto* ligne = new QHBoxLayout(cadre);
     ligne->setContentsMargins(10, 10, 10, 10);
-    ligne->addWidget(new QLabel(QStringLiteral("Établissement :")));
     var_etablissement_ = creer_entree("var_etablissement", 30);
     lier(*var_etablissement_, modele_->var_etablissement);
+    ligne->addWidget(etiquette_de(QStringLiteral("É&tablissement :"), *var_etablissement_));
     ligne->addWidget(var_etablissement_);
     ligne->addSpacing(10);
-    ligne->addWidget(new QLabel(QStringLiteral("Matière :")));
     var_matiere_ = creer_entree("var_matiere", 20);
     lier(*var_matiere_, modele_->var_matiere);
+    ligne->addWidget(etiquette_de(QStringLiteral("Mat&ière :"), *var_matiere_));
     ligne->addWidget(var_matiere_);
     ligne->addStretch(1);
     label_fichier_ = creer_etiquette({}, police(8, false, true), "label_fichier");
     QPalette gris = label_fichier_->palette();
-    gris.setColor(QPalette::WindowText, Qt::gray);
+    gris.setColor(QPalette::WindowText, lisible_sur(Qt::gray, gris.color(QPalette::Window)));
     label_fichier_->setPalette(gris);
     ligne->addWidget(label_fichier_);
     return cadre;
@@ -356,11 +406,13 @@ QWidget* FenetreContraintes::creer_configuration() {
     lignes->setContentsMargins(10, 10, 10, 10);
 
     auto* maximum = new QHBoxLayout;
-    maximum->addWidget(new QLabel(QStringLiteral("Nb max de niveaux par enseignant :")));
     var_nb_max_niveaux_ = creer_entree("var_nb_max_niveaux", 5);
     lier(*var_nb_max_niveaux_, m->var_nb_max_niveaux);
+    maximum->addWidget(etiquette_de(QStringLiteral("Nb max de niveaux par &enseignant :"), *var_nb_max_niveaux_));
     maximum->addWidget(var_nb_max_niveaux_);
-    QPushButton* appliquer = creer_bouton("btn_appliquer", QStringLiteral("✅ Appliquer"));
+    // Enter in the entry applies it, as the button does.
+    connect(var_nb_max_niveaux_, &QLineEdit::returnPressed, this, [m] { m->appliquer_nb_max_niveaux(); });
+    QPushButton* appliquer = creer_bouton("btn_appliquer", QStringLiteral("✅ Appli&quer"));
     connect(appliquer, &QPushButton::clicked, this, [m] { m->appliquer_nb_max_niveaux(); });
     maximum->addWidget(appliquer);
     maximum->addStretch(1);
@@ -374,11 +426,12 @@ QWidget* FenetreContraintes::creer_configuration() {
     lignes->addLayout(niveaux);
 
     auto* edition = new QHBoxLayout;
-    QPushButton* ajouter = creer_bouton("btn_ajouter_niveau", QStringLiteral("➕ Ajouter un niveau"));
+    QPushButton* ajouter = creer_bouton("btn_ajouter_niveau", QStringLiteral("➕ Ajouter un &niveau"));
     connect(ajouter, &QPushButton::clicked, this, [this] { modele_->ajouter_niveau(); });
     edition->addWidget(ajouter);
-    edition->addWidget(new QLabel(QStringLiteral("Supprimer :")));
     combo_supprimer_niveau_ = new QComboBox;
+    combo_supprimer_niveau_->setAccessibleName(QStringLiteral("Niveau à supprimer"));
+    edition->addWidget(etiquette_de(QStringLiteral("S&upprimer :"), *combo_supprimer_niveau_));
     combo_supprimer_niveau_->setObjectName("combo_supprimer_niveau");
     combo_supprimer_niveau_->setMinimumContentsLength(10);
     combo_supprimer_niveau_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -386,9 +439,11 @@ QWidget* FenetreContraintes::creer_configuration() {
             [this](int i) { modele_->niveau_a_supprimer = combo_supprimer_niveau_->itemText(i).toStdString(); });
     edition->addWidget(combo_supprimer_niveau_);
     QPushButton* supprimer = creer_bouton_signe("btn_supprimer_niveau", QStringLiteral("➖"));
+    supprimer->setToolTip(QStringLiteral("Supprimer le niveau choisi"));
+    supprimer->setAccessibleName(QStringLiteral("Supprimer le niveau choisi"));
     connect(supprimer, &QPushButton::clicked, this, [this] { modele_->supprimer_niveau(); });
     edition->addWidget(supprimer);
-    QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ Modifier"));
+    QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ M&odifier"));
     connect(modifier, &QPushButton::clicked, this, [this] { modele_->modifier_niveau(); });
     edition->addWidget(modifier);
     edition->addStretch(1);
@@ -408,11 +463,12 @@ QWidget* FenetreContraintes::creer_contraintes() {
 
     auto* outils = new QHBoxLayout;
     outils->addWidget(creer_etiquette(QStringLiteral("👨🏫 Gestion des enseignants :"), police(10, true)));
-    QPushButton* ajouter = creer_bouton("btn_ajouter_enseignant", QStringLiteral("➕ Ajouter"));
+    QPushButton* ajouter = creer_bouton("btn_ajouter_enseignant", QStringLiteral("➕ A&jouter"));
     connect(ajouter, &QPushButton::clicked, this, [this] { modele_->ajouter_enseignant(); });
     outils->addWidget(ajouter);
-    outils->addWidget(new QLabel(QStringLiteral("Supprimer :")));
     combo_supprimer_enseignant_ = new QComboBox;
+    combo_supprimer_enseignant_->setAccessibleName(QStringLiteral("Enseignant à supprimer"));
+    outils->addWidget(etiquette_de(QStringLiteral("Su&pprimer :"), *combo_supprimer_enseignant_));
     combo_supprimer_enseignant_->setObjectName("combo_supprimer_enseignant");
     combo_supprimer_enseignant_->setMinimumContentsLength(12);
     combo_supprimer_enseignant_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -421,6 +477,8 @@ QWidget* FenetreContraintes::creer_contraintes() {
     });
     outils->addWidget(combo_supprimer_enseignant_);
     btn_supprimer_enseignant_ = creer_bouton_signe("btn_supprimer_enseignant", QStringLiteral("➖"));
+    btn_supprimer_enseignant_->setToolTip(QStringLiteral("Supprimer l'enseignant choisi"));
+    btn_supprimer_enseignant_->setAccessibleName(QStringLiteral("Supprimer l'enseignant choisi"));
     connect(btn_supprimer_enseignant_, &QPushButton::clicked, this, [this] { modele_->supprimer_enseignant(); });
     outils->addWidget(btn_supprimer_enseignant_);
     label_nb_enseignants_ = creer_etiquette({}, police(10), "label_nb_enseignants");
@@ -433,6 +491,7 @@ QWidget* FenetreContraintes::creer_contraintes() {
     auto* zone = new QFrame;
     zone->setObjectName("zone_tableau");
     zone->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    zone->setMinimumHeight(160);
     fond_blanc(*zone);
     auto* cote_a_cote = new QHBoxLayout(zone);
     cote_a_cote->setContentsMargins(1, 1, 1, 1);
@@ -441,7 +500,12 @@ QWidget* FenetreContraintes::creer_contraintes() {
     zone_noms_->setObjectName("zone_noms");
     zone_grille_ = new QScrollArea;
     zone_grille_->setObjectName("zone_grille");
-    for (QScrollArea* z : {zone_noms_, zone_grille_}) {
+    // The heading row stays above the rows: it scrolls sideways with them, never down.
+    zone_entete_ = new QScrollArea;
+    zone_entete_->setObjectName("zone_entete");
+    zone_entete_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    zone_entete_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QScrollArea* z : {zone_noms_, zone_grille_, zone_entete_}) {
         z->setFrameShape(QFrame::NoFrame);
         z->setWidgetResizable(true);
         z->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -455,11 +519,20 @@ QWidget* FenetreContraintes::creer_contraintes() {
     QScrollBar* barre_grille = zone_grille_->verticalScrollBar();
     connect(barre_grille, &QScrollBar::valueChanged, barre_noms, &QScrollBar::setValue);
     connect(barre_noms, &QScrollBar::valueChanged, barre_grille, &QScrollBar::setValue);
+    QScrollBar* barre_entete = zone_entete_->horizontalScrollBar();
+    QScrollBar* barre_laterale = zone_grille_->horizontalScrollBar();
+    connect(barre_laterale, &QScrollBar::valueChanged, barre_entete, &QScrollBar::setValue);
+    connect(barre_entete, &QScrollBar::valueChanged, barre_laterale, &QScrollBar::setValue);
     // Under the names, room as tall as the grid's horizontal bar while it
     // shows, so that both viewports keep the same height and scroll alike.
     auto* colonne_noms = new QVBoxLayout;
     colonne_noms->setContentsMargins(0, 0, 0, 0);
     colonne_noms->setSpacing(0);
+    coin_ = creer_etiquette(QStringLiteral("Enseignant"), police(10, true), "entete_enseignant");
+    coin_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    coin_->setContentsMargins(5, 5, 10, 2);
+    coin_->setToolTip(q(AIDE_ENSEIGNANT));
+    colonne_noms->addWidget(coin_);
     colonne_noms->addWidget(zone_noms_, 1);
     auto* sous_les_noms = new QWidget;
     sous_les_noms->setFixedHeight(zone_grille_->horizontalScrollBar()->sizeHint().height());
@@ -468,7 +541,19 @@ QWidget* FenetreContraintes::creer_contraintes() {
     connect(zone_grille_->horizontalScrollBar(), &QScrollBar::rangeChanged, sous_les_noms,
             [sous_les_noms](int min, int max) { sous_les_noms->setVisible(max > min); });
     cote_a_cote->addLayout(colonne_noms);
-    cote_a_cote->addWidget(zone_grille_, 1);
+    // Right of the heading row, room as wide as the rows' vertical bar, so
+    // that both viewports are as wide and scroll alike.
+    auto* colonne_grille = new QVBoxLayout;
+    colonne_grille->setContentsMargins(0, 0, 0, 0);
+    colonne_grille->setSpacing(0);
+    auto* ligne_entete = new QHBoxLayout;
+    ligne_entete->setContentsMargins(0, 0, 0, 0);
+    ligne_entete->setSpacing(0);
+    ligne_entete->addWidget(zone_entete_, 1);
+    ligne_entete->addSpacing(zone_grille_->verticalScrollBar()->sizeHint().width());
+    colonne_grille->addLayout(ligne_entete);
+    colonne_grille->addWidget(zone_grille_, 1);
+    cote_a_cote->addLayout(colonne_grille, 1);
     disposition->addWidget(zone, 1);
     return cadre;
 }
@@ -478,34 +563,43 @@ QWidget* FenetreContraintes::creer_boutons() {
     auto* rangee = new QWidget;
     auto* disposition = new QHBoxLayout(rangee);
     disposition->setContentsMargins(10, 10, 10, 10);
-    btn_sauvegarder_ = creer_bouton("btn_sauvegarder", QStringLiteral("💾 Sauvegarder"));
+    // On a narrow screen the left buttons go on to a second line; the right ones keep their place.
+    auto* gauche = new RangeeSouple(nullptr, 6);
+    btn_sauvegarder_ = creer_bouton("btn_sauvegarder", QStringLiteral("💾 &Sauvegarder"));
     btn_sauvegarder_->setEnabled(false);
     connect(btn_sauvegarder_, &QPushButton::clicked, this, [m] { m->sauvegarder_preferences(); });
-    disposition->addWidget(btn_sauvegarder_);
-    QPushButton* charger = creer_bouton("btn_charger", QStringLiteral("📂 Charger"));
+    gauche->addWidget(btn_sauvegarder_);
+    QPushButton* charger = creer_bouton("btn_charger", QStringLiteral("📂 &Charger"));
     connect(charger, &QPushButton::clicked, this, [m] { m->ouvrir_preferences(); });
-    disposition->addWidget(charger);
-    QPushButton* reinitialiser = creer_bouton("btn_reinitialiser", QStringLiteral("🔄 Réinitialiser"));
+    gauche->addWidget(charger);
+    QPushButton* reinitialiser = creer_bouton("btn_reinitialiser", QStringLiteral("🔄 &Réinitialiser"));
     connect(reinitialiser, &QPushButton::clicked, this, [m] { m->reinitialiser(); });
-    disposition->addWidget(reinitialiser);
-    disposition->addStretch(1);
-    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fermer"));
+    gauche->addWidget(reinitialiser);
+    disposition->addLayout(gauche, 1);
+    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fer&mer"));
     connect(fermer, &QPushButton::clicked, this, &FenetreContraintes::fermer_fenetre);
-    disposition->addWidget(fermer);
-    QPushButton* lancer = creer_bouton("btn_lancer", QStringLiteral("🔍 Lancer la recherche"));
+    disposition->addWidget(fermer, 0, Qt::AlignBottom);
+    QPushButton* lancer = creer_bouton("btn_lancer", QStringLiteral("🔍 &Lancer la recherche"));
+    lancer->setToolTip(QStringLiteral("Compter toutes les répartitions qui respectent la grille (Ctrl+Entrée)"));
     appliquer_style_primary(*lancer);
     connect(lancer, &QPushButton::clicked, this, &FenetreContraintes::lancer_recherche);
-    disposition->addWidget(lancer);
+    disposition->addWidget(lancer, 0, Qt::AlignBottom);
     return rangee;
 }
 
 // The headings of the entries' grid, one per column: HP, HSA, the blocks,
-// each level with its "(max n)", then the two last columns.
+// each level with its "(max n)", then the two last columns. Each says what
+// its column means in its tooltip.
 std::vector<QWidget*> FenetreContraintes::creer_entetes(const std::vector<std::string>& niveaux) const {
     const QFont gras = police(10, true);
     const QFont petit = police(8, false, true);
     std::vector<QWidget*> entetes;
-    for (const char* texte : {"HP", "HSA", "1er bloc", "2nd bloc"}) entetes.push_back(creer_etiquette(q(texte), gras));
+    for (auto [texte, aide] : {std::pair{"HP", AIDE_HP}, std::pair{"HSA", AIDE_HSA}, std::pair{"1er bloc", AIDE_BLOC1},
+                               std::pair{"2nd bloc", AIDE_BLOC2}}) {
+        QLabel* e = creer_etiquette(q(texte), gras);
+        e->setToolTip(q(aide));
+        entetes.push_back(e);
+    }
     for (const std::string& niveau : niveaux) {
         auto* cellule = new QWidget;
         auto* deux_lignes = new QVBoxLayout(cellule);
@@ -513,28 +607,44 @@ std::vector<QWidget*> FenetreContraintes::creer_entetes(const std::vector<std::s
         deux_lignes->setSpacing(0);
         QLabel* nom = creer_etiquette(q(niveau), gras);
         nom->setAlignment(Qt::AlignCenter);
+        nom->setToolTip(q(niveau + " : " + AIDE_NIVEAU));
         QLabel* max = creer_etiquette(q(modele_->entete_max(niveau)), petit);
         max->setAlignment(Qt::AlignCenter);
+        max->setToolTip(q(AIDE_MAX_NIVEAU));
         deux_lignes->addWidget(nom);
         deux_lignes->addWidget(max);
         entetes.push_back(cellule);
     }
-    for (const char* texte : {"Nb niveaux\nmax", "Niveau\nsouhaité"}) {
+    for (auto [texte, aide] :
+         {std::pair{"Nb niveaux\nmax", AIDE_NB_NIVEAUX}, std::pair{"Niveau\nsouhaité", AIDE_SOUHAIT}}) {
         QLabel* e = creer_etiquette(q(texte), gras);
         e->setAlignment(Qt::AlignCenter);
+        e->setToolTip(q(aide));
         entetes.push_back(e);
     }
     return entetes;
 }
 
-// One teacher's row, its entries bound to the teacher's fields.
+// One teacher's row, its entries bound to the teacher's fields and named
+// for a screen reader after the teacher and the column. The first row's
+// cells also say what their column means.
 FenetreContraintes::LigneGrille FenetreContraintes::creer_ligne(const std::string& nom, SaisieEnseignant& s,
-                                                                const std::vector<std::string>& niveaux) {
+                                                                const std::vector<std::string>& niveaux,
+                                                                bool premiere) {
     LigneGrille ligne;
     const QFont normal = police(10);
     ligne.nom = creer_etiquette(QFontMetrics(normal).elidedText(q(nom), Qt::ElideRight, LARGEUR_MAX_NOMS), normal,
                                 "nom_enseignant");
     if (ligne.nom->text() != q(nom)) ligne.nom->setToolTip(q(nom));
+    const QString de = QStringLiteral(" de ") + q(nom);
+    auto decrire = [&](QWidget& w, const QString& nom_accessible, const char* aide) {
+        w.setAccessibleName(nom_accessible);
+        if (premiere) {
+            // Kept apart: a cell's mark replaces its tooltip while it lasts.
+            w.setProperty("aide", q(aide));
+            w.setToolTip(q(aide));
+        }
+    };
 
     auto entree = [&](const char* objet, int caracteres, Champ& champ) {
         QLineEdit* e = creer_entree(objet, caracteres);
@@ -543,27 +653,38 @@ FenetreContraintes::LigneGrille FenetreContraintes::creer_ligne(const std::strin
         ligne.ordre.push_back(e);
         return e;
     };
-    for (auto [champ, objet] :
-         {std::pair{&s.hp, "hp"}, std::pair{&s.hsa, "hsa"}, std::pair{&s.bloc1, "bloc1"}, std::pair{&s.bloc2, "bloc2"}})
-        ligne.cellules.push_back(entree(objet, 5, *champ));
+    for (auto [champ, objet, titre, aide] :
+         {std::tuple{&s.hp, "hp", "HP", AIDE_HP}, std::tuple{&s.hsa, "hsa", "HSA", AIDE_HSA},
+          std::tuple{&s.bloc1, "bloc1", "1er bloc", AIDE_BLOC1},
+          std::tuple{&s.bloc2, "bloc2", "2nd bloc", AIDE_BLOC2}}) {
+        QLineEdit* e = entree(objet, 5, *champ);
+        decrire(*e, q(titre) + de, aide);
+        ligne.cellules.push_back(e);
+    }
     for (const std::string& niveau : niveaux) {
         SaisieNiveau* saisie = s.niveaux.trouver(niveau);
         auto* cellule = new QWidget;
         auto* paire = new QHBoxLayout(cellule);
         paire->setContentsMargins(0, 0, 0, 0);
         paire->setSpacing(3);
-        paire->addWidget(entree("max", 4, saisie->max));
+        QLineEdit* max = entree("max", 4, saisie->max);
+        decrire(*max, q(niveau) + QStringLiteral(", maximum") + de, AIDE_NIVEAU);
+        paire->addWidget(max);
         auto* fixe = new QCheckBox(QStringLiteral("Fixe"));
         fixe->setObjectName("fixe");
+        decrire(*fixe, q(niveau) + QStringLiteral(", fixe") + de, AIDE_FIXE);
         lier(*fixe, saisie->fixe);
         paire->addWidget(fixe);
         ligne.ordre.push_back(fixe);
         ligne.cellules.push_back(cellule);
     }
-    ligne.cellules.push_back(entree("nb_niveaux_max", 4, s.nb_niveaux_max));
+    QLineEdit* nb_max = entree("nb_niveaux_max", 4, s.nb_niveaux_max);
+    decrire(*nb_max, QStringLiteral("Nb niveaux max") + de, AIDE_NB_NIVEAUX);
+    ligne.cellules.push_back(nb_max);
 
     auto* radios = new QWidget;
     radios->setObjectName("niveau_souhait");
+    decrire(*radios, QStringLiteral("Niveau souhaité") + de, AIDE_SOUHAIT);
     auto* rangee = new QHBoxLayout(radios);
     rangee->setContentsMargins(0, 0, 0, 0);
     rangee->setSpacing(6);
@@ -572,6 +693,7 @@ FenetreContraintes::LigneGrille FenetreContraintes::creer_ligne(const std::strin
     valeurs.insert(valeurs.end(), niveaux.begin(), niveaux.end());
     for (std::size_t i = 0; i < valeurs.size(); ++i) {
         auto* radio = new QRadioButton(i == 0 ? QStringLiteral("Aucun") : q(valeurs[i]));
+        radio->setAccessibleName(radio->text() + QStringLiteral(", niveau souhaité") + de);
         groupe->addButton(radio, static_cast<int>(i));
         rangee->addWidget(radio);
     }
@@ -582,10 +704,11 @@ FenetreContraintes::LigneGrille FenetreContraintes::creer_ligne(const std::strin
     return ligne;
 }
 
-// The grid as two grids of equal row heights: the names on the left, the
-// entries on the right. The entries' grid keeps its natural width and
-// scrolls horizontally when the area is narrower; when it is wider, an empty
-// last column takes the spare width.
+// The grid as three grids: the names on the left, the heading row above,
+// the entries; the rows of the names and of the entries are as high, the
+// columns of the headings and of the entries as wide. The entries keep
+// their natural width and scroll horizontally with the headings when the
+// area is narrower; when it is wider, an empty last column takes the spare width.
 void FenetreContraintes::creer_tableau() {
     const ModeleContraintes& m = *modele_;
     ordre_grille_.clear();
@@ -594,12 +717,16 @@ void FenetreContraintes::creer_tableau() {
     auto* noms = new QWidget;
     noms->setObjectName("grille_noms");
     auto* grille_noms = new QGridLayout(noms);
+    auto* titres = new QWidget;
+    titres->setObjectName("entete_grille");
+    auto* grille_titres = new QGridLayout(titres);
     auto* entrees = new QWidget;
     entrees->setObjectName("grille");
     auto* grille = new QGridLayout(entrees);
     grille_noms->setContentsMargins(5, 5, 10, 5);
+    grille_titres->setContentsMargins(5, 5, 5, 2);
     grille->setContentsMargins(5, 5, 5, 5);
-    for (QGridLayout* g : {grille_noms, grille}) {
+    for (QGridLayout* g : {grille_noms, grille_titres, grille}) {
         g->setHorizontalSpacing(5);
         g->setVerticalSpacing(4);
     }
@@ -607,41 +734,50 @@ void FenetreContraintes::creer_tableau() {
     if (m.tableau_vide()) {
         QLabel* vide = creer_etiquette(q(TEXTE_AUCUN_NIVEAU), police(12, true), "label_aucun_niveau");
         QPalette rouge = vide->palette();
-        rouge.setColor(QPalette::WindowText, Qt::red);
+        rouge.setColor(QPalette::WindowText, lisible_sur(Qt::red, Qt::white));
         vide->setPalette(rouge);
         vide->setContentsMargins(0, 20, 0, 20);
         grille->addWidget(vide, 0, 0, Qt::AlignLeft | Qt::AlignTop);
         grille->setRowStretch(1, 1);
         grille->setColumnStretch(1, 1);
         zone_noms_->setWidget(noms);
-        zone_noms_->setVisible(false);
+        zone_entete_->setWidget(titres);
+        for (QWidget* w : std::initializer_list<QWidget*>{zone_noms_, zone_entete_, coin_}) w->setVisible(false);
         zone_grille_->setWidget(entrees);
         ordonner_tabulation();
         return;
     }
-    zone_noms_->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{zone_noms_, zone_entete_, coin_}) w->setVisible(true);
 
     const std::vector<std::string> niveaux = m.copie().niveaux_liste();
     const int nb_colonnes = 6 + static_cast<int>(niveaux.size());
+    std::vector<int> largeurs(static_cast<std::size_t>(nb_colonnes), 0);
+    // The width the layout gives w: its preferred width within its limits (an entry's is fixed).
+    auto elargir = [&](int colonne, const QWidget* w) {
+        int& l = largeurs[static_cast<std::size_t>(colonne)];
+        l = std::max(l, w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize()).width());
+    };
 
-    QLabel* enseignant = creer_etiquette(QStringLiteral("Enseignant"), police(10, true), "entete_enseignant");
-    grille_noms->addWidget(enseignant, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
-    int hauteur_entete = enseignant->sizeHint().height();
+    int hauteur_entete =
+        coin_->sizeHint().height() - coin_->contentsMargins().top() - coin_->contentsMargins().bottom();
     int colonne = 0;
     for (QWidget* entete : creer_entetes(niveaux)) {
-        grille->addWidget(entete, 0, colonne++, Qt::AlignHCenter | Qt::AlignBottom);
+        elargir(colonne, entete);
+        grille_titres->addWidget(entete, 0, colonne++, Qt::AlignHCenter | Qt::AlignBottom);
         hauteur_entete = std::max(hauteur_entete, entete->sizeHint().height());
     }
+    grille_titres->setRowMinimumHeight(0, hauteur_entete);
 
-    int ligne = 1;
+    int ligne = 0;
     int hauteur_ligne = 0;
     for (const std::string& nom : m.copie().enseignants_liste) {
         SaisieEnseignant* s = modele_->vars.trouver(nom);
         if (s == nullptr) continue;
-        const LigneGrille rangee = creer_ligne(nom, *s, niveaux);
+        const LigneGrille rangee = creer_ligne(nom, *s, niveaux, ligne == 0);
         grille_noms->addWidget(rangee.nom, ligne, 0, Qt::AlignLeft | Qt::AlignVCenter);
         colonne = 0;
         for (QWidget* cellule : rangee.cellules) {
+            elargir(colonne, cellule);
             // The wished level's buttons line up on the left of their column.
             const Qt::Alignment alignement = colonne == nb_colonnes - 1 ? Qt::AlignLeft : Qt::AlignHCenter;
             grille->addWidget(cellule, ligne, colonne++, alignement | Qt::AlignVCenter);
@@ -652,11 +788,9 @@ void FenetreContraintes::creer_tableau() {
         ++ligne;
     }
 
-    for (QGridLayout* g : {grille_noms, grille}) {
-        g->setRowMinimumHeight(0, hauteur_entete);
-        for (int r = 1; r < ligne; ++r) g->setRowMinimumHeight(r, hauteur_ligne);
-    }
-    if (ligne > 1) {
+    for (QGridLayout* g : {grille_noms, grille})
+        for (int r = 0; r < ligne; ++r) g->setRowMinimumHeight(r, hauteur_ligne);
+    if (ligne > 0) {
         for (auto [g, colonnes] : {std::pair{grille_noms, 1}, std::pair{grille, nb_colonnes}}) {
             auto* separateur = new QFrame;
             separateur->setFrameShape(QFrame::HLine);
@@ -668,12 +802,21 @@ void FenetreContraintes::creer_tableau() {
     }
     grille_noms->setRowStretch(ligne, 1);
     grille->setRowStretch(ligne, 1);
-    grille->setColumnStretch(nb_colonnes, 1);
+    for (QGridLayout* g : {grille_titres, grille}) {
+        largeurs_de_colonnes(*g, largeurs);
+        g->setColumnStretch(nb_colonnes, 1);
+    }
 
     zone_noms_->setWidget(noms);
+    zone_entete_->setWidget(titres);
     zone_grille_->setWidget(entrees);
-    zone_noms_->setFixedWidth(noms->sizeHint().width());
+    zone_entete_->setFixedHeight(titres->sizeHint().height());
+    coin_->setFixedHeight(titres->sizeHint().height());
+    const int largeur_noms = std::max(noms->sizeHint().width(), coin_->sizeHint().width());
+    zone_noms_->setFixedWidth(largeur_noms);
+    coin_->setFixedWidth(largeur_noms);
     zone_noms_->verticalScrollBar()->setValue(zone_grille_->verticalScrollBar()->value());
+    zone_entete_->horizontalScrollBar()->setValue(zone_grille_->horizontalScrollBar()->value());
     ordonner_tabulation();
     marquer_cellules();
 }
@@ -694,7 +837,7 @@ void FenetreContraintes::marquer_cellules() {
         if (vue->styleSheet() != style) vue->setStyleSheet(style);
         const QString info = marque != nullptr ? q(marque->colonne + " : " + marque->raison)
                              : assoupli        ? QStringLiteral("Changé par la suggestion appliquée")
-                                               : QString();
+                                               : vue->property("aide").toString();
         if (vue->toolTip() != info) vue->setToolTip(info);
     }
 }
@@ -737,7 +880,7 @@ void FenetreContraintes::refleter_etat() {
     if (version_marques_ != m.version_marques()) marquer_cellules();
     statusbar_->setText(q(m.statut()));
     label_total_heures_->setText(q(m.texte_total_heures()));
-    const QColor c = couleur(m.couleur_total_heures());
+    const QColor c = couleur(m.couleur_total_heures(), palette().color(QPalette::Window));
     const QColor voulue = c.isValid() ? c : palette().color(QPalette::WindowText);
     if (label_total_heures_->palette().color(QPalette::WindowText) != voulue) {
         QPalette p = label_total_heures_->palette();
@@ -875,7 +1018,8 @@ void FenetreContraintes::lancer_recherche() {
 IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& requete) {
     recherche_en_cours_ = true;
     IssueRecherche issue;
-    Attente attente{QStringLiteral("Recherche"), q(TEXTE_STATUT_RECHERCHE),
+    Attente attente{QStringLiteral("Recherche"),
+                    q(TEXTE_STATUT_RECHERCHE),
                     [](QProgressDialog& dialogue, const SuiviRecherche& suivi) {
                         // The same dialog follows the fallback and the diagnosis.
                         if (suivi.etape() == SuiviRecherche::Etape::secours)
@@ -883,7 +1027,8 @@ IssueRecherche FenetreContraintes::attendre_recherche(const RequeteRecherche& re
                         if (suivi.etape() == SuiviRecherche::Etape::diagnostic)
                             dialogue.setLabelText(q(TEXTE_PROGRESSION_DIAGNOSTIC));
                     },
-                    LIMITE_TEMPS_DEFAUT};
+                    LIMITE_TEMPS_DEFAUT,
+                    {q(TEXTE_PROGRESSION_SECOURS), q(TEXTE_PROGRESSION_DIAGNOSTIC)}};
     const bool finie = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
         try {
             issue = recherche_(requete, suivi);

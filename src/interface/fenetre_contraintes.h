@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ class FenetreContraintes : public QMainWindow {
     Q_OBJECT
 
 public:
+    // Small enough for a 1024 x 700 screen, or 1600 x 1000 at 200 %; the
+    // window's body scrolls below its natural size.
+    static constexpr QSize TAILLE_MINIMALE{640, 440};
+
     // The search a launch runs on its worker thread; by default
     // executer_recherche. It must return once suivi is cancelled.
     using Recherche = std::function<IssueRecherche(const RequeteRecherche&, SuiviRecherche&)>;
@@ -83,7 +88,8 @@ private:
     };
     void creer_tableau();
     std::vector<QWidget*> creer_entetes(const std::vector<std::string>& niveaux) const;
-    LigneGrille creer_ligne(const std::string& nom, SaisieEnseignant& s, const std::vector<std::string>& niveaux);
+    LigneGrille creer_ligne(const std::string& nom, SaisieEnseignant& s, const std::vector<std::string>& niveaux,
+                            bool premiere);
     void ordonner_tabulation();
     void refleter_etat();
     void marquer_cellules();
@@ -117,6 +123,8 @@ private:
     QLabel* label_nb_enseignants_ = nullptr;
     QScrollArea* zone_noms_ = nullptr;
     QScrollArea* zone_grille_ = nullptr;
+    QScrollArea* zone_entete_ = nullptr;
+    QLabel* coin_ = nullptr;
     QPushButton* btn_sauvegarder_ = nullptr;
     QLabel* statusbar_ = nullptr;
     QMenu* menu_suggestions_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_resultats.h"
+#include "interface/guide.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
 
@@ -89,7 +91,7 @@ FenetrePrincipale::FenetrePrincipale(Dialogues* dialogues, std::optional<Dossier
         dialogues_ = dialogues_propres_.get();
     }
     resize(1000, 780);
-    setMinimumSize(800, 680);
+    setMinimumSize(TAILLE_MINIMALE);
     setWindowIcon(icone_orvanel());
     creer_widgets();
     reglages::suivre_geometrie(*this, QStringLiteral("principale"));
@@ -118,7 +120,9 @@ void FenetrePrincipale::creer_widgets() {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
 
-    auto* contenu = new QVBoxLayout;
+    // The tables scroll with the info line when the window is too small for them.
+    auto* corps = new QWidget;
+    auto* contenu = new QVBoxLayout(corps);
     contenu->setContentsMargins(10, 5, 10, 5);
     contenu->setSpacing(10);
     contenu->addWidget(creer_cadre_niveaux());
@@ -128,7 +132,7 @@ void FenetrePrincipale::creer_widgets() {
     label_info_->setFont(police(9, false, true));
     label_info_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     contenu->addWidget(label_info_);
-    disposition->addLayout(contenu, 1);
+    disposition->addWidget(defilant(corps, "zone_corps"), 1);
 
     disposition->addWidget(creer_boutons());
 
@@ -138,7 +142,7 @@ void FenetrePrincipale::creer_widgets() {
     credits->setAlignment(Qt::AlignCenter);
     credits->setContentsMargins(0, 2, 0, 2);
     QPalette gris = credits->palette();
-    gris.setColor(QPalette::WindowText, Qt::gray);
+    gris.setColor(QPalette::WindowText, lisible_sur(Qt::gray, gris.color(QPalette::Window)));
     credits->setPalette(gris);
     disposition->addWidget(credits);
 
@@ -153,28 +157,34 @@ void FenetrePrincipale::creer_widgets() {
 }
 
 void FenetrePrincipale::creer_menus() {
-    QMenu* fichier = menuBar()->addMenu(QStringLiteral("Fichier"));
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, QKeySequence touches,
+                         void (FenetrePrincipale::*appel)()) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(nom);
+        a->setShortcut(touches);
+        connect(a, &QAction::triggered, this, appel);
+        return a;
+    };
+    QMenu* fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
     fichier->setObjectName("menu_fichier");
     fichier->setTearOffEnabled(false);
-    QAction* charger = fichier->addAction(QStringLiteral("📂 Charger des préférences..."));
-    charger->setObjectName("action_charger");
-    connect(charger, &QAction::triggered, this, &FenetrePrincipale::ouvrir_preferences);
+    action(fichier, "action_charger", QStringLiteral("📂 Charger des préférences..."), QKeySequence::Open,
+           &FenetrePrincipale::ouvrir_preferences);
     reglages::ajouter_menu_recents(*fichier, [this](const fs::path& f) { modele_.ouvrir_fichier(*dialogues_, f); });
     fichier->addSeparator();
-    QAction* contraintes = fichier->addAction(QStringLiteral("Saisir les contraintes"));
-    contraintes->setObjectName("action_contraintes");
-    connect(contraintes, &QAction::triggered, this, &FenetrePrincipale::ouvrir_contraintes);
+    action(fichier, "action_contraintes", QStringLiteral("Saisir les contraintes"), {},
+           &FenetrePrincipale::ouvrir_contraintes);
+    action_resultats_ = action(fichier, "action_resultats", QStringLiteral("Voir les résultats"), {},
+                               &FenetrePrincipale::ouvrir_resultats);
     fichier->addSeparator();
-    QAction* quitter = fichier->addAction(QStringLiteral("Quitter"));
-    quitter->setObjectName("action_quitter");
-    connect(quitter, &QAction::triggered, this, &FenetrePrincipale::quitter);
+    action(fichier, "action_quitter", QStringLiteral("Quitter"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+           &FenetrePrincipale::quitter);
 
-    QMenu* aide = menuBar()->addMenu(QStringLiteral("Aide"));
+    QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName("menu_aide");
     aide->setTearOffEnabled(false);
-    QAction* apropos = aide->addAction(QStringLiteral("À propos"));
-    apropos->setObjectName("action_a_propos");
-    connect(apropos, &QAction::triggered, this, &FenetrePrincipale::a_propos);
+    ajouter_action_guide(*aide, *this);
+    action(aide, "action_a_propos", QStringLiteral("À propos"), {}, &FenetrePrincipale::a_propos);
 }
 
 QWidget* FenetrePrincipale::creer_cadre_niveaux() {
@@ -187,7 +197,7 @@ QWidget* FenetrePrincipale::creer_cadre_niveaux() {
 QWidget* FenetrePrincipale::creer_cadre_enseignants() {
     tree_ens_ = creer_table("tree_ens", {"Nom", "Horaire", "Contrainte répartition"}, 180);
     tree_ens_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree_ens_->setMinimumHeight(hauteur_lignes(*tree_ens_, 6));
+    tree_ens_->setMinimumHeight(hauteur_lignes(*tree_ens_, 3));
     return creer_cadre("cadre_enseignants", QStringLiteral("👨🏫 Enseignants"), tree_ens_);
 }
 
@@ -201,18 +211,20 @@ QWidget* FenetrePrincipale::creer_boutons() {
         connect(b, &QPushButton::clicked, this, action);
         return b;
     };
+    // On a narrow screen the left buttons go on to a second line; "Quitter" keeps its place.
+    auto* gauche = new RangeeSouple(nullptr, 10);
     QPushButton* contraintes =
-        bouton("btn_contraintes", QStringLiteral("📝 Saisir les contraintes"), &FenetrePrincipale::ouvrir_contraintes);
+        bouton("btn_contraintes", QStringLiteral("📝 &Saisir les contraintes"), &FenetrePrincipale::ouvrir_contraintes);
     appliquer_style_primary(*contraintes);
-    disposition->addWidget(contraintes);
+    gauche->addWidget(contraintes);
     btn_resultats_ =
-        bouton("btn_resultats", QStringLiteral("📊 Voir les résultats"), &FenetrePrincipale::ouvrir_resultats);
+        bouton("btn_resultats", QStringLiteral("📊 &Voir les résultats"), &FenetrePrincipale::ouvrir_resultats);
     btn_resultats_->setEnabled(false);
-    disposition->addWidget(btn_resultats_);
-    disposition->addWidget(
-        bouton("btn_charger", QStringLiteral("📂 Charger des préférences"), &FenetrePrincipale::ouvrir_preferences));
-    disposition->addStretch(1);
-    QPushButton* quitter = creer_bouton("btn_quitter", QStringLiteral("❌ Quitter"));
+    gauche->addWidget(btn_resultats_);
+    gauche->addWidget(
+        bouton("btn_charger", QStringLiteral("📂 &Charger des préférences"), &FenetrePrincipale::ouvrir_preferences));
+    disposition->addLayout(gauche, 1);
+    QPushButton* quitter = creer_bouton("btn_quitter", QStringLiteral("❌ &Quitter"));
     connect(quitter, &QPushButton::clicked, this, &FenetrePrincipale::quitter);
     disposition->addWidget(quitter);
     return rangee;
@@ -222,16 +234,16 @@ void FenetrePrincipale::refleter_etat() {
     setWindowTitle(q(modele_.titre()));
     statusbar_->setText(q(modele_.statut));
     btn_resultats_->setEnabled(modele_.resultats_actifs());
+    action_resultats_->setEnabled(modele_.resultats_actifs());
 }
 
-// Four rows at least so that the frame keeps its size; the "Total" row stays
-// in sight, and only a long level table scrolls.
+// Four rows at least so that the frame keeps its size, and every row, so
+// that "Total" is always in sight: a long level table scrolls with the window's body.
 void FenetrePrincipale::ajuster_hauteur_niveaux() {
     constexpr int min_lignes = 4;
-    constexpr int max_lignes = 8;
     const int lignes = tree_niveaux_->topLevelItemCount();
-    tree_niveaux_->setVerticalScrollBarPolicy(lignes > max_lignes ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    tree_niveaux_->setFixedHeight(hauteur_lignes(*tree_niveaux_, std::clamp(lignes, min_lignes, max_lignes)));
+    tree_niveaux_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree_niveaux_->setFixedHeight(hauteur_lignes(*tree_niveaux_, std::max(lignes, min_lignes)));
 }
 
 void FenetrePrincipale::mettre_a_jour_donnees() { modele_.mettre_a_jour_donnees(); }

@@ -7,6 +7,7 @@
 // holds the widgets and the wiring.
 
 #include <QMainWindow>
+#include <QSize>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "saisie/dialogues.h"
 #include "saisie/modele_principal.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -33,6 +35,10 @@ class FenetrePrincipale : public QMainWindow, private VueTables {
     Q_OBJECT
 
 public:
+    // Small enough for a 1024 x 700 screen, or 1600 x 1000 at 200 %; the
+    // body scrolls below its natural size.
+    static constexpr QSize TAILLE_MINIMALE{560, 400};
+
     // dialogues: the dialog service (null: real dialogs over this window);
     // dossiers: where start-up looks (no value: dossiers_du_programme()).
     explicit FenetrePrincipale(Dialogues* dialogues = nullptr, std::optional<DossiersDemarrage> dossiers = {},
@@ -83,6 +89,7 @@ private:
     QTreeWidget* tree_ens_ = nullptr;
     QLabel* label_info_ = nullptr;
     QPushButton* btn_resultats_ = nullptr;
+    QAction* action_resultats_ = nullptr;
     QLabel* statusbar_ = nullptr;
 };
 

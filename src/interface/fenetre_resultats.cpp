@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +28,7 @@
 #include "document/proposition_pdf.h"
 #include "interface/briques.h"
 #include "interface/dialogues_qt.h"
+#include "interface/guide.h"
 #include "interface/reglages.h"
 #include "interface/styles.h"
 #include "interface/travail_en_fond.h"
@@ -86,7 +89,7 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
     setWindowTitle(q(modele_.titre()));
     setWindowIcon(icone_orvanel());
     resize(1100, 650);
-    setMinimumSize(900, 500);
+    setMinimumSize(TAILLE_MINIMALE);
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(true);
     creer_widgets();
@@ -141,7 +144,14 @@ void FenetreResultats::lancer_synthese() {
 }
 
 void FenetreResultats::creer_widgets() {
-    auto* disposition = new QVBoxLayout(this);
+    auto* fenetre = new QVBoxLayout(this);
+    fenetre->setContentsMargins(0, 0, 0, 0);
+    fenetre->setSpacing(0);
+    fenetre->setMenuBar(creer_menus());
+    // The header, the tabs and their tables scroll together when the window
+    // is smaller than they are; the buttons stay in sight.
+    auto* corps = new QWidget;
+    auto* disposition = new QVBoxLayout(corps);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(creer_entete());
@@ -165,8 +175,39 @@ void FenetreResultats::creer_widgets() {
         onglets->setTabToolTip(onglet_synthese, q(TEXTE_SYNTHESE_INDISPONIBLE));
     }
     disposition->addWidget(onglets, 1);
-    disposition->addWidget(creer_boutons());
+    fenetre->addWidget(defilant(corps, "zone_corps"), 1);
+    fenetre->addWidget(creer_boutons());
     rafraichir();
+}
+
+// Every command of the button row, with its shortcut; the guide.
+QMenuBar* FenetreResultats::creer_menus() {
+    auto* barre = new QMenuBar;
+    auto action = [this](QMenu* menu, const char* nom, const QString& texte, QKeySequence touches, auto appel) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(nom);
+        a->setShortcut(touches);
+        connect(a, &QAction::triggered, this, appel);
+    };
+    QMenu* fichier = barre->addMenu(QStringLiteral("&Fichier"));
+    fichier->setObjectName("menu_fichier");
+    action(fichier, "action_export_txt", QStringLiteral("📄 Exporter TXT"), QKeySequence(Qt::CTRL | Qt::Key_E),
+           &FenetreResultats::exporter_txt);
+    action(fichier, "action_export_csv", QStringLiteral("📊 Exporter CSV"), {}, &FenetreResultats::exporter_csv);
+    action(fichier, "action_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"), {},
+           [this] { modele_.exporter(FormatExport::csv_francais, dialogues_); });
+    action(fichier, "action_copier", QStringLiteral("📋 Copier"), {}, &FenetreResultats::copier);
+    fichier->addSeparator();
+    action(fichier, "action_proposition_pdf", QStringLiteral("🖨️ Proposition en PDF…"), {},
+           &FenetreResultats::enregistrer_proposition);
+    action(fichier, "action_proposition_imprimer", QStringLiteral("🖨️ Imprimer la proposition…"),
+           QKeySequence::Print, &FenetreResultats::imprimer_proposition);
+    fichier->addSeparator();
+    action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), QKeySequence::Close, &QDialog::close);
+    QMenu* aide = barre->addMenu(QStringLiteral("&Aide"));
+    aide->setObjectName("menu_aide");
+    ajouter_action_guide(*aide, *this);
+    return barre;
 }
 
 QWidget* FenetreResultats::creer_entete() {
@@ -197,7 +238,7 @@ QWidget* FenetreResultats::creer_navigateur() {
     rangee->setSpacing(4);
     btn_premier_ = creer_bouton("btn_premier", QStringLiteral("◀◀ Premier"));
     btn_precedent_ = creer_bouton("btn_precedent", QStringLiteral("◀ Précédent"));
-    btn_aller_ = creer_bouton("btn_aller", QStringLiteral("Aller"));
+    btn_aller_ = creer_bouton("btn_aller", QStringLiteral("A&ller"));
     btn_suivant_ = creer_bouton("btn_suivant", QStringLiteral("Suivant ▶"));
     btn_dernier_ = creer_bouton("btn_dernier", QStringLiteral("Dernier ▶▶"));
     connect(btn_premier_, &QPushButton::clicked, this, &FenetreResultats::aller_premier);
@@ -206,10 +247,11 @@ QWidget* FenetreResultats::creer_navigateur() {
     connect(btn_suivant_, &QPushButton::clicked, this, &FenetreResultats::aller_suivant);
     connect(btn_dernier_, &QPushButton::clicked, this, &FenetreResultats::aller_dernier);
 
-    auto* label_solution = new QLabel(QStringLiteral("Solution"));
-    label_solution->setContentsMargins(5, 0, 5, 0);
     entry_index_ = new QLineEdit;
     entry_index_->setObjectName("entry_index");
+    QLabel* label_solution = etiquette_de(QStringLiteral("&Solution"), *entry_index_);
+    entry_index_->setAccessibleName(QStringLiteral("Numéro de la solution affichée"));
+    label_solution->setContentsMargins(5, 0, 5, 0);
     // Enter in the entry goes to the number typed, as "Aller" does.
     connect(entry_index_, &QLineEdit::returnPressed, this, &FenetreResultats::aller_index);
     ajuster_entree_index();
@@ -251,9 +293,12 @@ QWidget* FenetreResultats::creer_navigateur() {
     en_tetes->setSectionResizeMode(nb - 2, QHeaderView::Fixed);
     int largeur = 2 * tree_->frameWidth() + 20;
     for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
-    tree_->setMinimumWidth(std::min(largeur, 860));
+    // A narrow window scrolls the table sideways rather than squeezing its columns.
+    tree_->setMinimumWidth(std::min(largeur, 400));
     const int ligne = tree_->fontMetrics().height() + 8;
-    tree_->setMinimumHeight(en_tetes->sizeHint().height() + 8 * ligne + 2 * tree_->frameWidth());
+    // Four rows at least: on a small screen the window's body scrolls instead.
+    tree_->setMinimumHeight(en_tetes->sizeHint().height() + 4 * ligne + 2 * tree_->frameWidth());
+    tree_->setAccessibleName(QStringLiteral("Détail de la solution affichée"));
 
     QGroupBox* cadre = creer_cadre("cadre_detail", QStringLiteral("Détail de la solution"), tree_);
     auto* marges = new QVBoxLayout;
@@ -268,10 +313,10 @@ QWidget* FenetreResultats::creer_boutons() {
     auto* disposition = new QHBoxLayout(rangee);
     disposition->setContentsMargins(10, 10, 10, 10);
     disposition->setSpacing(10);
-    QPushButton* txt = creer_bouton("btn_export_txt", QStringLiteral("📄 Exporter TXT"));
-    QPushButton* csv = creer_bouton("btn_export_csv", QStringLiteral("📊 Exporter CSV"));
-    QPushButton* csv_fr = creer_bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur français)"));
-    QPushButton* proposition = creer_bouton("btn_proposition", QStringLiteral("🖨️ Proposition de répartition"));
+    QPushButton* txt = creer_bouton("btn_export_txt", QStringLiteral("📄 Exporter &TXT"));
+    QPushButton* csv = creer_bouton("btn_export_csv", QStringLiteral("📊 Exporter &CSV"));
+    QPushButton* csv_fr = creer_bouton("btn_export_csv_fr", QStringLiteral("📊 Exporter CSV (tableur fra&nçais)"));
+    QPushButton* proposition = creer_bouton("btn_proposition", QStringLiteral("🖨️ Pr&oposition de répartition"));
     auto* menu = new QMenu(proposition);
     menu->setObjectName("menu_proposition");
     connect(menu->addAction(QStringLiteral("Enregistrer en PDF…")), &QAction::triggered, this,
@@ -279,20 +324,18 @@ QWidget* FenetreResultats::creer_boutons() {
     connect(menu->addAction(QStringLiteral("Imprimer…")), &QAction::triggered, this,
             &FenetreResultats::imprimer_proposition);
     proposition->setMenu(menu);
-    QPushButton* copie = creer_bouton("btn_copier", QStringLiteral("📋 Copier"));
-    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fermer"));
+    QPushButton* copie = creer_bouton("btn_copier", QStringLiteral("📋 Co&pier"));
+    QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fer&mer"));
     connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
     connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
     connect(csv_fr, &QPushButton::clicked, this, [this] { modele_.exporter(FormatExport::csv_francais, dialogues_); });
     connect(copie, &QPushButton::clicked, this, &FenetreResultats::copier);
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
-    disposition->addWidget(txt);
-    disposition->addWidget(csv);
-    disposition->addWidget(csv_fr);
-    disposition->addWidget(copie);
-    disposition->addWidget(proposition);
-    disposition->addStretch(1);
-    disposition->addWidget(fermer);
+    // On a narrow screen the left buttons go on to more lines; "Fermer" keeps its place.
+    auto* gauche = new RangeeSouple(nullptr, 10);
+    for (QPushButton* b : {txt, csv, csv_fr, copie, proposition}) gauche->addWidget(b);
+    disposition->addLayout(gauche, 1);
+    disposition->addWidget(fermer, 0, Qt::AlignBottom);
     return rangee;
 }
 
@@ -307,8 +350,12 @@ void FenetreResultats::rafraichir() {
         }
     }
     // The names and the totals with their marks are never cut; the level
-    // columns share the rest.
+    // columns share the rest, each at least as wide as the widest level's
+    // heading: past that the table scrolls sideways.
     const int nb = tree_->columnCount();
+    int largeur_niveau = largeur_minimale(1, nb);
+    for (int c = 1; c < nb - 2; ++c) largeur_niveau = std::max(largeur_niveau, tree_->header()->sectionSizeHint(c));
+    tree_->header()->setMinimumSectionSize(largeur_niveau);
     for (int c : {0, nb - 2}) {
         const int largeur =
             std::max({largeur_minimale(c, nb), static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(c),
@@ -524,7 +571,7 @@ bool FenetreResultats::appliquer_epingles(std::vector<Epingle> epingles) {
     CalculSynthese calcul;
     std::string erreur;
     const Attente attente{
-        QStringLiteral("Synthèse"), QStringLiteral("⏳ Calcul des solutions retenues..."), {}, std::nullopt};
+        QStringLiteral("Synthèse"), QStringLiteral("⏳ Calcul des solutions retenues..."), {}, std::nullopt, {}};
     const bool fini = attendre_travail(*this, attente, [&](SuiviRecherche& suivi) {
         try {
             calcul = calculer_synthese(solutions_, std::move(epingles), &suivi);

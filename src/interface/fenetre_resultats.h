@@ -7,6 +7,7 @@
 // from ModeleResultats; this class holds the widgets and the wiring.
 
 #include <QDialog>
+#include <QSize>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QTableWidget;
 class QTreeWidget;
@@ -29,6 +31,10 @@ class FenetreResultats : public QDialog {
     Q_OBJECT
 
 public:
+    // Small enough for a 1024 x 700 screen, or 1600 x 1000 at 200 %; the
+    // window's body scrolls below its natural size.
+    static constexpr QSize TAILLE_MINIMALE{600, 420};
+
     FenetreResultats(QWidget* parent, ListeSolutions solutions, ContraintesUtilisateur contraintes,
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues& dialogues);
@@ -75,6 +81,7 @@ private:
                      NiveauxSouhaites niveaux_souhaites, NbNiveauxMax nb_niveaux_max, const std::string& etablissement,
                      const std::string& matiere, Dialogues* dialogues);
     void creer_widgets();
+    QMenuBar* creer_menus();
     void ajuster_entree_index();
     QWidget* creer_entete();
     // The navigation row and the table: the solution browser.

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -60,10 +62,34 @@ private:
     bool vers_le_dialogue(QObject* objet) const {
         if (dialogue_ == nullptr) return false;
         if (auto* w = qobject_cast<QWidget*>(objet)) return w->window() == dialogue_;
+        // The dialog's own Escape shortcut.
+        if (auto* raccourci = qobject_cast<QShortcut*>(objet)) {
+            auto* proprietaire = qobject_cast<QWidget*>(raccourci->parent());
+            return proprietaire != nullptr && proprietaire->window() == dialogue_;
+        }
         if (auto* fenetre = qobject_cast<QWindow*>(objet)) return fenetre == dialogue_->windowHandle();
         return false;
     }
     QPointer<QWidget> dialogue_;
+};
+
+// A label as large as the largest of the texts it may show: the progress
+// dialog, which sizes itself on its label, keeps one size through the steps
+// of the work, and "Annuler" its place under the pointer.
+class EtiquetteStable : public QLabel {
+public:
+    explicit EtiquetteStable(const std::vector<QString>& textes) {
+        setAlignment(Qt::AlignCenter);
+        for (const QString& texte : textes) {
+            setText(texte);
+            taille_ = taille_.expandedTo(QLabel::sizeHint());
+        }
+    }
+    QSize sizeHint() const override { return taille_.expandedTo(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QSize taille_;
 };
 
 }  // namespace
@@ -88,6 +114,10 @@ bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::funct
     auto* barre = new QProgressBar;
     barre->setRange(0, 0);
     dialogue.setBar(barre);
+    std::vector<QString> textes = attente.autres_textes;
+    textes.push_back(QStringLiteral("Annulation..."));
+    dialogue.setLabel(new EtiquetteStable(textes));
+    dialogue.setLabelText(attente.texte);
     dialogue.hide();
     QObject::connect(&dialogue, &QProgressDialog::canceled, &boucle, [&] {
         suivi.annuler();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "moteur/recherche.h"
 
@@ -27,11 +28,16 @@ struct Attente {
     std::function<void(QProgressDialog&, const SuiviRecherche&)> suivre;
     // The suivi's time limit, for work that has one.
     std::optional<std::chrono::milliseconds> limite_temps;
+    // The other labels suivre may show: the dialog is sized once for the
+    // longest ("Annulation..." included), so that it neither grows nor moves
+    // "Annuler" between steps.
+    std::vector<QString> autres_textes;
 };
 
 // Runs travail on a worker thread and returns when it ends: a busy cursor on
 // fenetre at once, a modal progress dialog with "Annuler" once
-// DELAI_PROGRESSION_MS have passed, its bar following the suivi's progress.
+// DELAI_PROGRESSION_MS have passed, its bar following the suivi's progress;
+// Escape cancels as "Annuler" does.
 // Meanwhile user input reaches that dialog alone and no window closes, since
 // the work may read what the windows' commands change. Returns false when
 // the work was cancelled: by "Annuler", or by the application quitting.

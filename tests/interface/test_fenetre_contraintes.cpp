@@ -15,9 +15,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionGroupBox>
+#include <QTextBrowser>
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 
 #include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
+#include "interface/briques.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
@@ -77,8 +80,6 @@ std::string grand_departement(int nb_enseignants, int nb_niveaux) {
     p["enseignants"] = enseignants;
     return p.dump();
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -149,6 +150,17 @@ private:
     QString statut() const { return widget<QLabel>("statusbar")->text(); }
     QString total() const { return widget<QLabel>("label_total_heures")->text(); }
     QColor couleur_total() const { return widget<QLabel>("label_total_heures")->palette().color(QPalette::WindowText); }
+    // The total's colour has the hue of voulue and a contrast of 4.5:1 at
+    // least with the window's background.
+    bool couleur_lisible(const QColor& voulue) const {
+        const QColor c = couleur_total();
+        const double ecart = contraste(c, fenetre_->palette().color(QPalette::Window));
+        if (ecart < 4.5 || std::abs(c.hslHue() - voulue.hslHue()) > 3) {
+            qWarning("couleur %s, contraste %.2f", qPrintable(c.name()), ecart);
+            return false;
+        }
+        return true;
+    }
     bool sauvegarde_active() const { return widget<QPushButton>("btn_sauvegarder")->isEnabled(); }
 
     QStringList noms_des_lignes() const {
@@ -190,15 +202,15 @@ private slots:
         QCOMPARE(f.windowTitle(), QString("Saisie des contraintes"));
         QCOMPARE(f.size(), QSize(1300, 800));
         QVERIFY(test::icone_orvanel_complete(f));
-        QCOMPARE(f.minimumSize(), QSize(1000, 600));
+        QCOMPARE(f.minimumSize(), QSize(640, 440));
         QVERIFY(f.isWindow());
         QVERIFY(!f.isModal());
 
         QStringList fichier;
         for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
-        QCOMPARE(fichier,
-                 QStringList({"📂 Ouvrir les préférences...", "Fichiers récents", "💾 Enregistrer les préférences",
-                              "💾 Enregistrer sous...", "--", "🔄 Réinitialiser", "--", "❌ Fermer"}));
+        QCOMPARE(fichier, QStringList({"📂 Ouvrir les préférences...", "Fichiers récents",
+                                       "💾 Enregistrer les préférences", "💾 Enregistrer sous...", "--",
+                                       "🔄 Réinitialiser", "--", "🔍 Lancer la recherche", "--", "❌ Fermer"}));
         QCOMPARE(widget<QGroupBox>("cadre_informations")->title(), QString("🏫 Informations"));
         QCOMPARE(widget<QGroupBox>("cadre_configuration")->title(),
                  QString("⚙️ Configuration de l'établissement"));
@@ -220,7 +232,7 @@ private slots:
 
         QCOMPARE(noms_des_lignes(), QStringList({"Alice", "Bruno", "Chloé"}));
         QStringList entetes;
-        for (QLabel* l : widget<QWidget>("grille")->findChildren<QLabel*>()) entetes << l->text();
+        for (QLabel* l : widget<QWidget>("entete_grille")->findChildren<QLabel*>()) entetes << l->text();
         QCOMPARE(entetes.mid(0, 12), QStringList({"HP", "HSA", "1er bloc", "2nd bloc", "6e", "(max 3)", "5e", "(max 2)",
                                                   "4e", "(max 3)", "Nb niveaux\nmax", "Niveau\nsouhaité"}));
         QCOMPARE(entree("hp", 0)->text(), QString("19.0"));
@@ -254,17 +266,17 @@ private slots:
         ouvrir();
         taper(entree("hp", 0), "30");
         QCOMPARE(total(), QString("⚠️ Total heures : 54.0h (HP: 65.0h, max: 65.0h) → Manque 11.0h"));
-        QCOMPARE(couleur_total(), QColor(255, 140, 0));
+        QVERIFY(couleur_lisible(QColor(255, 140, 0)));
         QVERIFY(!sauvegarde_active());
         taper(entree("hp", 0), "10");
         taper(entree("hsa", 0), "0,5");
         QCOMPARE(total(), QString("❌ Total heures : 54.0h (HP: 45.0h, max: 45.5h) → Dépassement de 8.5h"));
-        QCOMPARE(couleur_total(), QColor(Qt::red));
+        QVERIFY(couleur_lisible(QColor(Qt::red)));
         QCOMPARE(statut(), QString("Alice: ❌ 11.0/10.5h (Dépassement de 0.5h)"));
         taper(entree("hp", 0), "19");
         taper(entree("hsa", 0), "0");
         QCOMPARE(total(), QString("✅ Total heures : 54.0h (HP: 54.0h, max: 54.0h)"));
-        QCOMPARE(couleur_total(), QColor(0, 128, 0));
+        QVERIFY(couleur_lisible(QColor(0, 128, 0)));
         QVERIFY(sauvegarde_active());
         taper(max(1, 2), "3");
         QCOMPARE(statut(), QString("Alice: ✅ 11.0/19.0h | Bruno: ✅ 12.0/19.0h"));
@@ -610,6 +622,170 @@ private slots:
         QVERIFY(!fenetre_.isNull());
     }
 
+    // Escape cancels as "Annuler" does; the dialog keeps its size and its
+    // "Annuler" its place when the search goes on to its next step.
+    void echap_annule_et_dialogue_stable() {
+        ouvrir();
+        fenetre_->definir_recherche([](const RequeteRecherche&, SuiviRecherche& suivi) -> IssueRecherche {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            suivi.definir_etape(SuiviRecherche::Etape::diagnostic);
+            for (int i = 0; i < 1000 && !suivi.annule(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!suivi.annule()) throw std::runtime_error("jamais annulée");
+            throw RechercheAnnulee();
+        });
+        QSize taille_avant, taille_apres;
+        QPoint annuler_avant, annuler_apres;
+        QString texte_apres;
+        auto mesurer = [&](QSize& taille, QPoint& annuler) {
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            QVERIFY(d != nullptr && d->isVisible());
+            taille = d->size();
+            annuler = d->findChild<QPushButton*>()->geometry().topLeft();
+        };
+        QTimer::singleShot(400, this, [&] { mesurer(taille_avant, annuler_avant); });
+        QTimer::singleShot(900, this, [&] {
+            mesurer(taille_apres, annuler_apres);
+            auto* d = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+            texte_apres = d->labelText();
+            d->activateWindow();
+            QTest::keyClick(d->findChild<QPushButton*>(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+        QCOMPARE(texte_apres, q(TEXTE_PROGRESSION_DIAGNOSTIC));
+        QVERIFY(taille_avant.isValid());
+        QCOMPARE(taille_apres, taille_avant);
+        QCOMPARE(annuler_apres, annuler_avant);
+        QCOMPARE(statut(), QString("Recherche annulée"));
+        QVERIFY(!fenetre_.isNull());
+    }
+
+    // The menus' shortcuts, and the keys a user presses: Ctrl+Enter
+    // launches, Enter in the global maximum applies it, F1 opens the guide.
+    void raccourcis_clavier() {
+        FenetreContraintes& f = ouvrir();
+        const QList<std::pair<const char*, QKeySequence>> attendus = {
+            {"action_ouvrir", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"action_enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"action_enregistrer_sous", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+            {"action_lancer", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+            {"action_guide", QKeySequence(Qt::Key_F1)},
+        };
+        for (const auto& [nom, touches] : attendus) QVERIFY2(widget<QAction>(nom)->shortcuts().contains(touches), nom);
+        for (const char* nom : {"btn_sauvegarder", "btn_charger", "btn_reinitialiser", "btn_fermer", "btn_lancer"})
+            QVERIFY2(widget<QPushButton>(nom)->text().contains('&'), nom);
+
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        taper(widget<QLineEdit>("var_nb_max_niveaux"), "2");
+        QTest::keyClick(widget<QLineEdit>("var_nb_max_niveaux"), Qt::Key_Return);
+        QCOMPARE(entree("nb_niveaux_max", 1)->text(), QString("2"));
+
+        QTest::keyClick(entree("hp", 0), Qt::Key_F1);
+        auto* guide = f.findChild<QDialog*>("dialogue_guide");
+        QVERIFY(guide != nullptr && guide->isVisible());
+        QVERIFY(widget<QTextBrowser>("texte_guide")->toPlainText().contains("Niveau souhaité"));
+        guide->close();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+
+        bool lancee = false;
+        fenetre_->definir_recherche([&](const RequeteRecherche&, SuiviRecherche&) -> IssueRecherche {
+            lancee = true;
+            throw RechercheAnnulee();
+        });
+        QTest::keyClick(entree("hp", 0), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(lancee);
+    }
+
+    // With 24 teachers the heading row stays above the rows however far
+    // they scroll, and sideways each heading stays over its column.
+    void entetes_toujours_visibles() {
+        FenetreContraintes& f = ouvrir(grand_departement(24, 8));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* zone = widget<QScrollArea>("zone_grille");
+        QLabel* hp = nullptr;
+        QLabel* nb_niveaux = nullptr;
+        for (QLabel* l : widget<QWidget>("entete_grille")->findChildren<QLabel*>()) {
+            if (l->text() == "HP") hp = l;
+            if (l->text() == "Nb niveaux\nmax") nb_niveaux = l;
+        }
+        QVERIFY(hp != nullptr && nb_niveaux != nullptr);
+        auto centre_x = [&](const QWidget* w) { return w->mapTo(&f, w->rect().center()).x(); };
+        const QPoint avant = hp->mapTo(&f, QPoint(0, 0));
+        QVERIFY(zone->verticalScrollBar()->maximum() > 0);
+        zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+        QCOMPARE(hp->mapTo(&f, QPoint(0, 0)), avant);
+        QVERIFY(!hp->visibleRegion().isEmpty());
+        QVERIFY(std::abs(centre_x(hp) - centre_x(entree("hp", 23))) <= 1);
+
+        zone->horizontalScrollBar()->setValue(zone->horizontalScrollBar()->maximum());
+        QTest::qWait(20);
+        QVERIFY(std::abs(centre_x(nb_niveaux) - centre_x(entree("nb_niveaux_max", 23))) <= 1);
+        QVERIFY(!nb_niveaux->visibleRegion().isEmpty());
+        QVERIFY(widget<QLabel>("entete_enseignant")->isVisible());
+    }
+
+    // A screen reader names each entry after its column and its teacher;
+    // the labels lend their names to their entries; the headings and the
+    // first row's cells explain their column.
+    void noms_accessibles_et_aide() {
+        FenetreContraintes& f = ouvrir();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(entree("hp", 0)->accessibleName(), QString("HP de Alice"));
+        QCOMPARE(entree("bloc2", 2)->accessibleName(), QString("2nd bloc de Chloé"));
+        QCOMPARE(max(1, 0)->accessibleName(), QString("6e, maximum de Bruno"));
+        QCOMPARE(fixe(0, 2)->accessibleName(), QString("4e, fixe de Alice"));
+        QCOMPARE(entree("nb_niveaux_max", 2)->accessibleName(), QString("Nb niveaux max de Chloé"));
+        QCOMPARE(de_la_ligne<QWidget>("niveau_souhait", 1)->accessibleName(), QString("Niveau souhaité de Bruno"));
+        QCOMPARE(de_la_ligne<QWidget>("niveau_souhait", 1)->findChildren<QRadioButton*>()[2]->accessibleName(),
+                 QString("5e, niveau souhaité de Bruno"));
+        QCOMPARE(widget<QLineEdit>("var_etablissement")->accessibleName(), QString("Établissement"));
+        QCOMPARE(widget<QLineEdit>("var_nb_max_niveaux")->accessibleName(),
+                 QString("Nb max de niveaux par enseignant"));
+        QCOMPARE(widget<QComboBox>("combo_supprimer_enseignant")->accessibleName(), QString("Enseignant à supprimer"));
+        QStringList compagnons;
+        for (QLabel* l : fenetre_->findChildren<QLabel*>())
+            if (l->buddy() != nullptr) compagnons << l->buddy()->objectName();
+        for (const char* nom : {"var_etablissement", "var_matiere", "var_nb_max_niveaux", "combo_supprimer_niveau",
+                                "combo_supprimer_enseignant"})
+            QVERIFY2(compagnons.contains(nom), nom);
+
+        for (QLabel* l : widget<QWidget>("entete_grille")->findChildren<QLabel*>())
+            QVERIFY2(!l->toolTip().isEmpty(), qPrintable(l->text()));
+        QVERIFY(!widget<QLabel>("entete_enseignant")->toolTip().isEmpty());
+        QVERIFY(entree("hp", 0)->toolTip().startsWith("HP : "));
+        QVERIFY(fixe(0, 0)->toolTip().startsWith("Fixe : "));
+        QVERIFY(entree("hp", 1)->toolTip().isEmpty());
+        // A mark's reason replaces the explanation while it lasts.
+        const QString aide = entree("hp", 0)->toolTip();
+        taper(entree("hp", 0), "abc");
+        QCOMPARE(entree("hp", 0)->toolTip(), QString("HP : « abc » n'est pas un nombre"));
+        taper(entree("hp", 0), "19");
+        QCOMPARE(entree("hp", 0)->toolTip(), aide);
+    }
+
+    // Under a dark palette the grid keeps its white ground with black texts.
+    void grille_lisible_sur_palette_sombre() {
+        QPalette sombre;
+        sombre.setColor(QPalette::Window, QColor(45, 45, 45));
+        sombre.setColor(QPalette::WindowText, Qt::white);
+        sombre.setColor(QPalette::Text, Qt::white);
+        sombre.setColor(QPalette::ButtonText, Qt::white);
+        const QPalette ancienne = QApplication::palette();
+        QApplication::setPalette(sombre);
+        auto remettre = qScopeGuard([&] { QApplication::setPalette(ancienne); });
+        ouvrir();
+        for (QLabel* l : widget<QWidget>("entete_grille")->findChildren<QLabel*>())
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(noms_des_lignes().size(), 3);
+        QLabel* nom = widget<QWidget>("grille_noms")->findChildren<QLabel*>("nom_enseignant").front();
+        QCOMPARE(nom->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(fixe(0, 0)->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(contraste(couleur_total(), QColor(45, 45, 45)) >= 4.5);
+    }
+
     // Tab walks a row from HP to the wished level, then the next row.
     void ordre_de_tabulation() {
         FenetreContraintes& f = ouvrir();
@@ -714,7 +890,7 @@ private slots:
         QCOMPARE(vus, QStringList({"formulaire vide", "Erreur: Veuillez entrer un nom", "formulaire",
                                    "Info: Niveau 'Seconde' ajouté avec succès"}));
         QStringList entetes;
-        for (QLabel* l : widget<QWidget>("grille")->findChildren<QLabel*>()) entetes << l->text();
+        for (QLabel* l : widget<QWidget>("entete_grille")->findChildren<QLabel*>()) entetes << l->text();
         QVERIFY(entetes.contains("Seconde"));
         QCOMPARE(entetes[entetes.indexOf("Seconde") + 1], QString("(max 3)"));
         QVERIFY(widget<QLabel>("label_niveaux")->text().endsWith("Seconde (4.5h, 0 groupes)"));
@@ -975,7 +1151,8 @@ private slots:
             QVERIFY(QString(c.statut).endsWith(cellule->toolTip().section(" : ", 1)));
             taper(cellule, avant);
             QVERIFY(cellule->styleSheet().isEmpty());
-            QVERIFY(cellule->toolTip().isEmpty());
+            // Back to what the column means (the first row's cells say it).
+            QCOMPARE(cellule->toolTip(), cellule->property("aide").toString());
         }
         QCOMPARE(statut(), QString("Alice: ✅ 11.0/19.0h"));
 

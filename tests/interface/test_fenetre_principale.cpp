@@ -325,25 +325,25 @@ private slots:
         demarrer();
         QCOMPARE(principale_->size(), QSize(1000, 780));
         QVERIFY(test::icone_orvanel_complete(*principale_));
-        QCOMPARE(principale_->minimumSize(), QSize(800, 680));
+        QCOMPARE(principale_->minimumSize(), QSize(560, 400));
 
         QStringList menus;
         for (QAction* a : principale_->menuBar()->actions()) {
             menus << a->text();
             QVERIFY(!a->menu()->isTearOffEnabled());
         }
-        QCOMPARE(menus, QStringList({"Fichier", "Aide"}));
+        QCOMPARE(menus, QStringList({"&Fichier", "&Aide"}));
         QStringList fichier;
         for (QAction* a : widget<QMenu>("menu_fichier")->actions()) fichier << (a->isSeparator() ? "--" : a->text());
         QCOMPARE(fichier, QStringList({"📂 Charger des préférences...", "Fichiers récents", "--",
-                                       "Saisir les contraintes", "--", "Quitter"}));
+                                       "Saisir les contraintes", "Voir les résultats", "--", "Quitter"}));
 
         QCOMPARE(widget<QGroupBox>("cadre_niveaux")->title(), QString("📊 Niveaux"));
         QCOMPARE(widget<QGroupBox>("cadre_enseignants")->title(), QString("👨🏫 Enseignants"));
-        QCOMPARE(widget<QPushButton>("btn_contraintes")->text(), QString("📝 Saisir les contraintes"));
-        QCOMPARE(widget<QPushButton>("btn_resultats")->text(), QString("📊 Voir les résultats"));
-        QCOMPARE(widget<QPushButton>("btn_charger")->text(), QString("📂 Charger des préférences"));
-        QCOMPARE(widget<QPushButton>("btn_quitter")->text(), QString("❌ Quitter"));
+        QCOMPARE(widget<QPushButton>("btn_contraintes")->text(), QString("📝 &Saisir les contraintes"));
+        QCOMPARE(widget<QPushButton>("btn_resultats")->text(), QString("📊 &Voir les résultats"));
+        QCOMPARE(widget<QPushButton>("btn_charger")->text(), QString("📂 &Charger des préférences"));
+        QCOMPARE(widget<QPushButton>("btn_quitter")->text(), QString("❌ &Quitter"));
         QCOMPARE(widget<QLabel>("label_credits")->text(),
                  QString("L'équipe Orvanel - Pour les équipes disciplinaires des collèges et lycées (France)"));
 

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(f->windowTitle(), QString("Résultats - Mathématiques - Collège des Tilleuls"));
         QCOMPARE(f->size(), QSize(1100, 650));
         QVERIFY(test::icone_orvanel_complete(*f));
-        QCOMPARE(f->minimumSize(), QSize(900, 500));
+        QCOMPARE(f->minimumSize(), QSize(600, 420));
         QCOMPARE(widget<QLabel>(f, "label_entete")->text(),
                  QString("Collège des Tilleuls - Mathématiques - 3 solution(s) trouvée(s)"));
         QVERIFY(f->findChild<QLabel*>("label_note") == nullptr);
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(rangees.size(), 2);
         QVERIFY(rangees[0].startsWith(ligne_de_a(f, 0) + "|19.0h ✅|"));
         QVERIFY2(rangees[1].startsWith("B|") && rangees[1].contains("|19.0h ✅|"), qPrintable(rangees[1]));
-        QCOMPARE(widget<QPushButton>(f, "btn_fermer")->text(), QString("❌ Fermer"));
+        QCOMPARE(widget<QPushButton>(f, "btn_fermer")->text(), QString("❌ Fer&mer"));
     }
 
     void parcourir_avec_les_boutons() {
