@@ -31,6 +31,7 @@
 #include <cmath>
 #include <exception>
 
+#include "export/synthese.h"
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_principale.h"
@@ -405,6 +406,10 @@ QWidget* FenetreContraintes::creer_configuration() {
     QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ Modifier"));
     connect(modifier, &QPushButton::clicked, this, [this] { modele_->modifier_niveau(); });
     edition->addWidget(modifier);
+    QPushButton* ponderer = creer_bouton("btn_ponderation", QStringLiteral("⚖️ Pondération"));
+    ponderer->setToolTip(QString::fromUtf8(TEXTE_AIDE_PONDERATION));
+    connect(ponderer, &QPushButton::clicked, this, [this] { modele_->ponderer_niveau(); });
+    edition->addWidget(ponderer);
     edition->addStretch(1);
     lignes->addLayout(edition);
 

@@ -15,6 +15,7 @@
 #include "exploration_reference.h"
 #include "jeu_temporaire.h"
 #include "moteur/combinaisons.h"
+#include "moteur/diagnostic.h"
 #include "moteur/recherche.h"
 #include "moteur/service.h"
 
@@ -80,6 +81,21 @@ TEST(ServicePondere, UneHeureDePlusEn2ndeMaisPasEn1re) {
     ASSERT_EQ(vues.size(), 1u);
     EXPECT_EQ(groupes_de(vues[0], "1re"), 2);
     EXPECT_EQ(groupes_de(vues[0], "AP 1re"), 0);
+}
+
+// The diagnosis weighs the "Fixe" entries: 8 groups of 1re are 20 h taught
+// but 21 h of service, past 18 + 2.5; 7 groups (18.5 h of service) would fit.
+TEST(ServicePondere, DiagnosticDesFixesPonderes) {
+    test::JeuPropre propre;
+    lycee();
+    test::ajouter_enseignant("A", 18.0, 2.5);
+    test::Requete r = test::requete_libre();
+    r.contraintes["A"]["1re"].max = r.contraintes["A"]["1re"].exact = 8;
+    const Diagnostic d = diagnostiquer(r.contraintes, r.souhaits, r.nb_max, jeu().enseignants);
+    ASSERT_FALSE(d.raisons.empty());
+    EXPECT_EQ(d.raisons[0],
+              "A ne peut recevoir aucune répartition : ses « Fixe » font 21.0h pondérées, plus que "
+              "ses 20.5h au plus.");
 }
 
 TEST(ServicePondere, SansPonderationLesHeuresEnseignees) {
