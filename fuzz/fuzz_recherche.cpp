@@ -23,6 +23,7 @@
 #include "export/export.h"
 #include "export/presse_papiers.h"
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/service.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"

@@ -4,6 +4,12 @@
 
 namespace orvanel {
 
+std::string texte_heures_et_service(const RegleService& regle, const Affectation& grp) {
+    const std::string heures = une_decimale(total_heures(grp)) + "h";
+    if (!regle.active()) return heures;
+    return heures + " (" + une_decimale(service_pondere(regle, grp)) + "h pondérées)";
+}
+
 std::string texte_presse_papiers(const Solution& solution, const std::vector<std::string>& enseignants,
                                  const std::vector<std::string>& niveaux, const std::string& etablissement,
                                  const std::string& matiere) {
@@ -21,12 +27,13 @@ std::string texte_presse_papiers(const Solution& solution, const std::vector<std
     texte += std::string(60, '-') + "\n";
 
     static const Affectation aucune;
+    const RegleService regle(jeu());
     for (const std::string& nom : enseignants) {
         auto it = solution.find(nom);
         const Affectation& grp = it == solution.end() ? aucune : it->second;
         texte += nom + "\t";
         for (const std::string& niveau : niveaux) texte += std::to_string(groupes_de(grp, niveau)) + "\t";
-        texte += une_decimale(total_heures(grp)) + "h\t" + std::to_string(nb_niveaux_utilises(grp)) + "\n";
+        texte += texte_heures_et_service(regle, grp) + "\t" + std::to_string(nb_niveaux_utilises(grp)) + "\n";
     }
     return texte;
 }

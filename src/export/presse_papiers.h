@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -15,7 +16,11 @@ namespace orvanel {
 // teacher of enseignants: name, the count of each level of niveaux (0 when
 // missing), the total hours with one decimal and "h", the number of levels
 // used; fields separated by TABs, every line ended by '\n'. The total hours
-// read jeu() (total_heures).
+// read jeu() (texte_heures_et_service).
+// The hours taught as a table cell shows them ("17.5h"), followed by the
+// service when the rule sets a weighting ("17.5h (18.0h pondérées)").
+std::string texte_heures_et_service(const RegleService& regle, const Affectation& grp);
+
 std::string texte_presse_papiers(const Solution& solution, const std::vector<std::string>& enseignants,
                                  const std::vector<std::string>& niveaux, const std::string& etablissement,
                                  const std::string& matiere);

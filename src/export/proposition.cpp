@@ -8,6 +8,7 @@
 #include "export/commun.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -75,17 +76,19 @@ Proposition construire_proposition(const ListeSolutions& solutions, const std::o
                                   : "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions);
     p.niveaux = d.niveaux;
 
+    const RegleService regle(d);
     for (const std::string& nom : d.enseignants) {
         auto it = solution.find(nom);
         if (it == solution.end()) continue;
         LigneProposition ligne;
         ligne.enseignant = nom;
         for (const std::string& niveau : d.niveaux) ligne.groupes.push_back(groupes_de(it->second, niveau));
-        const double total = total_heures(it->second);
-        ligne.heures = une_decimale(total) + "h";
+        ligne.heures = une_decimale(total_heures(it->second)) + "h";
+        // Overtime is counted on the service, weighted when a weighting is set.
+        const double service = service_pondere(regle, it->second);
         if (const Enseignant* e = fiche(d, nom)) {
             ligne.service = detail::horaire_rapport(*e);
-            if (!heures_au_plus(total, e->horaire.hp)) ligne.heures_sup = une_decimale(total - e->horaire.hp) + "h";
+            if (!heures_au_plus(service, e->horaire.hp)) ligne.heures_sup = une_decimale(service - e->horaire.hp) + "h";
         }
         p.lignes.push_back(std::move(ligne));
     }

@@ -7,6 +7,7 @@
 #include "export/commun.h"
 #include "export/export.h"
 #include "moteur/secours.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -161,7 +162,11 @@ private:
         }
         Rang entete{"", "Enseignant"};
         entete.insert(entete.end(), d_.niveaux.begin(), d_.niveaux.end());
+        // The weighted column only when a weighting is set: the layout stays as it was otherwise.
+        const RegleService regle(d_);
+        const bool pondere = regle.active();
         entete.push_back("Total heures");
+        if (pondere) entete.push_back("Heures pondérées");
         entete.push_back("Nb niveaux");
         rang(entete);
 
@@ -177,13 +182,14 @@ private:
                 r.push_back(std::to_string(g));
             }
             r.push_back(decimal(une_decimale(total_heures(grp))));
+            if (pondere) r.push_back(decimal(une_decimale(regle.service(grp))));
             r.push_back(std::to_string(nb_niveaux_utilises(grp)));
             rang(r);
         }
 
         Rang totaux{"", "TOTAUX"};
         for (std::int64_t s : sommes) totaux.push_back(std::to_string(s));
-        totaux.insert(totaux.end(), {"", ""});
+        totaux.insert(totaux.end(), pondere ? 3 : 2, "");
         rang(totaux);
         if (!d_.effectifs.empty()) {
             Rang attendus{"", "ATTENDUS"};
@@ -191,7 +197,7 @@ private:
                 auto e = d_.effectifs.find(niveau);
                 attendus.push_back(std::to_string(e == d_.effectifs.end() ? 0 : e->second));
             }
-            attendus.insert(attendus.end(), {"", ""});
+            attendus.insert(attendus.end(), pondere ? 3 : 2, "");
             rang(attendus);
         }
     }

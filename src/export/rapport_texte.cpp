@@ -6,6 +6,7 @@
 #include "export/commun.h"
 #include "export/export.h"
 #include "moteur/secours.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -168,8 +169,11 @@ private:
         const std::size_t nb = d_.niveaux.size();
         std::string entete = a_gauche("Enseignant", 12);
         for (const std::string& niveau : d_.niveaux) entete += a_droite(niveau, 6);
-        ligne(entete + a_droite("Total", 8) + " " + a_droite("NbNiv", 6));
-        const std::string tirets(12 + 6 * nb + 14, '-');
+        // The weighted column only when a weighting is set: the layout stays as it was otherwise.
+        const RegleService regle(d_);
+        const bool pondere = regle.active();
+        ligne(entete + a_droite("Total", 8) + (pondere ? a_droite("Pondéré", 9) : "") + " " + a_droite("NbNiv", 6));
+        const std::string tirets(12 + 6 * nb + 14 + (pondere ? 9 : 0), '-');
         ligne(tirets);
 
         static const Affectation aucune;
@@ -183,7 +187,11 @@ private:
                 sommes[i] += g;
                 rang += a_droite(g, 6);
             }
-            ligne(rang + a_droite(une_decimale(total_heures(grp)), 8) + "   " + a_droite(nb_niveaux_utilises(grp), 5));
+            if (pondere)
+                rang += a_droite(une_decimale(total_heures(grp)), 8) + a_droite(une_decimale(regle.service(grp)), 9);
+            else
+                rang += a_droite(une_decimale(total_heures(grp)), 8);
+            ligne(rang + "   " + a_droite(nb_niveaux_utilises(grp), 5));
         }
         ligne(tirets);
 

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/synthese.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "export/commun.h"
 #include "moteur/nombres.h"
 
@@ -52,6 +55,59 @@ std::string texte_heures(const MargesEnseignant& m) {
     return bas + "–" + une_decimale(m.par_heures.back().first) + "h";
 }
 
+namespace {
+
+Affectation affectation_de(const std::vector<std::int64_t>& comptes, const std::vector<std::string>& niveaux) {
+    Affectation grp;
+    for (std::size_t l = 0; l < comptes.size() && l < niveaux.size(); ++l) grp.emplace_back(niveaux[l], comptes[l]);
+    return grp;
+}
+
+}  // namespace
+
+std::string texte_service(const MargesEnseignant& m, const std::vector<std::string>& niveaux,
+                          const RegleService& regle) {
+    if (!regle.active() || m.par_affectation.empty()) return "";
+    double bas = INFINITY, haut = -INFINITY;
+    for (const auto& [comptes, n] : m.par_affectation) {
+        const double s = service_pondere(regle, affectation_de(comptes, niveaux));
+        bas = std::min(bas, s);
+        haut = std::max(haut, s);
+    }
+    if (heures_egales(bas, haut)) return " (" + une_decimale(bas) + "h pondérées)";
+    return " (" + une_decimale(bas) + "h–" + une_decimale(haut) + "h pondérées)";
+}
+
+std::optional<double> hsa_inevitables(const MargesEnseignant& m, const std::vector<std::string>& niveaux,
+                                      const RegleService& regle, const Horaire& horaire) {
+    std::optional<double> moins;
+    for (const auto& [comptes, n] : m.par_affectation) {
+        if (n == 0) continue;
+        const double s = service_pondere(regle, affectation_de(comptes, niveaux));
+        const double au_dessus = heures_au_plus(s, horaire.hp) ? 0.0 : s - horaire.hp;
+        moins = moins ? std::min(*moins, au_dessus) : au_dessus;
+    }
+    return moins;
+}
+
+std::string texte_hsa_inevitables(double hsa) {
+    if (heures_au_plus(hsa, 0.0)) return "aucune HSA n'est nécessaire";
+    return "HSA inévitables : au moins " + une_decimale(hsa) + "h dans toutes les répartitions";
+}
+
+std::string lignes_hsa_inevitables(const Synthese& synthese) {
+    const RegleService regle(jeu());
+    if (!regle.active()) return "";
+    std::string texte;
+    for (const MargesEnseignant& m : synthese.enseignants) {
+        const Enseignant* e = jeu().enseignant(m.nom);
+        if (e == nullptr) continue;
+        if (const auto hsa = hsa_inevitables(m, synthese.niveaux, regle, e->horaire))
+            texte += m.nom + " : " + texte_hsa_inevitables(*hsa) + "\n";
+    }
+    return texte;
+}
+
 std::string texte_nb_niveaux(const MargesEnseignant& m, const mpz_class& total) {
     return repartition(m.par_nb_niveaux, total);
 }
@@ -62,11 +118,13 @@ std::string texte_synthese(const Synthese& synthese) {
     texte += "\nEnseignant";
     for (const std::string& niveau : synthese.niveaux) texte += "\t" + niveau;
     texte += "\tHeures\tNbNiv\n";
+    const RegleService regle(jeu());
     for (const MargesEnseignant& m : synthese.enseignants) {
         texte += m.nom;
         for (std::size_t l = 0; l < synthese.niveaux.size(); ++l)
             texte += "\t" + texte_cellule_niveau(m, l, synthese.total);
-        texte += "\t" + texte_heures(m) + "\t" + texte_nb_niveaux(m, synthese.total) + "\n";
+        texte += "\t" + texte_heures(m) + texte_service(m, synthese.niveaux, regle) + "\t" +
+                 texte_nb_niveaux(m, synthese.total) + "\n";
     }
     return texte;
 }

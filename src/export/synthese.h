@@ -5,12 +5,28 @@
 // table itself and its CSV form.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "moteur/recherche.h"
+#include "moteur/service.h"
 
 namespace orvanel {
+
+// The help on the weighting and on the overtime no allocation avoids, for
+// the tooltips and the guide.
+inline constexpr const char* TEXTE_AIDE_PONDERATION =
+    "Avec une pondération, chaque heure enseignée compte pour le coefficient de son niveau (1,1 en 1re et "
+    "Terminale sur les 10 premières heures de ces niveaux, 1,25 en STS) ou pour celui de l'établissement REP+, "
+    "le plus grand des deux sans cumul, et c'est ce service pondéré qui est comparé à HP et à HP + HSA. "
+    "Le découpage en deux blocs reste un découpage des heures enseignées, sans pondération.";
+inline constexpr const char* TEXTE_AIDE_HSA_INEVITABLES =
+    "Pour chaque enseignant, la synthèse donne le plus petit dépassement de son HP en heures pondérées parmi "
+    "toutes les répartitions : au-dessus de zéro, aucune répartition du département ne lui évite ces heures "
+    "supplémentaires, condition pour les lui imposer. La colonne HSA garde son sens, les heures supplémentaires "
+    "que l'enseignant accepte, et ce calcul ne change pas les répartitions admises.";
 
 // The share n of total as a whole percentage, rounded to the nearest: "41 %";
 // "< 1 %" and "> 99 %" rather than a rounding that hides a rare or a
@@ -26,13 +42,34 @@ std::string texte_cellule_niveau(const MargesEnseignant& m, std::size_t niveau, 
 // the range, "17.0h–19.0h".
 std::string texte_heures(const MargesEnseignant& m);
 
+// The teacher's service over the solutions when the rule sets a weighting:
+// " (18.0h pondérées)" when every solution agrees, else
+// " (17.5h–19.1h pondérées)"; empty without a weighting or solutions.
+std::string texte_service(const MargesEnseignant& m, const std::vector<std::string>& niveaux,
+                          const RegleService& regle);
+
+// The overtime no solution avoids: the smallest amount by which the
+// teacher's service (service_pondere) passes HP over the solutions, 0 when
+// some solution stays within HP. No value without solutions.
+std::optional<double> hsa_inevitables(const MargesEnseignant& m, const std::vector<std::string>& niveaux,
+                                      const RegleService& regle, const Horaire& horaire);
+
+// "HSA inévitables : au moins 1.0h dans toutes les répartitions" above 0,
+// else "aucune HSA n'est nécessaire".
+std::string texte_hsa_inevitables(double hsa);
+
+// One line "{nom} : {texte_hsa_inevitables}" per teacher of the synthesis
+// with a record in jeu(), each ended by '\n'; empty without a weighting.
+std::string lignes_hsa_inevitables(const Synthese& synthese);
+
 // The teacher's number of levels used, as the level cells show counts.
 std::string texte_nb_niveaux(const MargesEnseignant& m, const mpz_class& total);
 
 // "Synthèse des {N} solution(s)", an empty line, the column line
 // (Enseignant, the levels, Heures, NbNiv) and one line per teacher, fields
 // separated by TABs, every line ended by '\n'. Without solution, only the
-// first line.
+// first line. With a weighting set in jeu(), the hours are followed by
+// texte_service.
 std::string texte_synthese(const Synthese& synthese);
 
 // The CSV form: byte-order mark, the heading Enseignant,Niveau,Groupes,

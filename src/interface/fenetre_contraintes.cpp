@@ -32,6 +32,7 @@
 #include <exception>
 #include <tuple>
 
+#include "export/synthese.h"
 #include "interface/briques.h"
 #include "interface/credits.h"
 #include "interface/dialogues_qt.h"
@@ -446,6 +447,10 @@ QWidget* FenetreContraintes::creer_configuration() {
     QPushButton* modifier = creer_bouton("btn_modifier_niveau", QStringLiteral("✏️ M&odifier"));
     connect(modifier, &QPushButton::clicked, this, [this] { modele_->modifier_niveau(); });
     edition->addWidget(modifier);
+    QPushButton* ponderer = creer_bouton("btn_ponderation", QStringLiteral("⚖️ Pondération"));
+    ponderer->setToolTip(QString::fromUtf8(TEXTE_AIDE_PONDERATION));
+    connect(ponderer, &QPushButton::clicked, this, [this] { modele_->ponderer_niveau(); });
+    edition->addWidget(ponderer);
     edition->addStretch(1);
     lignes->addLayout(edition);
 

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "document/proposition_pdf.h"
+#include "export/synthese.h"
 #include "interface/briques.h"
 #include "interface/dialogues_qt.h"
 #include "interface/guide.h"
@@ -472,6 +473,12 @@ QWidget* FenetreResultats::creer_synthese() {
     connect(table_synthese_, &QTableWidget::cellClicked, this, &FenetreResultats::proposer_epingles);
     table_synthese_->hide();
     disposition->addWidget(table_synthese_, 1);
+    label_hsa_inevitables_ = new QLabel;
+    label_hsa_inevitables_->setObjectName("label_hsa_inevitables");
+    label_hsa_inevitables_->setWordWrap(true);
+    label_hsa_inevitables_->setToolTip(QString::fromUtf8(TEXTE_AIDE_HSA_INEVITABLES));
+    label_hsa_inevitables_->hide();
+    disposition->addWidget(label_hsa_inevitables_);
     label_etat_synthese_ = new QLabel(QStringLiteral("⏳ Calcul de la synthèse..."));
     label_etat_synthese_->setObjectName("label_etat_synthese");
     label_etat_synthese_->setAlignment(Qt::AlignCenter);
@@ -496,6 +503,9 @@ void FenetreResultats::rafraichir_synthese() {
     const std::vector<std::string>& enseignants = modele_.enseignants();
     const std::vector<std::string>& niveaux = modele_.niveaux();
     table_synthese_->setRowCount(static_cast<int>(enseignants.size()));
+    QString hsa = q(synthese.hsa_inevitables()).trimmed();
+    label_hsa_inevitables_->setText(hsa);
+    label_hsa_inevitables_->setVisible(!hsa.isEmpty());
     QStringList noms;
     for (const std::string& e : enseignants) noms << q(e);
     table_synthese_->setVerticalHeaderLabels(noms);

@@ -119,6 +119,7 @@ private:
     QHBoxLayout* rangee_epingles_ = nullptr;
     QLabel* label_epingles_ = nullptr;
     QLabel* label_etat_synthese_ = nullptr;
+    QLabel* label_hsa_inevitables_ = nullptr;
 
     QPushButton* btn_premier_ = nullptr;
     QPushButton* btn_precedent_ = nullptr;

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "moteur/blocs.h"
 #include "moteur/controle.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -19,6 +21,60 @@ namespace {
 // before the search is stopped; below it, no sum of the counts of all the
 // levels (one more than their number bounds it) passes 64 bits.
 constexpr std::int64_t BORNE_ENUMERABLE = INT64_MAX / 2;
+
+// The possible counts when a weighting is set: the same walk over the levels
+// in table order, whose state is the service so far and the hours of the
+// capped levels so far (the two decide what the levels left add).
+std::vector<std::int64_t> nb_groupes_possibles_ponderes(const Enseignant& e, const RegleService& regle) {
+    const JeuDeDonnees& jd = jeu();
+    const double hp = e.horaire.hp, hsa = e.horaire.hsa;
+    const std::size_t n = jd.niveaux.size();
+    std::vector<std::int64_t> bornes(n);
+    for (std::size_t l = 0; l < n; ++l) {
+        bornes[l] = borne_structurelle(jd.niveaux[l]);
+        if (bornes[l] < 0) return {};
+    }
+    // Every group adds at least par_groupe_min > 0 hours of service: past the
+    // top of the window no count fits whatever the other levels add.
+    const double fenetre_haute = std::max(hp, hp + hsa) + TOLERANCE_HEURES + 1.0;
+    for (std::size_t l = 0; l < n; ++l) {
+        const double plus = std::floor(std::max(0.0, fenetre_haute) / regle.par_groupe_min(l)) + 1.0;
+        if (plus < static_cast<double>(bornes[l])) bornes[l] = static_cast<std::int64_t>(plus);
+        bornes[l] = std::min(bornes[l], BORNE_ENUMERABLE / static_cast<std::int64_t>(n + 1));
+    }
+    std::vector<double> ajout_max(n + 1, 0.0);
+    for (std::size_t l = n; l-- > 0;)
+        ajout_max[l] = ajout_max[l + 1] + static_cast<double>(bornes[l]) * regle.par_groupe_max(l);
+    const bool exact = heures_egales(hsa, 0.0);
+    const double marge = TOLERANCE_HEURES + 1e-6 + 1e-9 * (std::fabs(hp) + std::fabs(hsa) + ajout_max[0]);
+    const double fenetre_min = std::min(hp, hp + hsa) - marge;
+    const double fenetre_max = std::max(hp, hp + hsa) + marge;
+
+    using Ajouts = std::vector<std::int64_t>;
+    std::map<std::tuple<std::size_t, std::uint64_t, std::uint64_t>, Ajouts> memo;
+    std::function<const Ajouts&(std::size_t, RegleService::Cumul)> ajouts =
+        [&](std::size_t l, RegleService::Cumul c) -> const Ajouts& {
+        const auto cle =
+            std::make_tuple(l, std::bit_cast<std::uint64_t>(c.service), std::bit_cast<std::uint64_t>(c.plafonnees));
+        if (auto it = memo.find(cle); it != memo.end()) return it->second;
+        Ajouts r;
+        const double h = regle.heures(c);
+        const bool atteignable = !(h + ajout_max[l] < fenetre_min || h > fenetre_max);
+        if (atteignable && l == n) {
+            if (exact ? heures_proches(h, hp) : service_admis(e.horaire, h)) r.push_back(0);
+        } else if (atteignable) {
+            for (std::int64_t k = 0; k <= bornes[l]; ++k) {
+                point_de_controle();
+                for (std::int64_t x : ajouts(l + 1, regle.ajouter(c, l, k))) r.push_back(k + x);
+            }
+            std::sort(r.begin(), r.end());
+            r.erase(std::unique(r.begin(), r.end()), r.end());
+        }
+        reserver_memoire(96 + r.size() * sizeof(std::int64_t), "le calcul des nombres de groupes possibles");
+        return memo.emplace(cle, std::move(r)).first->second;
+    };
+    return ajouts(0, RegleService::Cumul{});
+}
 
 }  // namespace
 
@@ -32,6 +88,7 @@ std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom) {
     const JeuDeDonnees& jd = jeu();
     const Enseignant* e = jd.enseignant(nom);
     if (e == nullptr) return {4, 5};
+    if (const RegleService regle(jd); regle.active()) return nb_groupes_possibles_ponderes(*e, regle);
     const double hp = e->horaire.hp, hsa = e->horaire.hsa;
 
     const std::size_t n = jd.niveaux.size();
@@ -159,11 +216,18 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     if (nb_niveaux_max) plafond = std::min(plafond, *nb_niveaux_max);
 
     // Hours window of verifier_horaire, widened so that summing in this order
-    // rather than in table order never cuts an allocation that passes.
-    std::vector<double> heures(n), ajout_min(n + 1, 0.0), ajout_max(n + 1, 0.0);
+    // rather than in table order never cuts an allocation that passes. With a
+    // weighting, a group adds between its level's least and most service per
+    // group, so the walk keeps the lowest and the highest service so far.
+    const RegleService regle(jd);
+    std::vector<double> bas(n), haut(n), ajout_min(n + 1, 0.0), ajout_max(n + 1, 0.0);
     for (std::size_t p = n; p-- > 0;) {
-        heures[p] = jd.horaire_volume.at(jd.niveaux[autorises[p]]);
-        const double a = static_cast<double>(premier[p]) * heures[p], b = static_cast<double>(dernier[p]) * heures[p];
+        bas[p] = haut[p] = jd.horaire_volume.at(jd.niveaux[autorises[p]]);
+        if (regle.active()) {
+            bas[p] = regle.par_groupe_min(autorises[p]);
+            haut[p] = regle.par_groupe_max(autorises[p]);
+        }
+        const double a = static_cast<double>(premier[p]) * bas[p], b = static_cast<double>(dernier[p]) * haut[p];
         ajout_min[p] = ajout_min[p + 1] + std::min(a, b);
         ajout_max[p] = ajout_max[p + 1] + std::max(a, b);
     }
@@ -181,7 +245,7 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
         for (std::size_t p = 0; p < n; ++p) grp.emplace_back(jd.niveaux[autorises[p]], compte[p]);
         for (std::size_t l : fermes) grp.emplace_back(jd.niveaux[l], 0);
         // The exact values fixed the ranges of their levels, so grp meets them.
-        if (!verifier_horaire(nom, grp)) return;
+        if (e != nullptr && !service_admis(e->horaire, service_pondere(regle, grp))) return;
         const std::int64_t k = nb_niveaux_utilises(grp);
         if (nb_niveaux_max && k > *nb_niveaux_max) return;
         if (k > jd.nb_niveaux_max_effectif) return;
@@ -190,9 +254,9 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     };
     // Odometer order, cutting every prefix that can no longer make the total
     // or the hours, or that already uses more levels than allowed.
-    std::function<void(std::size_t, std::int64_t, std::int64_t, double)> parcourir =
-        [&](std::size_t p, std::int64_t somme, std::int64_t utilises, double h) {
-            if (h + ajout_max[p] < fenetre_min || h + ajout_min[p] > fenetre_max) return;
+    std::function<void(std::size_t, std::int64_t, std::int64_t, double, double)> parcourir =
+        [&](std::size_t p, std::int64_t somme, std::int64_t utilises, double h_bas, double h_haut) {
+            if (h_haut + ajout_max[p] < fenetre_min || h_bas + ajout_min[p] > fenetre_max) return;
             if (p == n) {
                 if (somme == nb_groupes_total) essayer();
                 return;
@@ -204,10 +268,11 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
                 if (s > nb_groupes_total) break;
                 if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
                 compte[p] = c;
-                parcourir(p + 1, s, u, h + static_cast<double>(c) * heures[p]);
+                const double x = static_cast<double>(c);
+                parcourir(p + 1, s, u, h_bas + x * bas[p], h_haut + x * haut[p]);
             }
         };
-    parcourir(0, 0, 0, 0.0);
+    parcourir(0, 0, 0, 0.0, 0.0);
 }
 
 }  // namespace orvanel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/service.h"
 
 namespace orvanel {
 
@@ -20,7 +21,7 @@ std::int64_t borne_structurelle(const std::string& niveau);
 
 // The distinct total group counts, ascending, of the combinations of counts
 // (each level from 0 to its structural bound) whose
-// hours fit the teacher's service: within 0.01 h of HP when HSA is 0, else
+// service (service_pondere) fits the teacher's: within 0.01 h of HP when HSA is 0, else
 // from HP to HP + HSA. {4, 5} for a teacher without a record.
 std::vector<std::int64_t> get_nb_groupes_possibles(const std::string& nom);
 

@@ -73,13 +73,13 @@ std::string raison_enseignant(const std::string& nom, const Requete& r, const Co
         return debut + "aucune combinaison de groupes des niveaux ne fait " +
                (heures_egales(hsa, 0.0) ? "exactement " + heures(hp)
                                         : "entre " + heures(hp) + " et " + heures(hp + hsa)) +
-               ".";
+               (ponderation_active() ? " pondérées." : ".");
     }
     const auto souhait = r.souhaits.find(nom);
     if (souhait != r.souhaits.end() && souhait->second &&
         std::find(jd.niveaux.begin(), jd.niveaux.end(), *souhait->second) == jd.niveaux.end())
         return debut + "son niveau souhaité (" + *souhait->second + ") n'est pas un niveau du tableau.";
-    double fixes = 0.0;
+    Affectation fixes_grp;
     if (auto c = r.contraintes.find(nom); c != r.contraintes.end())
         for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
             const std::string& niveau = jd.niveaux[l];
@@ -92,12 +92,14 @@ std::string raison_enseignant(const std::string& nom, const Requete& r, const Co
             if (exact > jd.max_par_enseignant.at(niveau))
                 return debut + fixe + "le maximum de " + std::to_string(jd.max_par_enseignant.at(niveau)) +
                        " groupe(s) par enseignant du niveau.";
-            fixes += static_cast<double>(exact) * jd.horaire_volume.at(niveau);
+            fixes_grp.emplace_back(niveau, exact);
         }
+    const double fixes = service_pondere(fixes_grp);
     if (e != nullptr) {
         const double plafond = e->horaire.hp + e->horaire.hsa;
         if (fixes > plafond + TOLERANCE_HEURES)
-            return debut + "ses « Fixe » font " + heures(fixes) + ", plus que ses " + heures(plafond) + " au plus.";
+            return debut + "ses « Fixe » font " + heures(fixes) + (ponderation_active() ? " pondérées" : "") +
+                   ", plus que ses " + heures(plafond) + " au plus.";
     }
     if (e != nullptr && e->contrainte_repartition && !e->contrainte_repartition->empty()) {
         const auto blocs = std::exchange(e->contrainte_repartition, std::nullopt);

@@ -172,7 +172,22 @@ Niveau Niveau::lire(const json& objet, const std::string& qui) {
     const json& max = objet["max_par_enseignant"];
     if (!est_entier_json(max) || max.get<std::int64_t>() < 1)
         refuser(qui + " : \"max_par_enseignant\" doit être un entier au moins égal à 1 (" + apercu(max) + ")");
+    std::optional<PonderationNiveau> ponderation;
+    if (auto it = objet.find("ponderation"); it != objet.end()) {
+        if (!it->is_object()) refuser(qui + " : \"ponderation\" doit être un objet");
+        auto k = it->find("coefficient");
+        if (k == it->end()) refuser(qui + " : \"ponderation\" : membre \"coefficient\" manquant");
+        if (!k->is_number() || !est_nombre_exact(*k) || !(nombre_json(*k).valeur() > 0.0))
+            refuser(qui + " : le coefficient de pondération doit être un nombre strictement positif (" + apercu(*k) +
+                    ")");
+        ponderation = PonderationNiveau{nombre_json(*k), false};
+        if (auto p = it->find("plafonnee"); p != it->end()) {
+            if (!p->is_boolean()) refuser(qui + " : \"plafonnee\" doit valoir true ou false (" + apercu(*p) + ")");
+            ponderation->plafonnee = p->get<bool>();
+        }
+    }
     Niveau n;
+    n.ponderation_ = ponderation;
     n.nom_ = objet["nom"].get<std::string>();
     n.heures_ = nombre_json(heures);
     n.groupes_ = groupes.get<std::int64_t>();
@@ -190,6 +205,17 @@ void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupe
     objet_["heures"] = json_nombre(heures);
     objet_["groupes"] = groupes;
     objet_["max_par_enseignant"] = max;
+}
+
+void Niveau::definir_ponderation(std::optional<PonderationNiveau> p) {
+    ponderation_ = p;
+    if (!p) {
+        objet_.erase("ponderation");
+        return;
+    }
+    json& membre = objet_["ponderation"];
+    membre["coefficient"] = json_nombre(p->coefficient);
+    membre["plafonnee"] = p->plafonnee;
 }
 
 std::int64_t groupes_de(const Affectation& grp, const std::string& niveau) {
@@ -263,6 +289,15 @@ void charger_donnees(const Preferences& p) {
     std::optional<std::vector<Niveau>> niveaux;
     if (auto it = p.find("niveaux"); it != p.end()) niveaux = lire_niveaux(*it);
 
+    // The establishment's coefficient goes with the level table it weights.
+    std::optional<Nombre> rep_plus;
+    if (auto it = p.find("coefficient_rep_plus"); it != p.end()) {
+        if (!it->is_number() || !est_nombre_exact(*it) || !(nombre_json(*it).valeur() > 0.0))
+            refuser("\"coefficient_rep_plus\" doit être un nombre strictement positif (" + apercu(*it) + ")");
+        if (!niveaux) refuser("\"coefficient_rep_plus\" est donné sans le membre \"niveaux\"");
+        rep_plus = nombre_json(*it);
+    }
+
     std::optional<std::int64_t> nb_max;
     if (auto it = p.find("nb_niveaux_max_global"); it != p.end()) {
         if (!est_entier_json(*it) || it->get<std::int64_t>() < 1)
@@ -287,7 +322,10 @@ void charger_donnees(const Preferences& p) {
     }
 
     JeuDeDonnees& d = jeu();
-    if (niveaux) d.definir_niveaux(std::move(*niveaux));
+    if (niveaux) {
+        d.definir_niveaux(std::move(*niveaux));
+        d.coefficient_rep_plus = rep_plus;
+    }
     if (nb_max) d.nb_niveaux_max_effectif = *nb_max;
     if (liste) {
         std::map<std::string, std::shared_ptr<Enseignant>> data;
@@ -310,15 +348,6 @@ std::int64_t nb_niveaux_utilises(const Affectation& grp) {
     for (const auto& entree : grp)
         if (entree.second > 0) ++k;
     return k;
-}
-
-bool verifier_horaire(const std::string& nom, const Affectation& grp) {
-    const Enseignant* e = jeu().enseignant(nom);
-    if (e == nullptr) return true;
-    const double total = total_heures(grp);
-    const auto [hp, hsa] = e->horaire;
-    if (heures_egales(hsa, 0.0)) return heures_egales(total, hp);
-    return heures_au_plus(hp, total) && heures_au_plus(total, hp + hsa);
 }
 
 }  // namespace orvanel

@@ -28,6 +28,18 @@ using Preferences = nlohmann::ordered_json;
 // new levels get it.
 inline constexpr std::int64_t MAX_PAR_ENSEIGNANT_DEFAUT = 3;
 
+// How a level's hours count toward the service: each hour counts
+// coefficient hours; a capped level's bonus counts only on the first
+// PLAFOND_HEURES_PONDEREES hours of all the capped levels together.
+struct PonderationNiveau {
+    Nombre coefficient = Nombre::entier(1);
+    bool plafonnee = false;
+    friend bool operator==(const PonderationNiveau&, const PonderationNiveau&) = default;
+};
+
+// The hours of the capped levels whose bonus counts.
+inline constexpr double PLAFOND_HEURES_PONDEREES = 10.0;
+
 // A level record. The four members the program uses are typed fields,
 // checked once when the record is read; the record also keeps every member
 // as read, in order, with its number kinds, so that a save writes back
@@ -39,7 +51,9 @@ public:
     static Niveau creer(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
     // The level of a record read from a file. Throws std::runtime_error with a
     // French message starting with qui when a member is missing or of the
-    // wrong kind, hours <= 0, groups < 0 or max_par_enseignant < 1.
+    // wrong kind, hours <= 0, groups < 0 or max_par_enseignant < 1, or when
+    // the optional "ponderation" is not an object whose "coefficient" is a
+    // number > 0 and whose optional "plafonnee" is true or false.
     static Niveau lire(const nlohmann::ordered_json& objet, const std::string& qui);
     // Replaces the four members, keeping their place and any other member.
     void modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max_par_enseignant);
@@ -48,6 +62,10 @@ public:
     Nombre heures() const { return heures_; }
     std::int64_t groupes() const { return groupes_; }
     std::int64_t max_par_enseignant() const { return max_par_enseignant_; }
+    // No value when the record has no "ponderation" member.
+    const std::optional<PonderationNiveau>& ponderation() const { return ponderation_; }
+    // Sets or removes the "ponderation" member (appended when new).
+    void definir_ponderation(std::optional<PonderationNiveau> p);
     // The record a save writes: the four members as they are now, the others as read.
     const nlohmann::ordered_json& objet() const { return objet_; }
 
@@ -58,6 +76,7 @@ private:
     Nombre heures_;
     std::int64_t groupes_ = 0;
     std::int64_t max_par_enseignant_ = MAX_PAR_ENSEIGNANT_DEFAUT;
+    std::optional<PonderationNiveau> ponderation_;
     nlohmann::ordered_json objet_ = nlohmann::ordered_json::object();
 };
 
@@ -111,6 +130,9 @@ struct JeuDeDonnees {
     std::map<std::string, std::int64_t> max_par_enseignant;
     std::int64_t nb_total_niveaux = 0;
     std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
+    // Every hour of a REP+ school counts this much; no value when the file
+    // gives none.
+    std::optional<Nombre> coefficient_rep_plus;
     std::vector<std::string> enseignants;
     // data shares its records with enseignants_data; a record may sit in data alone.
     std::vector<std::shared_ptr<Enseignant>> enseignants_data;
@@ -139,14 +161,15 @@ std::string extrait_cite(std::string_view texte);
 // The one dataset of the process.
 JeuDeDonnees& jeu();
 
-// Replaces the groups of members whose keys the record holds ("niveaux",
-// "nb_niveaux_max_global", "enseignants_liste" with "enseignants"). The whole
+// Replaces the groups of members whose keys the record holds ("niveaux" with
+// "coefficient_rep_plus", "nb_niveaux_max_global", "enseignants_liste" with
+// "enseignants"). The whole
 // record is checked first: on failure it throws std::runtime_error with a
 // French message naming the member, level or teacher, and jeu() is unchanged.
 // Refused besides missing members and wrong kinds: a level with groups < 0,
 // hours <= 0 or max_par_enseignant < 1; a global maximum < 1; HP or HSA < 0;
-// a split that is not null or two numbers > 0; integers beyond 64 bits and
-// non-finite numbers.
+// a split that is not null or two numbers > 0; a weighting coefficient that
+// is not a number > 0; integers beyond 64 bits and non-finite numbers.
 void charger_donnees(const Preferences& preferences);
 
 // Weekly hours of an allocation, summed in level-table order; entries for
@@ -155,9 +178,5 @@ double total_heures(const Affectation& grp);
 
 // Entries of grp with a count above 0.
 std::int64_t nb_niveaux_utilises(const Affectation& grp);
-
-// Whether the hours fit the teacher's service: always for a teacher without
-// a record; equal to HP when HSA is 0; else between HP and HP + HSA.
-bool verifier_horaire(const std::string& nom, const Affectation& grp);
 
 }  // namespace orvanel

@@ -411,6 +411,7 @@ int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demand
             const Synthese s = solutions.synthese(&suivi);
             if (r.a_afficher > 0) std::cout << '\n';
             std::cout << texte_synthese(s);
+            if (const std::string hsa = lignes_hsa_inevitables(s); !hsa.empty()) std::cout << '\n' << hsa;
         }
     } catch (const RechercheAnnulee&) {
         std::cerr << TEXTE_INTERROMPUE << '\n';

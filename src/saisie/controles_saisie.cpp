@@ -42,42 +42,63 @@ std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& co
     return {hp_total, hsa_total};
 }
 
+std::pair<double, double> service_des_niveaux(const CopieDeTravail& copie) {
+    const double t = calculer_total_heures_niveaux(copie);
+    const RegleService regle(copie.niveaux_data_liste, copie.coefficient_rep_plus);
+    if (!regle.active()) return {t, t};
+    double bas = 0.0, haut = 0.0;
+    for (std::size_t l = 0; l < copie.niveaux_data_liste.size(); ++l) {
+        const auto g = static_cast<double>(copie.niveaux_data_liste[l].groupes());
+        bas += g * regle.par_groupe_min(l);
+        haut += g * regle.par_groupe_max(l);
+    }
+    return {bas, haut};
+}
+
 BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille) {
     const double t = calculer_total_heures_niveaux(copie);
+    const auto [bas, haut] = service_des_niveaux(copie);
     const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
     const double m = h + s;
-    const std::string chiffres =
-        "Total heures : " + une_decimale(t) + "h (HP: " + une_decimale(h) + "h, max: " + une_decimale(m) + "h)";
+    std::string pondere;
+    if (RegleService(copie.niveaux_data_liste, copie.coefficient_rep_plus).active())
+        pondere = heures_egales(bas, haut) ? " (" + une_decimale(haut) + "h pondérées)"
+                                           : " (" + une_decimale(bas) + " à " + une_decimale(haut) + "h pondérées)";
+    const std::string chiffres = "Total heures : " + une_decimale(t) + "h" + pondere + " (HP: " + une_decimale(h) +
+                                 "h, max: " + une_decimale(m) + "h)";
     if (heures_egales(h, 0.0) && heures_egales(m, 0.0)) return {"Total heures : en attente", std::nullopt};
-    if (!heures_au_plus(h, t))
-        return {"⚠️ " + chiffres + " → Manque " + une_decimale(h - t) + "h", CouleurTotal::orange};
-    if (!heures_au_plus(t, m))
-        return {"❌ " + chiffres + " → Dépassement de " + une_decimale(t - m) + "h", CouleurTotal::rouge};
+    if (!heures_au_plus(h, haut))
+        return {"⚠️ " + chiffres + " → Manque " + une_decimale(h - haut) + "h", CouleurTotal::orange};
+    if (!heures_au_plus(bas, m))
+        return {"❌ " + chiffres + " → Dépassement de " + une_decimale(bas - m) + "h", CouleurTotal::rouge};
     return {"✅ " + chiffres, CouleurTotal::vert};
 }
 
 bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille) {
-    const double t = calculer_total_heures_niveaux(copie);
+    const auto [bas, haut] = service_des_niveaux(copie);
     const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
     const double m = h + s;
     if (heures_egales(h, 0.0) && heures_egales(m, 0.0)) return false;
-    return heures_au_plus(h, t) && heures_au_plus(t, m);
+    return heures_au_plus(h, haut) && heures_au_plus(bas, m);
 }
 
 std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
                                                                                          const Grille& grille) {
     std::vector<std::pair<std::string, ResultatCompatibilite>> resultats;
+    const RegleService regle(copie.niveaux_data_liste, copie.coefficient_rep_plus);
     for (const std::string& nom : copie.enseignants_liste) {
         const SaisieEnseignant* s = grille.trouver(nom);
         if (s == nullptr) continue;
-        double total = 0.0;
+        Affectation maxima;
         for (const Niveau& niveau : copie.niveaux_data_liste) {
             const SaisieNiveau* saisie = s->niveaux.trouver(niveau.nom());
             if (saisie == nullptr) continue;
             auto max = lire_entier(saisie->max.valeur());
             if (!max) continue;
-            total += static_cast<double>(*max) * niveau.heures().valeur();
+            maxima.emplace_back(niveau.nom(), *max);
         }
+        // The service grows with every group, so the maxima give its largest value.
+        const double total = regle.service(maxima);
         auto hp = lire_decimal(s->hp.valeur());
         auto hsa = lire_decimal(s->hsa.valeur());
         ResultatCompatibilite r;

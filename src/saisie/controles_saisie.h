@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "moteur/service.h"
 #include "saisie/champ.h"
 #include "saisie/copie_de_travail.h"
 
@@ -39,7 +40,7 @@ using Grille = CarteOrdonnee<SaisieEnseignant>;
 // The per-teacher hours check of one teacher.
 struct ResultatCompatibilite {
     bool compatible = true;
-    double total = 0.0;  // hours of the entered maxima
+    double total = 0.0;  // service of the entered maxima
     double max = 0.0;    // HP + HSA
     std::string message;
 };
@@ -60,11 +61,17 @@ double calculer_total_heures_niveaux(const CopieDeTravail& copie);
 // counts 0; an unparsable HP leaves out the teacher's HSA as well.
 std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& copie, const Grille& grille);
 
-// Compares the level hours with the teachers' HP and HP + HSA.
+// The service the level table's hours make, at least and at most: both the
+// hours when no weighting is set; with one, what each group counts at least
+// and at most (a capped level's bonus depends on who teaches it).
+std::pair<double, double> service_des_niveaux(const CopieDeTravail& copie);
+
+// Compares the level hours (their service, with a weighting) with the
+// teachers' HP and HP + HSA.
 BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille);
 
-// The global check that allows saving and searching: HP <= level hours <=
-// HP + HSA; false while both HP and HSA total 0.
+// The global check that allows saving and searching: the level service may
+// lie between HP and HP + HSA; false while both HP and HSA total 0.
 bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille);
 
 // The hours of each teacher's entered maxima against HP + HSA, in the order

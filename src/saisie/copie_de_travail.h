@@ -7,6 +7,7 @@
 // name are computed from the table, so they always agree with it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct CopieDeTravail {
     // Copies of the dataset's records: editing them leaves the dataset alone.
     std::vector<Niveau> niveaux_data_liste;
     std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
+    // The establishment's REP+ coefficient; no value when none is set.
+    std::optional<Nombre> coefficient_rep_plus;
 
-    // The teachers, levels and global maximum of d, copied.
+    // The teachers, levels, global maximum and REP+ coefficient of d, copied.
     static CopieDeTravail depuis(const JeuDeDonnees& d);
 
     // The names of niveaux_data_liste, in order.

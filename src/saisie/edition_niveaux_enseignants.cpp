@@ -213,6 +213,77 @@ void ModeleContraintes::modifier_niveau() {
     if (modifie) dialogues_.information("Info", "Niveau modifié avec succès");
 }
 
+namespace {
+
+inline constexpr const char* PLAFOND_NON = "non";
+inline constexpr const char* PLAFOND_OUI = "oui";
+
+std::vector<std::string> textes_ponderation(const Niveau& n) {
+    const auto& p = n.ponderation();
+    return {p ? forme_simple(p->coefficient) : std::string(), p && p->plafonnee ? PLAFOND_OUI : PLAFOND_NON};
+}
+
+// Empty text: no coefficient; else a number > 0, or the message to show.
+std::variant<std::optional<Nombre>, std::string> lire_coefficient(const std::string& texte) {
+    if (vue_sans_blancs(texte).empty()) return std::optional<Nombre>();
+    const auto k = lire_decimal(texte);
+    if (!k || !std::isfinite(*k)) return std::string(NOMBRES_INVALIDES);
+    if (!(*k > 0.0)) return std::string("Le coefficient doit être > 0");
+    return std::optional<Nombre>(Nombre::decimal(*k));
+}
+
+}  // namespace
+
+void ModeleContraintes::ponderer_niveau() {
+    if (copie_.niveaux_data_liste.empty()) {
+        dialogues_.erreur("Erreur", "Aucun niveau à pondérer");
+        return;
+    }
+    Formulaire f;
+    f.titre = "Pondération des heures";
+    f.largeur = 460;
+    f.hauteur = 300;
+    const std::vector<std::string> noms = copie_.niveaux_liste();
+    const std::vector<std::string> textes = textes_ponderation(copie_.niveaux_data_liste.front());
+    f.champs = {{"Niveau :", noms.front(), 12, noms},
+                {"Coefficient (vide : aucun) :", textes[0], 10, {}},
+                {"Plafond 1re/Terminale (10 h) :", textes[1], 6, {PLAFOND_NON, PLAFOND_OUI}},
+                {"Coefficient REP+ de l'établissement :",
+                 copie_.coefficient_rep_plus ? forme_simple(*copie_.coefficient_rep_plus) : std::string(),
+                 10,
+                 {}}};
+    f.bouton = "✅ Enregistrer";
+    f.sur_choix = [this](const std::vector<std::string>& actuels, std::size_t i) {
+        std::vector<std::string> nouveaux = actuels;
+        if (const Niveau* n = copie_.niveau(actuels.at(0)); i == 0 && n != nullptr) {
+            const std::vector<std::string> t = textes_ponderation(*n);
+            std::copy(t.begin(), t.end(), nouveaux.begin() + 1);
+        }
+        return nouveaux;
+    };
+    bool modifie = false;
+    f.valider = [&](const std::vector<std::string>& t) {
+        const auto coefficient = lire_coefficient(t.at(1));
+        const auto rep_plus = lire_coefficient(t.at(3));
+        for (const auto* lu : {&coefficient, &rep_plus})
+            if (const std::string* erreur = std::get_if<std::string>(lu)) {
+                dialogues_.erreur("Erreur", *erreur);
+                return false;
+            }
+        Niveau* niveau = copie_.niveau(t.at(0));
+        if (niveau == nullptr) return false;
+        const auto& k = std::get<std::optional<Nombre>>(coefficient);
+        const auto releve = relever_saisies();
+        niveau->definir_ponderation(k ? std::optional<PonderationNiveau>({*k, t.at(2) == PLAFOND_OUI}) : std::nullopt);
+        copie_.coefficient_rep_plus = std::get<std::optional<Nombre>>(rep_plus);
+        rafraichir_apres_edition(true, releve);
+        modifie = true;
+        return true;
+    };
+    dialogues_.formulaire(f);
+    if (modifie) dialogues_.information("Info", "Pondération enregistrée");
+}
+
 void ModeleContraintes::supprimer_niveau() {
     if (!niveau_a_supprimer) {
         dialogues_.erreur("Erreur", "Veuillez sélectionner un niveau");

@@ -110,11 +110,15 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
 
     if (!compatible_globale_) {
         const double t = calculer_total_heures_niveaux(copie_);
+        const auto [bas, haut] = service_des_niveaux(copie_);
+        const std::string pondere = heures_egales(bas, t) && heures_egales(haut, t)
+                                        ? std::string()
+                                        : " (" + une_decimale(bas) + " à " + une_decimale(haut) + "h pondérées)";
         const auto [h, s] = calculer_total_hp_enseignants(copie_, vars);
         dialogues_.erreur("Erreur",
                           "Impossible de lancer la recherche : le total des heures des niveaux n'est pas compatible "
                           "avec le total HP+HSA des enseignants.\n\nTotal niveaux : " +
-                              une_decimale(t) + "h\nTotal HP : " + une_decimale(h) +
+                              une_decimale(t) + "h" + pondere + "\nTotal HP : " + une_decimale(h) +
                               "h\nTotal HSA : " + une_decimale(s) + "h\nTotal max : " + une_decimale(h + s) + "h");
         return std::nullopt;
     }
@@ -132,6 +136,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     JeuDeDonnees& d = jeu();
     d.definir_niveaux(copie_.niveaux_data_liste);
     d.nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
+    d.coefficient_rep_plus = copie_.coefficient_rep_plus;
     d.definir_enseignants(copie_.enseignants_liste);
 
     definir_statut(TEXTE_STATUT_RECHERCHE);

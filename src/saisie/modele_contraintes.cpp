@@ -141,7 +141,8 @@ void ModeleContraintes::mettre_a_jour_affichage_niveaux() {
     std::string ligne;
     for (const Niveau& n : copie_.niveaux_data_liste) {
         if (!ligne.empty()) ligne += " | ";
-        ligne += n.nom() + " (" + forme_simple(n.heures()) + "h, " + forme_simple(n.groupes()) + " groupes)";
+        ligne += n.nom() + " (" + forme_simple(n.heures()) + "h" + texte_ponderation(n) + ", " +
+                 forme_simple(n.groupes()) + " groupes)";
     }
     texte_niveaux_ = std::move(ligne);
     niveau_a_supprimer = copie_.niveaux_data_liste.front().nom();

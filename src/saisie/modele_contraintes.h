@@ -211,6 +211,9 @@ public:
     // from jeu() and the current file.
     void ajouter_niveau();
     void modifier_niveau();
+    // The weighting form: a level's coefficient and cap, and the
+    // establishment's REP+ coefficient (an empty coefficient removes it).
+    void ponderer_niveau();
     void supprimer_niveau();
     void ajouter_enseignant();
     void supprimer_enseignant();

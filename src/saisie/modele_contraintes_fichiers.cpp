@@ -76,6 +76,11 @@ Preferences ModeleContraintes::construire_preferences() const {
     Preferences niveaux = Preferences::array();
     for (const Niveau& n : copie_.niveaux_data_liste) niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
+    // Written only when set, so that a file without it keeps its bytes.
+    if (copie_.coefficient_rep_plus)
+        p["coefficient_rep_plus"] = copie_.coefficient_rep_plus->est_entier()
+                                        ? Preferences(copie_.coefficient_rep_plus->valeur_entiere())
+                                        : Preferences(copie_.coefficient_rep_plus->valeur());
     p["nb_niveaux_max_global"] = copie_.nb_niveaux_max_effectif;
     p["version"] = VERSION_PREFERENCES;
     p["enseignants_liste"] = copie_.enseignants_liste;

@@ -33,14 +33,20 @@ void dessiner_tables(const JeuDeDonnees& d, VueTables& vue) {
     vue.vider();
     std::int64_t total_groupes = 0;
     for (const Niveau& n : d.niveaux_data) {
-        vue.ajouter_niveau(
-            {n.nom(), forme_simple(n.heures()), forme_simple(n.groupes()), forme_simple(n.max_par_enseignant())});
+        vue.ajouter_niveau({n.nom(), forme_simple(n.heures()) + texte_ponderation(n), forme_simple(n.groupes()),
+                            forme_simple(n.max_par_enseignant())});
         total_groupes += n.groupes();
     }
     vue.ajouter_niveau({"Total", "", forme_simple(total_groupes), ""});
     for (const auto& e : d.enseignants_data)
         vue.ajouter_enseignant({e->nom, horaire_table_enseignants(e->horaire), repartition_table_enseignants(*e)});
     vue.definir_info(texte_info(d.nb_total_niveaux, d.enseignants_data.size()));
+}
+
+std::string texte_ponderation(const Niveau& niveau) {
+    const auto& p = niveau.ponderation();
+    if (!p || (p->coefficient.valeur() == 1.0 && !p->plafonnee)) return "";
+    return " × " + forme_simple(p->coefficient) + (p->plafonnee ? ", 10 h max" : "");
 }
 
 std::vector<FiltreFichier> filtres_preferences() { return {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}}; }

@@ -40,6 +40,10 @@ std::string horaire_table_enseignants(const Horaire& horaire);
 // "Contrainte répartition": "9.0+9.0h", every block of the split (a file may
 // hold other than two), "-" without a split.
 std::string repartition_table_enseignants(const Enseignant& enseignant);
+// A level's weighting as the level lists show it after the hours: " × 1.1"
+// (" × 1.1, 10 h max" for a capped level); empty without weighting.
+std::string texte_ponderation(const Niveau& niveau);
+
 // "Total niveaux : {n} | Enseignants : {m}".
 std::string texte_info(std::int64_t nb_niveaux, std::size_t nb_enseignants);
 

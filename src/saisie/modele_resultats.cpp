@@ -112,12 +112,9 @@ std::string texte_lisible(std::string_view texte) {
     return resultat;
 }
 
-std::string marque_horaire(const Enseignant* enseignant, double total) {
+std::string marque_horaire(const Enseignant* enseignant, double service) {
     if (enseignant == nullptr) return "❓";
-    const auto [hp, hsa] = enseignant->horaire;
-    const bool conforme = heures_egales(hsa, 0.0) ? heures_egales(total, hp)
-                                                  : heures_au_plus(hp, total) && heures_au_plus(total, hp + hsa);
-    return conforme ? "✅" : "❌";
+    return service_admis(enseignant->horaire, service) ? "✅" : "❌";
 }
 
 ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateur contraintes,
@@ -128,7 +125,8 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
       niveaux_souhaites_(std::move(niveaux_souhaites)),
       nb_niveaux_max_(std::move(nb_niveaux_max)),
       etablissement_(std::move(etablissement)),
-      matiere_(std::move(matiere)) {
+      matiere_(std::move(matiere)),
+      regle_(jeu()) {
     const JeuDeDonnees& d = jeu();
     enseignants_ = d.enseignants;
     niveaux_ = d.niveaux;
@@ -174,12 +172,11 @@ bool ModeleResultats::afficher_solution(const mpz_class& p) {
     for (const std::string& nom : enseignants_) {
         const auto it = solution_actuelle_.find(nom);
         const Affectation& grp = it == solution_actuelle_.end() ? aucune : it->second;
-        const double total = total_heures(grp);
         const auto fiche = data_.find(nom);
         std::vector<std::string> ligne{nom};
         for (const std::string& niveau : niveaux_) ligne.push_back(std::to_string(groupes_de(grp, niveau)));
-        ligne.push_back(une_decimale(total) + "h " +
-                        marque_horaire(fiche == data_.end() ? nullptr : &fiche->second, total));
+        ligne.push_back(texte_heures_et_service(regle_, grp) + " " +
+                        marque_horaire(fiche == data_.end() ? nullptr : &fiche->second, service_pondere(regle_, grp)));
         ligne.push_back(std::to_string(nb_niveaux_utilises(grp)));
         lignes_.push_back(std::move(ligne));
     }

@@ -18,6 +18,7 @@
 
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
+#include "moteur/service.h"
 #include "saisie/dialogues.h"
 
 namespace orvanel {
@@ -39,10 +40,10 @@ std::string nombre_lisible(const mpz_class& n);
 // the windows write it: its numbers grouped as above, "× 10^22" as "× 10²²".
 std::string texte_lisible(std::string_view texte);
 
-// "✅" when the total fits the service, "❌" when not, "❓" without a record.
-// With HSA 0 the total must equal HP; else HP <= total <= HP + HSA. Hours
-// closer than EPSILON_HEURES count as equal.
-std::string marque_horaire(const Enseignant* enseignant, double total);
+// "✅" when the service (weighted when a weighting is set) fits the teacher's,
+// "❌" when not, "❓" without a record. With HSA 0 it must equal HP; else
+// HP <= service <= HP + HSA. Hours closer than EPSILON_HEURES count as equal.
+std::string marque_horaire(const Enseignant* enseignant, double service);
 
 // The buttons of the navigation row; "Aller" is always enabled.
 struct EtatNavigation {
@@ -133,6 +134,7 @@ private:
     std::vector<std::string> enseignants_;
     std::vector<std::string> niveaux_;
     std::map<std::string, Enseignant> data_;
+    RegleService regle_;
 
     mpz_class index_actuel_ = 0;
     std::string texte_index_ = "1";

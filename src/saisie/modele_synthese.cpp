@@ -27,12 +27,15 @@ CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle
 ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes)
     : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
     installer(calculer_synthese(tout_, {}));
+    hsa_inevitables_ = lignes_hsa_inevitables(synthese_);
 }
 
 ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes,
                                CalculSynthese sans_epingle)
     : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
     installer(std::move(sans_epingle));
+    // The regulatory question is about every solution: the first overview has no pin.
+    if (epingles_.empty()) hsa_inevitables_ = lignes_hsa_inevitables(synthese_);
 }
 
 void ModeleSynthese::installer(CalculSynthese calcul) {
@@ -69,7 +72,7 @@ CelluleSynthese ModeleSynthese::cellule(const std::string& enseignant, std::size
 
 std::string ModeleSynthese::heures(const std::string& enseignant) const {
     const MargesEnseignant* m = synthese_.enseignant(enseignant);
-    return m == nullptr ? "" : texte_heures(*m);
+    return m == nullptr ? "" : texte_heures(*m) + texte_service(*m, synthese_.niveaux, RegleService(jeu()));
 }
 
 std::string ModeleSynthese::texte_epingle(const Epingle& epingle) {

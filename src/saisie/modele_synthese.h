@@ -68,8 +68,12 @@ public:
     std::string entete(const std::string& etablissement, const std::string& matiere) const;
 
     CelluleSynthese cellule(const std::string& enseignant, std::size_t niveau) const;
-    // The teacher's range of total hours ("17.0h–19.0h", "19.0h 🔒").
+    // The teacher's range of total hours ("17.0h–19.0h", "19.0h 🔒"), then
+    // the service's when a weighting is set (texte_service).
     std::string heures(const std::string& enseignant) const;
+    // The overtime no solution of the whole list avoids, pins aside:
+    // lignes_hsa_inevitables of its overview, empty without a weighting.
+    const std::string& hsa_inevitables() const { return hsa_inevitables_; }
     // "A : 5e = 1".
     static std::string texte_epingle(const Epingle& epingle);
 
@@ -96,6 +100,7 @@ private:
     std::vector<Epingle> epingles_;
     ListeSolutions solutions_;
     Synthese synthese_;
+    std::string hsa_inevitables_;
 };
 
 }  // namespace orvanel

@@ -8,6 +8,7 @@
 //   apercu_fenetre_resultats epingle    the same after pinning the first open cell;
 //   apercu_fenetre_resultats imprimer   the print dialog of « 🖨️ Proposition de répartition »;
 //   apercu_fenetre_resultats secours    the answer of a search stopped before its exact count.
+// A second argument names another folder holding the department (preferences.json).
 
 #include <QApplication>
 #include <QEventLoop>
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
         sombre.setColor(QPalette::ButtonText, Qt::white);
         QApplication::setPalette(sombre);
     }
-    const std::filesystem::path donnees = ORVANEL_DONNEES_DIR;
+    const std::filesystem::path donnees = argc > 2 ? std::filesystem::path(argv[2]) : ORVANEL_DONNEES_DIR;
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{donnees, donnees, donnees});
     fenetre.show();
 

@@ -948,6 +948,51 @@ private slots:
         QVERIFY(radios[2]->isChecked());
     }
 
+    // "⚖️ Pondération": the form opens on the first level, loads the chosen
+    // one, and the capped 1.1 on 4e shows in the levels line and the totals.
+    void ponderation_d_un_niveau() {
+        // The window's own dialogs, for the form.
+        test::ecrire_fichier(appli() / "preferences_defaut.json", DEPARTEMENT);
+        principale_ = std::make_unique<FenetrePrincipale>(nullptr, DossiersDemarrage{appli(), appli(), appli()});
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        fenetre_ = principale_->findChildren<FenetreContraintes*>().front();
+        QStringList vus;
+        QTimer utilisateur;
+        connect(&utilisateur, &QTimer::timeout, this, [&] {
+            QWidget* modale = QApplication::activeModalWidget();
+            if (modale == nullptr) return;
+            if (auto* boite = qobject_cast<QMessageBox*>(modale)) {
+                vus << boite->text();
+                boite->accept();
+                return;
+            }
+            if (modale->objectName() != QLatin1String("formulaire") || !vus.isEmpty()) return;
+            auto* liste = modale->findChild<QComboBox*>("champ_0");
+            auto* plafond = modale->findChild<QComboBox*>("champ_2");
+            auto* coefficient = modale->findChild<QLineEdit*>("champ_1");
+            vus << liste->currentText() + "|" + coefficient->text() + "|" + plafond->currentText();
+            QTest::keyClick(liste, Qt::Key_Down);
+            QTest::keyClick(liste, Qt::Key_Down);
+            QTest::keyClicks(coefficient, "1,1");
+            QTest::keyClick(plafond, Qt::Key_Down);
+            vus << liste->currentText() + "|" + coefficient->text() + "|" + plafond->currentText();
+            cliquer_plus_tard(modale->findChild<QPushButton*>("btn_valider"));
+        });
+        utilisateur.start(20);
+        QVERIFY(!widget<QPushButton>("btn_ponderation")->toolTip().isEmpty());
+        QTest::mouseClick(widget<QPushButton>("btn_ponderation"), Qt::LeftButton);
+        QTRY_VERIFY(vus.size() == 3);
+        utilisateur.stop();
+
+        QCOMPARE(vus, QStringList({"6e||non", "4e|1,1|oui", "Pondération enregistrée"}));
+        QCOMPARE(widget<QLabel>("label_niveaux")->text(),
+                 QString("6e (5.5h, 4 groupes) | 5e (4.0h, 4 groupes) | 4e (4.0h × 1.1, 10 h max, 4 groupes)"));
+        QCOMPARE(widget<QLabel>("label_total_heures")->text(),
+                 QString("✅ Total heures : 54.0h (54.0 à 55.6h pondérées) (HP: 54.0h, max: 54.0h)"));
+        const Niveau* n = fenetre_->modele().copie().niveau("4e");
+        QVERIFY(n->ponderation() == (PonderationNiveau{Nombre::decimal(1.1), true}));
+    }
+
     // The teacher removal list and its button, confirmed.
     void supprimer_un_enseignant() {
         ouvrir();

@@ -50,6 +50,22 @@ const char* const DEPARTEMENT = R"({
     "matiere": "Mathématiques"
 })";
 
+// A capped 1re (× 1.1 on the first 10 h) and a 2nde; HP 18 and HSA 2 each.
+// Anne takes 8 groups of 2nde (20 h) or 4 of 1re and 3 of 2nde (17.5 h
+// taught, 18.5 h weighted), Basile the rest: half an hour of overtime for
+// each in both solutions.
+const char* const LYCEE = R"({
+    "enseignants": {"Anne": {"hp": "18", "hsa": "2"}, "Basile": {"hp": "18", "hsa": "2"}},
+    "niveaux": [
+        {"nom": "1re", "heures": 2.5, "groupes": 4, "max_par_enseignant": 4,
+         "ponderation": {"coefficient": 1.1, "plafonnee": true}},
+        {"nom": "2nde", "heures": 2.5, "groupes": 11, "max_par_enseignant": 11}
+    ],
+    "enseignants_liste": ["Anne", "Basile"],
+    "etablissement": "Lycée Condorcet",
+    "matiere": "Lettres"
+})";
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The report's date and time of writing, which the expected files hold masked.
@@ -178,6 +194,29 @@ private slots:
         QCOMPARE(boutons(f), QString("00111"));
         QVERIFY(f->findChild<QPushButton*>("btn_retirer_epingle_0") == nullptr);
         QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+    }
+
+    // With a weighting, the table and the overview show the weighted service
+    // beside the hours taught, and the overview the overtime no solution avoids.
+    void service_pondere_et_hsa_inevitables() {
+        FenetreResultats* f = ouvrir(LYCEE);
+        QCOMPARE(lignes(f).at(0), QString("Anne|0|8|20.0h (20.0h pondérées) ✅|1"));
+        QCOMPARE(lignes(f).at(1), QString("Basile|4|3|17.5h (18.5h pondérées) ✅|2"));
+        QTRY_VERIFY(f->synthese_prete());
+        auto* table = widget<QTableWidget>(f, "table_synthese");
+        QCOMPARE(table->item(0, 2)->text(), QString("17.5h–20.0h (18.5h–20.0h pondérées)"));
+        auto* hsa = widget<QLabel>(f, "label_hsa_inevitables");
+        QVERIFY(!hsa->isHidden());
+        QCOMPARE(hsa->text(), QString("Anne : HSA inévitables : au moins 0.5h dans toutes les répartitions\n"
+                                      "Basile : HSA inévitables : au moins 0.5h dans toutes les répartitions"));
+        QVERIFY(!hsa->toolTip().isEmpty());
+    }
+
+    // Without a weighting the overtime line stays hidden.
+    void sans_ponderation_pas_de_ligne_hsa() {
+        FenetreResultats* f = ouvrir();
+        QTRY_VERIFY(f->synthese_prete());
+        QVERIFY(widget<QLabel>(f, "label_hsa_inevitables")->isHidden());
     }
 
     // Closing the window while its overview is still being worked out stops

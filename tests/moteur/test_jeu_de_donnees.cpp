@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 L'équipe Orvanel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/service.h"
 
 #include <gtest/gtest.h>
 

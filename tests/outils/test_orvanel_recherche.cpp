@@ -402,6 +402,23 @@ TEST_F(OrvanelRecherche, LimiteDeTempsNulleDonneLaReponseDeSecours) {
     EXPECT_EQ(large.sortie.find("au moins"), std::string::npos);
 }
 
+// Anne and Basile share a capped 1re (× 1.1 on the first 10 h) and a 2nde;
+// HP 18 and HSA 2 each. Two solutions: one teaches 4 groups of 1re and 3 of
+// 2nde (17.5 h taught, 18.5 h weighted), the other 8 groups of 2nde (20 h):
+// neither avoids half an hour of overtime.
+TEST_F(OrvanelRecherche, SyntheseAvecPonderationEtHsaInevitables) {
+    const Execution e = lancer({donnee("pondere.json"), "--afficher", "1", "--synthese"});
+    ASSERT_EQ(e.code, 0) << e.erreurs;
+    EXPECT_NE(e.sortie.find("Nombre total de solutions : 2\n"), std::string::npos) << e.sortie;
+    EXPECT_NE(e.sortie.find("Anne\t0\t8\t20.0h (20.0h pondérées)\t1\n"), std::string::npos) << e.sortie;
+    EXPECT_NE(e.sortie.find("Basile\t4\t3\t17.5h (18.5h pondérées)\t2\n"), std::string::npos) << e.sortie;
+    EXPECT_NE(e.sortie.find("\t17.5h–20.0h (18.5h–20.0h pondérées)\t"), std::string::npos) << e.sortie;
+    EXPECT_TRUE(
+        e.sortie.ends_with("\nAnne : HSA inévitables : au moins 0.5h dans toutes les répartitions\n"
+                           "Basile : HSA inévitables : au moins 0.5h dans toutes les répartitions\n"))
+        << e.sortie;
+}
+
 // Alain and Bérénice-Alexandra share "5e" and "4e" in two ways; "6e" is
 // forced. The table, then the same narrowed by a pin, which the reports
 // show as a fixed entry.

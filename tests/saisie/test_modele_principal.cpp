@@ -86,6 +86,22 @@ TEST(DessinerTables, EnseignantsDansLOrdreDesEnregistrementsSansLesNomsSansFiche
     EXPECT_EQ(vue.info, "Total niveaux : 1 | Enseignants : 2");
 }
 
+TEST(DessinerTables, PonderationApresLesHeures) {
+    test::JeuPropre propre;
+    std::vector<Niveau> table{Niveau::creer("2nde", Nombre::decimal(2.5), 4, 3),
+                              Niveau::creer("1re", Nombre::decimal(2.5), 4, 3),
+                              Niveau::creer("BTS", Nombre::entier(4), 2, 3)};
+    table[1].definir_ponderation(PonderationNiveau{Nombre::decimal(1.1), true});
+    table[2].definir_ponderation(PonderationNiveau{Nombre::decimal(1.25), false});
+    jeu().definir_niveaux(table);
+    TablesEnregistrees vue;
+    dessiner_tables(jeu(), vue);
+    EXPECT_EQ(vue.niveaux, (Lignes{{"2nde", "2.5", "4", "3"},
+                                   {"1re", "2.5 × 1.1, 10 h max", "4", "3"},
+                                   {"BTS", "4 × 1.25", "2", "3"},
+                                   {"Total", "", "10", ""}}));
+}
+
 TEST(MettreAJourAffichage, UnEchecGardeLesLignesDejaDessineesEtLAncienneInfo) {
     test::JeuPropre propre;
     JeuDeDonnees& d = jeu();
