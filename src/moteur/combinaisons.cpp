@@ -189,6 +189,36 @@ void parcourir_combinaisons(const std::string& nom, std::int64_t nb_groupes_tota
     std::vector<std::size_t> suivant(n + 1, n);
     for (std::size_t p = n; p-- > 0;) suivant[p] = dernier[p] == 0 ? suivant[p + 1] : p;
 
+    // What the levels from p on can add at most with k more levels used: the
+    // k largest of their hours and of their counts. A prefix that may use
+    // few more levels is cut as soon as those cannot make the hours or the
+    // total, however many levels are left: a table of many levels costs
+    // what the teacher's few levels do.
+    const auto k_max = static_cast<std::size_t>(std::clamp<std::int64_t>(plafond, 0, static_cast<std::int64_t>(n)));
+    const bool heures_positives = std::all_of(heures.begin(), heures.end(), [](double x) { return x >= 0.0; });
+    std::vector<std::vector<double>> meilleures_heures(n + 1, std::vector<double>(k_max + 1, 0.0));
+    std::vector<std::vector<std::int64_t>> meilleurs_groupes(n + 1, std::vector<std::int64_t>(k_max + 1, 0));
+    {
+        std::vector<double> plus_hautes;  // the k_max largest so far, descending
+        std::vector<std::int64_t> plus_grands;
+        for (std::size_t p = n; p-- > 0;) {
+            point_de_controle();
+            plus_hautes.insert(std::upper_bound(plus_hautes.begin(), plus_hautes.end(),
+                                                static_cast<double>(dernier[p]) * heures[p], std::greater<>()),
+                               static_cast<double>(dernier[p]) * heures[p]);
+            plus_grands.insert(std::upper_bound(plus_grands.begin(), plus_grands.end(), dernier[p], std::greater<>()),
+                               dernier[p]);
+            if (plus_hautes.size() > k_max) plus_hautes.pop_back();
+            if (plus_grands.size() > k_max) plus_grands.pop_back();
+            for (std::size_t k = 1; k <= k_max; ++k) {
+                meilleures_heures[p][k] =
+                    meilleures_heures[p][k - 1] + (k <= plus_hautes.size() ? plus_hautes[k - 1] : 0.0);
+                meilleurs_groupes[p][k] =
+                    meilleurs_groupes[p][k - 1] + (k <= plus_grands.size() ? plus_grands[k - 1] : 0);
+            }
+        }
+    }
+
     std::vector<std::int64_t> compte(n, 0);
     std::vector<std::size_t> utilises;  // positions of the counts above 0
     Affectation pour_blocs;
@@ -223,6 +253,9 @@ void parcourir_combinaisons(const std::string& nom, std::int64_t nb_groupes_tota
     std::function<void(std::size_t, std::int64_t, double)> parcourir = [&](std::size_t p, std::int64_t somme,
                                                                            double h) {
         if (h + ajout_max[p] < fenetre_min || h + ajout_min[p] > fenetre_max) return;
+        const std::size_t encore = k_max - std::min(k_max, utilises.size());
+        if (somme + meilleurs_groupes[p][encore] < nb_groupes_total) return;
+        if (heures_positives && h + meilleures_heures[p][encore] < fenetre_min) return;
         p = suivant[p];
         if (p == n) {
             if (somme == nb_groupes_total) essayer();
