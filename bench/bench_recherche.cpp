@@ -26,11 +26,12 @@
 //   diagnostic/NAME niveau=L ms=T pistes=P non_essayees=U
 // then the generated hostile departments (tests/support/departements_hostiles),
 // each loaded and searched as orvanel-recherche does with a limit of 1 s, in a
-// child stopped after 60 s, then cancelled after D ms in as many runs:
+// child stopped after 180 s, then cancelled after D ms in as many runs:
 //   hostile/NAME issue=reponse|refus|arret|garde chargement_ms=L saisie_ms=S recherche_ms=T resultat="..."
 // (saisie: the constraint window's model and the launch, before the search)
 //   hostile/NAME annulation_apres_ms=D etape=recherche|secours|diagnostic|finie reponse_ms=R
-// (ORVANEL_BENCH_HOSTILES_SEULS=1 runs only these lines)
+// (ORVANEL_BENCH_HOSTILES_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
+// only this department's)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -454,7 +455,8 @@ MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optiona
     close(tube[1]);
     MesureHostile m;
     pollfd attente{tube[0], POLLIN, 0};
-    if (poll(&attente, 1, 60000) <= 0 || read(tube[0], &m, sizeof m) != sizeof m) m = MesureHostile{};
+    // The constraint grid of hundreds of teachers takes its own time before the search starts.
+    if (poll(&attente, 1, 180000) <= 0 || read(tube[0], &m, sizeof m) != sizeof m) m = MesureHostile{};
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(tube[0]);
@@ -467,7 +469,9 @@ void imprimer_hostiles() {
     std::filesystem::create_directories(dossier);
     const char* issues[] = {"reponse", "refus", "arret", "garde"};
     const char* etapes[] = {"recherche", "diagnostic", "secours"};
+    const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
     for (const test::DepartementHostile& d : test::departements_hostiles()) {
+        if (seul && *seul && d.nom != seul) continue;
         const std::filesystem::path fichier = dossier / (d.nom + ".json");
         std::ofstream(fichier) << d.json;
         const MesureHostile m = mesurer_hostile(fichier, std::nullopt);
