@@ -24,6 +24,14 @@
 // and of the slowest to count (every teacher at most 1 group of the last
 // level with at least as many groups as teachers, the last teacher none):
 //   diagnostic/NAME niveau=L ms=T pistes=P non_essayees=U
+// then the generated hostile departments (tests/support/departements_hostiles),
+// each loaded and searched as orvanel-recherche does with a limit of 1 s, in a
+// child stopped after 180 s, then cancelled after D ms in as many runs:
+//   hostile/NAME issue=reponse|refus|arret|garde chargement_ms=L saisie_ms=S recherche_ms=T resultat="..."
+// (saisie: the constraint window's model and the launch, before the search)
+//   hostile/NAME annulation_apres_ms=D etape=recherche|secours|diagnostic|finie reponse_ms=R
+// (ORVANEL_BENCH_HOSTILES_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
+// only this department's)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -32,11 +40,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -46,11 +56,13 @@
 #include <thread>
 #include <vector>
 
+#include "departements_hostiles.h"
 #include "dialogues_banc.h"
 #include "exploration_reference.h"
 #include "export/export.h"
 #include "moteur/diagnostic.h"
 #include "moteur/recherche.h"
+#include "moteur/secours.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"
@@ -357,10 +369,134 @@ void imprimer_comptages() {
     }
 }
 
+// One hostile department as orvanel-recherche runs it, in a child: the load,
+// the launch through the constraint window's model, the search with a limit
+// of 1 s; cancelled after annuler_apres when given. What the child hands back.
+// The messages of a launch go nowhere: the result says what happened.
+class DialoguesMuets : public DialoguesSansReponse {
+public:
+    void information(const std::string&, const std::string&) override {}
+    void avertissement(const std::string&, const std::string&) override {}
+    void avertissement_detaille(const std::string&, const std::string&, const std::string&) override {}
+    void erreur(const std::string&, const std::string&) override {}
+};
+
+struct MesureHostile {
+    enum Issue : int { reponse, refus, arret, garde } issue = garde;
+    double chargement_ms = 0, saisie_ms = 0, recherche_ms = 0, reponse_annulation_ms = -1;
+    int etape = -1;  // at the cancellation; -1: the search had ended
+    char resultat[160] = {};
+};
+
+MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optional<int> annuler_apres_ms) {
+    int tube[2];
+    if (pipe(tube) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(tube[0]);
+        MesureHostile m;
+        const auto debut = std::chrono::steady_clock::now();
+        auto ms_depuis = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+        };
+        ModelePrincipal principal;
+        DialoguesMuets dialogues;
+        try {
+            principal.charger_fichier(fichier);
+        } catch (const std::exception& e) {
+            m.issue = MesureHostile::refus;
+            m.chargement_ms = ms_depuis(debut);
+            std::snprintf(m.resultat, sizeof m.resultat, "%s", e.what());
+            if (write(tube[1], &m, sizeof m) != sizeof m) _exit(1);
+            _exit(0);
+        }
+        m.chargement_ms = ms_depuis(debut);
+        const auto debut_saisie = std::chrono::steady_clock::now();
+        ModeleContraintes contraintes(principal, dialogues);
+        std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
+        m.saisie_ms = ms_depuis(debut_saisie);
+        SuiviRecherche suivi;
+        suivi.definir_limite_temps(std::chrono::seconds(1));
+        std::atomic<bool> finie{false};
+        std::thread annulation;
+        std::chrono::steady_clock::time_point annulee_a{};
+        if (annuler_apres_ms)
+            annulation = std::thread([&] {
+                const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(*annuler_apres_ms);
+                while (!finie && std::chrono::steady_clock::now() < fin)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (finie) return;
+                m.etape = static_cast<int>(suivi.etape());
+                annulee_a = std::chrono::steady_clock::now();
+                suivi.annuler();
+            });
+        const auto avant = std::chrono::steady_clock::now();
+        IssueRecherche issue;
+        if (lancement) issue = executer_recherche(lancement->requete, &suivi, true);
+        finie = true;
+        const auto apres = std::chrono::steady_clock::now();
+        if (annulation.joinable()) annulation.join();
+        m.recherche_ms = std::chrono::duration<double, std::milli>(apres - avant).count();
+        if (m.etape >= 0)
+            m.reponse_annulation_ms = std::chrono::duration<double, std::milli>(apres - annulee_a).count();
+        if (!lancement) {
+            m.issue = MesureHostile::refus;
+            std::snprintf(m.resultat, sizeof m.resultat, "lancement refusé");
+        } else if (issue.solutions) {
+            m.issue = MesureHostile::reponse;
+            std::snprintf(m.resultat, sizeof m.resultat, "%s", texte_solutions_trouvees(*issue.solutions).c_str());
+        } else {
+            m.issue = MesureHostile::arret;
+            std::snprintf(m.resultat, sizeof m.resultat, "%s", issue.annulee ? "annulée" : issue.erreur.c_str());
+        }
+        if (write(tube[1], &m, sizeof m) != sizeof m) _exit(1);
+        _exit(0);
+    }
+    close(tube[1]);
+    MesureHostile m;
+    pollfd attente{tube[0], POLLIN, 0};
+    // The constraint grid of hundreds of teachers takes its own time before the search starts.
+    if (poll(&attente, 1, 180000) <= 0 || read(tube[0], &m, sizeof m) != sizeof m) m = MesureHostile{};
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(tube[0]);
+    return m;
+}
+
+void imprimer_hostiles() {
+    const std::filesystem::path dossier =
+        std::filesystem::temp_directory_path() / ("orvanel-bench-hostiles-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dossier);
+    const char* issues[] = {"reponse", "refus", "arret", "garde"};
+    const char* etapes[] = {"recherche", "diagnostic", "secours"};
+    const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
+    for (const test::DepartementHostile& d : test::departements_hostiles()) {
+        if (seul && *seul && d.nom != seul) continue;
+        const std::filesystem::path fichier = dossier / (d.nom + ".json");
+        std::ofstream(fichier) << d.json;
+        const MesureHostile m = mesurer_hostile(fichier, std::nullopt);
+        std::printf("hostile/%s issue=%s chargement_ms=%.1f saisie_ms=%.1f recherche_ms=%.1f resultat=\"%.100s\"\n",
+                    d.nom.c_str(), issues[m.issue], m.chargement_ms, m.saisie_ms, m.recherche_ms, m.resultat);
+        std::fflush(stdout);
+        if (m.issue == MesureHostile::refus || m.issue == MesureHostile::garde) continue;
+        for (const int apres : {50, 400, 1100, 1600}) {
+            const MesureHostile a = mesurer_hostile(fichier, apres);
+            std::printf("hostile/%s annulation_apres_ms=%d etape=%s reponse_ms=%.1f\n", d.nom.c_str(), apres,
+                        a.etape < 0 ? "finie" : etapes[a.etape], a.reponse_annulation_ms);
+            std::fflush(stdout);
+        }
+    }
+    std::filesystem::remove_all(dossier);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (variable("ORVANEL_BENCH_HOSTILES_SEULS", 0) != 0) {
+        imprimer_hostiles();
+        return 0;
+    }
     if (variable("ORVANEL_BENCH_GRANDS_SEULS", 0) != 0) {
         imprimer_comptages();
         return 0;
@@ -413,5 +549,6 @@ int main(int argc, char** argv) {
         std::printf("diagnostic/%s niveau=%s ms=%.1f pistes=%zu non_essayees=%zu\n", nom.c_str(),
                     niveaux_diagnostic[nom].c_str(), collecteur.ms["diagnostic/" + nom], diagnostics[nom].pistes.size(),
                     diagnostics[nom].non_essayees);
+    imprimer_hostiles();
     benchmark::Shutdown();
 }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/affectations.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "moteur/combinaisons.h"
 #include "moteur/controle.h"
@@ -14,16 +14,19 @@ std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<s
                                      const std::optional<std::string>& souhait, const Comptes& effectifs) {
     const std::vector<std::string>& niveaux = jeu().niveaux;
     const std::size_t octets = 2 * sizeof(Comptes) + niveaux.size() * sizeof(std::int64_t) + 16;
-    std::unordered_map<std::string, std::size_t> rang;
-    for (std::size_t l = 0; l < niveaux.size(); ++l) rang.emplace(niveaux[l], l);
+    // The wished level's place in the table; a name the table lacks is never given a group.
+    std::optional<std::size_t> rang_souhait;
+    if (souhait) {
+        const auto it = std::find(niveaux.begin(), niveaux.end(), *souhait);
+        if (it == niveaux.end()) return {};
+        rang_souhait = static_cast<std::size_t>(it - niveaux.begin());
+    }
     std::vector<Comptes> resultat;
     for (const std::int64_t g : possibles)
-        generer_combinaisons_enseignant(nom, g, cu, nb_max, &effectifs, [&](const Affectation& grp) {
-            if (souhait && groupes_de(grp, *souhait) < 1) return;
+        generer_comptes_enseignant(nom, g, cu, nb_max, &effectifs, [&](const Comptes& c) {
+            if (rang_souhait && c[*rang_souhait] < 1) return;
             reserver_memoire(octets, "la liste des répartitions de chaque enseignant");
-            Comptes c(niveaux.size(), 0);
-            for (const auto& [niveau, n] : grp) c[rang.at(niveau)] = n;
-            resultat.push_back(std::move(c));
+            resultat.push_back(c);
         });
     return resultat;
 }

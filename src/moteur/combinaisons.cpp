@@ -168,26 +168,36 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     generer_combinaisons_enseignant(nom, nb_groupes_total, contraintes_utilisateur, nb_niveaux_max, nullptr, recevoir);
 }
 
-void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
-                                     const ContraintesUtilisateur& contraintes_utilisateur,
-                                     std::optional<std::int64_t> nb_niveaux_max,
-                                     const std::vector<std::int64_t>* plafonds,
-                                     const std::function<void(const Affectation&)>& recevoir) {
+namespace {
+
+// The odometer of generer_combinaisons_enseignant. Hands trouver each
+// admissible allocation as its counts over the allowed levels (in their
+// sorted order) with the allowed and closed levels' table indices; the
+// hours, the level caps and the blocks are checked by level index, so that
+// the work of a candidate grows with the levels it uses, not with the table
+// or the length of the level names.
+template <class Trouver>
+void parcourir_combinaisons(const std::string& nom, std::int64_t nb_groupes_total,
+                            const ContraintesUtilisateur& contraintes_utilisateur,
+                            std::optional<std::int64_t> nb_niveaux_max, const std::vector<std::int64_t>* plafonds,
+                            Trouver&& trouver) {
     const JeuDeDonnees& jd = jeu();
     const Enseignant* e = jd.enseignant(nom);
     const std::optional<std::vector<Nombre>> blocs = e ? e->contrainte_repartition : std::nullopt;
 
     std::vector<const ContrainteNiveau*> contraintes;
     std::vector<std::size_t> autorises, fermes;
+    std::vector<double> heures_table(jd.niveaux.size());
     for (std::size_t l = 0; l < jd.niveaux.size(); ++l) {
+        point_de_controle();
         const ContrainteNiveau& c = contrainte_niveau(contraintes_utilisateur, nom, jd.niveaux[l]);
         contraintes.push_back(&c);
         (!c.max || *c.max > 0 ? autorises : fermes).push_back(l);
+        heures_table[l] = jd.horaire_volume.at(jd.niveaux[l]);
     }
     if (autorises.empty()) return;
-    std::stable_sort(autorises.begin(), autorises.end(), [&](std::size_t a, std::size_t b) {
-        return jd.horaire_volume.at(jd.niveaux[a]) > jd.horaire_volume.at(jd.niveaux[b]);
-    });
+    std::stable_sort(autorises.begin(), autorises.end(),
+                     [&](std::size_t a, std::size_t b) { return heures_table[a] > heures_table[b]; });
 
     const std::size_t n = autorises.size();
     // Counts each allowed level may take, in the sorted order: 0..bound, or
@@ -222,7 +232,7 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
     const RegleService regle(jd);
     std::vector<double> bas(n), haut(n), ajout_min(n + 1, 0.0), ajout_max(n + 1, 0.0);
     for (std::size_t p = n; p-- > 0;) {
-        bas[p] = haut[p] = jd.horaire_volume.at(jd.niveaux[autorises[p]]);
+        bas[p] = haut[p] = heures_table[autorises[p]];
         if (regle.active()) {
             bas[p] = regle.par_groupe_min(autorises[p]);
             haut[p] = regle.par_groupe_max(autorises[p]);
@@ -238,41 +248,133 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
         fenetre_min = std::min(hp, hp + hsa) - marge;
         fenetre_max = std::max(hp, hp + hsa) + marge;
     }
+    // A level whose only count is 0 changes no candidate: the odometer
+    // steps over it, and a table of many levels without groups costs little.
+    std::vector<std::size_t> suivant(n + 1, n);
+    for (std::size_t p = n; p-- > 0;) suivant[p] = dernier[p] == 0 ? suivant[p + 1] : p;
+
+    // What the levels from p on can add at most with k more levels used: the
+    // k largest of their services and of their counts. A prefix that may use
+    // few more levels is cut as soon as those cannot make the hours or the
+    // total, however many levels are left: a table of many levels costs
+    // what the teacher's few levels do.
+    const auto k_max = static_cast<std::size_t>(std::clamp<std::int64_t>(plafond, 0, static_cast<std::int64_t>(n)));
+    const bool heures_positives = std::all_of(haut.begin(), haut.end(), [](double x) { return x >= 0.0; });
+    std::vector<std::vector<double>> meilleures_heures(n + 1, std::vector<double>(k_max + 1, 0.0));
+    std::vector<std::vector<std::int64_t>> meilleurs_groupes(n + 1, std::vector<std::int64_t>(k_max + 1, 0));
+    {
+        std::vector<double> plus_hautes;  // the k_max largest so far, descending
+        std::vector<std::int64_t> plus_grands;
+        for (std::size_t p = n; p-- > 0;) {
+            point_de_controle();
+            const double plus_haute = static_cast<double>(dernier[p]) * haut[p];
+            plus_hautes.insert(std::upper_bound(plus_hautes.begin(), plus_hautes.end(), plus_haute, std::greater<>()),
+                               plus_haute);
+            plus_grands.insert(std::upper_bound(plus_grands.begin(), plus_grands.end(), dernier[p], std::greater<>()),
+                               dernier[p]);
+            if (plus_hautes.size() > k_max) plus_hautes.pop_back();
+            if (plus_grands.size() > k_max) plus_grands.pop_back();
+            for (std::size_t k = 1; k <= k_max; ++k) {
+                meilleures_heures[p][k] =
+                    meilleures_heures[p][k - 1] + (k <= plus_hautes.size() ? plus_hautes[k - 1] : 0.0);
+                meilleurs_groupes[p][k] =
+                    meilleurs_groupes[p][k - 1] + (k <= plus_grands.size() ? plus_grands[k - 1] : 0);
+            }
+        }
+    }
 
     std::vector<std::int64_t> compte(n, 0);
+    std::vector<std::size_t> utilises;  // positions of the counts above 0
+    Affectation pour_blocs;
+    // The service in table order, as service_pondere counts it (the levels at
+    // 0 add exactly nothing), checked as verifier_horaire checks it; the level
+    // caps; the blocks on the levels used, which are all the check reads.
+    std::vector<std::pair<std::size_t, std::int64_t>> dans_la_table;
     auto essayer = [&] {
-        Affectation grp;
-        for (std::size_t p = 0; p < n; ++p) grp.emplace_back(jd.niveaux[autorises[p]], compte[p]);
-        for (std::size_t l : fermes) grp.emplace_back(jd.niveaux[l], 0);
-        // The exact values fixed the ranges of their levels, so grp meets them.
-        if (e != nullptr && !service_admis(e->horaire, service_pondere(regle, grp))) return;
-        const std::int64_t k = nb_niveaux_utilises(grp);
+        if (e != nullptr) {
+            dans_la_table.clear();
+            for (const std::size_t p : utilises) dans_la_table.emplace_back(autorises[p], compte[p]);
+            std::sort(dans_la_table.begin(), dans_la_table.end());
+            double service = 0.0;
+            if (regle.active()) {
+                RegleService::Cumul cumul;
+                for (const auto& [l, c] : dans_la_table) cumul = regle.ajouter(cumul, l, c);
+                service = regle.heures(cumul);
+            } else {
+                for (const auto& [l, c] : dans_la_table) service += heures_table[l] * static_cast<double>(c);
+            }
+            if (!service_admis(e->horaire, service)) return;
+        }
+        const auto k = static_cast<std::int64_t>(utilises.size());
         if (nb_niveaux_max && k > *nb_niveaux_max) return;
         if (k > jd.nb_niveaux_max_effectif) return;
-        if (blocs && !blocs->empty() && !verifier_contrainte_blocs_rapide(grp, blocs)) return;
-        recevoir(grp);
+        if (blocs && !blocs->empty()) {
+            pour_blocs.clear();
+            for (const std::size_t p : utilises) pour_blocs.emplace_back(jd.niveaux[autorises[p]], compte[p]);
+            if (!verifier_contrainte_blocs_rapide(pour_blocs, blocs)) return;
+        }
+        trouver(compte, autorises, fermes);
     };
     // Odometer order, cutting every prefix that can no longer make the total
     // or the hours, or that already uses more levels than allowed.
-    std::function<void(std::size_t, std::int64_t, std::int64_t, double, double)> parcourir =
-        [&](std::size_t p, std::int64_t somme, std::int64_t utilises, double h_bas, double h_haut) {
-            if (h_haut + ajout_max[p] < fenetre_min || h_bas + ajout_min[p] > fenetre_max) return;
-            if (p == n) {
-                if (somme == nb_groupes_total) essayer();
-                return;
-            }
-            for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
-                point_de_controle();
-                const std::int64_t s = somme + c;
-                const std::int64_t u = utilises + (c > 0 ? 1 : 0);
-                if (s > nb_groupes_total) break;
-                if (s + reste_max[p + 1] < nb_groupes_total || u > plafond) continue;
-                compte[p] = c;
-                const double x = static_cast<double>(c);
-                parcourir(p + 1, s, u, h_bas + x * bas[p], h_haut + x * haut[p]);
-            }
-        };
-    parcourir(0, 0, 0, 0.0, 0.0);
+    std::function<void(std::size_t, std::int64_t, double, double)> parcourir = [&](std::size_t p, std::int64_t somme,
+                                                                                   double h_bas, double h_haut) {
+        if (h_haut + ajout_max[p] < fenetre_min || h_bas + ajout_min[p] > fenetre_max) return;
+        const std::size_t encore = k_max - std::min(k_max, utilises.size());
+        if (somme + meilleurs_groupes[p][encore] < nb_groupes_total) return;
+        if (heures_positives && h_haut + meilleures_heures[p][encore] < fenetre_min) return;
+        p = suivant[p];
+        if (p == n) {
+            if (somme == nb_groupes_total) essayer();
+            return;
+        }
+        for (std::int64_t c = premier[p]; c <= dernier[p]; ++c) {
+            point_de_controle();
+            const std::int64_t s = somme + c;
+            if (s > nb_groupes_total) break;
+            if (s + reste_max[p + 1] < nb_groupes_total) continue;
+            if (c > 0 && static_cast<std::int64_t>(utilises.size()) + 1 > plafond) continue;
+            compte[p] = c;
+            if (c > 0) utilises.push_back(p);
+            const double x = static_cast<double>(c);
+            parcourir(p + 1, s, h_bas + x * bas[p], h_haut + x * haut[p]);
+            if (c > 0) utilises.pop_back();
+        }
+        compte[p] = 0;
+    };
+    parcourir(0, 0, 0.0, 0.0);
+}
+
+}  // namespace
+
+void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                     const ContraintesUtilisateur& contraintes_utilisateur,
+                                     std::optional<std::int64_t> nb_niveaux_max,
+                                     const std::vector<std::int64_t>* plafonds,
+                                     const std::function<void(const Affectation&)>& recevoir) {
+    const JeuDeDonnees& jd = jeu();
+    parcourir_combinaisons(nom, nb_groupes_total, contraintes_utilisateur, nb_niveaux_max, plafonds,
+                           [&](const std::vector<std::int64_t>& compte, const std::vector<std::size_t>& autorises,
+                               const std::vector<std::size_t>& fermes) {
+                               Affectation grp;
+                               for (std::size_t p = 0; p < autorises.size(); ++p)
+                                   grp.emplace_back(jd.niveaux[autorises[p]], compte[p]);
+                               for (std::size_t l : fermes) grp.emplace_back(jd.niveaux[l], 0);
+                               recevoir(grp);
+                           });
+}
+
+void generer_comptes_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                const ContraintesUtilisateur& contraintes_utilisateur,
+                                std::optional<std::int64_t> nb_niveaux_max, const std::vector<std::int64_t>* plafonds,
+                                const std::function<void(const std::vector<std::int64_t>&)>& recevoir) {
+    std::vector<std::int64_t> comptes(jeu().niveaux.size(), 0);
+    parcourir_combinaisons(nom, nb_groupes_total, contraintes_utilisateur, nb_niveaux_max, plafonds,
+                           [&](const std::vector<std::int64_t>& compte, const std::vector<std::size_t>& autorises,
+                               const std::vector<std::size_t>&) {
+                               for (std::size_t p = 0; p < autorises.size(); ++p) comptes[autorises[p]] = compte[p];
+                               recevoir(comptes);
+                           });
 }
 
 }  // namespace orvanel

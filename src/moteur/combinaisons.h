@@ -56,4 +56,12 @@ void generer_combinaisons_enseignant(const std::string& nom, std::int64_t nb_gro
                                      const std::vector<std::int64_t>* plafonds,
                                      const std::function<void(const Affectation&)>& recevoir);
 
+// The same allocations, in the same order, each as its counts in
+// level-table order: what the search keeps, without building the level
+// names of every allocation.
+void generer_comptes_enseignant(const std::string& nom, std::int64_t nb_groupes_total,
+                                const ContraintesUtilisateur& contraintes_utilisateur,
+                                std::optional<std::int64_t> nb_niveaux_max, const std::vector<std::int64_t>* plafonds,
+                                const std::function<void(const std::vector<std::int64_t>&)>& recevoir);
+
 }  // namespace orvanel

@@ -17,18 +17,27 @@ ControleRecherche::ControleRecherche(SuiviRecherche* suivi)
     : suivi_(suivi),
       limite_(suivi ? suivi->limite_temps() : std::nullopt),
       budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
-    if (limite_) echeance_ = Horloge::now() + *limite_;
+    if (suivi != nullptr && suivi->requete_commencee())
+        echeance_ = suivi->echeance_requete();
+    else if (limite_)
+        echeance_ = Horloge::now() + *limite_;
     verifier_annulation();
 }
 
 ControleRecherche::ControleRecherche(SuiviRecherche* suivi, std::optional<Horloge::time_point> echeance)
-    : suivi_(suivi), echeance_(echeance), budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
-    verifier_annulation();
+    : suivi_(suivi),
+      echeance_(echeance),
+      limite_(suivi ? suivi->limite_temps() : std::nullopt),
+      budget_(suivi ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT) {
+    if (suivi_ && suivi_->annule()) throw RechercheAnnulee();
 }
 
 void ControleRecherche::verifier_annulation() const {
     if (suivi_ && suivi_->annule()) throw RechercheAnnulee();
-    if (echeance_ && Horloge::now() >= *echeance_) {
+    if (echeance_ && Horloge::now() >= *echeance_ + marge_phase_) {
+        if (!phase_.empty())
+            throw PhaseHorsDelai(phase_ + (limite_ ? " dépasse la limite de temps de " + duree_lisible(*limite_) + "."
+                                                   : " dépasse le temps qui lui est donné."));
         if (!limite_) throw LimiteDeTempsAtteinte("La recherche a atteint sa limite de temps.");
         throw LimiteDeTempsAtteinte("Le dénombrement exact dépasse la limite de temps de " + duree_lisible(*limite_) +
                                     ".");
@@ -76,6 +85,22 @@ ControleRecherche* ControleRecherche::courant() { return actif; }
 
 ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) { actif = &controle; }
 ControleRecherche::Actif::~Actif() { actif = precedent_; }
+
+ControleRecherche::Horloge::time_point fin_de_phase(const SuiviRecherche* suivi, std::chrono::milliseconds duree) {
+    const ControleRecherche::Horloge::time_point fin = ControleRecherche::Horloge::now() + duree;
+    const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt;
+    return echeance ? std::min(fin, *echeance + MARGE_APRES_ECHEANCE) : fin;
+}
+
+std::string nombre_en_milliers(std::uint64_t n) {
+    const std::string chiffres = std::to_string(n);
+    std::string texte;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) texte += ' ';
+        texte += chiffres[i];
+    }
+    return texte;
+}
 
 std::string duree_lisible(std::chrono::milliseconds duree) {
     const auto ms = duree.count();

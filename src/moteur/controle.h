@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "moteur/suivi.h"
 
@@ -21,9 +22,12 @@ namespace orvanel {
 class ControleRecherche {
 public:
     // Without a suivi: never cancelled, no progress shown, the default budget.
-    // With the suivi's time limit, when it has one, counted from now.
+    // With the suivi's time limit, when it has one: the request's deadline
+    // once the suivi started a request, else counted from now.
     explicit ControleRecherche(SuiviRecherche* suivi);
-    // With the given deadline instead of the suivi's limit.
+    // With the given deadline instead of the suivi's limit, which only the
+    // messages name; a deadline already past stops the first loop that
+    // looks, not the construction.
     using Horloge = std::chrono::steady_clock;
     ControleRecherche(SuiviRecherche* suivi, std::optional<Horloge::time_point> echeance);
 
@@ -38,8 +42,18 @@ public:
         }
     }
     // Throws RechercheAnnulee once the suivi is cancelled, and
-    // LimiteDeTempsAtteinte once the deadline has passed.
+    // LimiteDeTempsAtteinte once the deadline has passed (PhaseHorsDelai
+    // while a phase is named).
     void verifier_annulation() const;
+
+    // Names the phase under way for the message of a stop at the deadline,
+    // with its size ("La préparation des répartitions de 10 000 enseignants
+    // et 4 niveaux"); empty, the default, for the exact count. While it is
+    // named, the deadline moves marge later.
+    void definir_phase(std::string phase, std::chrono::milliseconds marge = std::chrono::milliseconds(0)) {
+        phase_ = std::move(phase);
+        marge_phase_ = phase_.empty() ? std::chrono::milliseconds(0) : marge;
+    }
 
     // Throws LimiteDeTempsAtteinte, well before the deadline, when the work
     // left at the pace of the work done so far would end past it: a count out
@@ -87,7 +101,30 @@ private:
     std::size_t pic_ = 0;
     std::size_t pas_ = 0;
     double progression_ = 0.0;
+    std::string phase_;
+    std::chrono::milliseconds marge_phase_{0};
 };
+
+// A stop at the deadline in a named phase before the count (the teachers'
+// allocations, their bounds): neither the count nor the fallback, which
+// work on what the phase makes, can answer. Its message names the phase
+// and its size.
+class PhaseHorsDelai : public LimiteDeTempsAtteinte {
+public:
+    using LimiteDeTempsAtteinte::LimiteDeTempsAtteinte;
+};
+
+// What follows a count stopped at the request's deadline (the fallback) or a
+// count without solution (the diagnosis) ends at most this long after that
+// deadline: a request with a time limit answers within it plus this margin.
+inline constexpr std::chrono::milliseconds MARGE_APRES_ECHEANCE{1000};
+
+// The end of a phase that may take duree from now, within the request of
+// suivi: no later than its deadline plus MARGE_APRES_ECHEANCE.
+ControleRecherche::Horloge::time_point fin_de_phase(const SuiviRecherche* suivi, std::chrono::milliseconds duree);
+
+// "10 000": a count of teachers or levels as the messages show it.
+std::string nombre_en_milliers(std::uint64_t n);
 
 // The control point of loops that may run outside a search.
 inline void point_de_controle() {

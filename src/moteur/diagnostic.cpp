@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "moteur/combinaisons.h"
+#include "moteur/controle.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
 
@@ -216,6 +217,56 @@ Bilan bilan(const std::vector<std::string>& liste, const std::vector<std::vector
     return b;
 }
 
+// What bilan ranks by, kept so that changing one teacher's allocations
+// costs the levels, not the whole department again.
+struct Sommes {
+    std::vector<std::optional<EtendueEnseignant>> etendues;  // none: no allocation
+    std::size_t sans_affectation = 0;
+    Comptes haut, bas;
+    std::int64_t total_min = 0, total_max = 0;
+
+    Sommes(const std::vector<std::vector<Comptes>>& siennes, std::size_t nb_niveaux)
+        : haut(nb_niveaux, 0), bas(nb_niveaux, 0) {
+        for (const std::vector<Comptes>& s : siennes) {
+            etendues.push_back(s.empty() ? std::nullopt : std::optional(etendue_de(s)));
+            ajouter(etendues.back(), 1);
+        }
+    }
+
+    // Adds (signe 1) or takes away (signe -1) one teacher's share.
+    void ajouter(const std::optional<EtendueEnseignant>& e, std::int64_t signe) {
+        if (!e) {
+            sans_affectation = signe > 0 ? sans_affectation + 1 : sans_affectation - 1;
+            return;
+        }
+        for (std::size_t l = 0; l < haut.size(); ++l) {
+            haut[l] += signe * e->max[l];
+            bas[l] += signe * e->min[l];
+        }
+        total_min += signe * e->groupes_min;
+        total_max += signe * e->groupes_max;
+    }
+
+    // The ecart of bilan for these sums.
+    std::int64_t ecart(const Comptes& effectifs) const {
+        constexpr std::int64_t SANS_AFFECTATION = 1000;
+        if (sans_affectation > 0) return SANS_AFFECTATION * static_cast<std::int64_t>(sans_affectation);
+        std::int64_t e = 0, groupes = 0;
+        for (std::size_t l = 0; l < haut.size(); ++l) {
+            groupes += effectifs[l];
+            if (effectifs[l] > haut[l])
+                e += effectifs[l] - haut[l];
+            else if (effectifs[l] < bas[l])
+                e += bas[l] - effectifs[l];
+        }
+        if (total_min > groupes)
+            e += total_min - groupes;
+        else if (total_max < groupes)
+            e += groupes - total_max;
+        return e;
+    }
+};
+
 // Every constraint of the request that the user entered, teacher by
 // teacher in list order, then level by level in table order. A "Fixe" gives
 // two: unticked (its number stays the maximum), and the entry emptied.
@@ -324,16 +375,34 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
                          SuiviRecherche* suivi) {
     const JeuDeDonnees& jd = jeu();
     const Horloge::time_point debut = Horloge::now();
-    const Horloge::time_point echeance = debut + budget;
+    // Its own budget, within the request's deadline and margin.
+    const Horloge::time_point echeance = fin_de_phase(suivi, budget);
+    auto hors_delai = [&] {
+        return LimiteDeTempsAtteinte(
+            "le diagnostic de " + nombre_en_milliers(enseignants_liste.size()) + " enseignant(s) sur " +
+            nombre_en_milliers(jd.niveaux.size()) + " niveau(x) dépasse le temps qui lui est donné (" +
+            duree_lisible(std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(echeance - debut))) +
+            ").");
+    };
+    if (debut >= echeance) throw hors_delai();
+    // The loops of the diagnosis itself look at the cancellation and the
+    // deadline as the search's do.
+    ControleRecherche controle(suivi, echeance);
+    const ControleRecherche::Actif actif(controle);
     const Requete requete{contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max};
     Comptes effectifs;
     for (const std::string& niveau : jd.niveaux) effectifs.push_back(jd.effectifs.at(niveau));
 
+    // Without every teacher's allocations and the reasons they give, there is nothing to say.
     std::vector<std::vector<Comptes>> siennes;
-    for (const std::string& nom : enseignants_liste) siennes.push_back(affectations(nom, requete, effectifs));
-
     Diagnostic d;
-    d.raisons = bilan(enseignants_liste, siennes, requete, effectifs).raisons;
+    try {
+        for (const std::string& nom : enseignants_liste) siennes.push_back(affectations(nom, requete, effectifs));
+        d.raisons = bilan(enseignants_liste, siennes, requete, effectifs).raisons;
+    } catch (const LimiteDeTempsAtteinte&) {
+        throw hors_delai();
+    }
 
     SuiviRecherche local(suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT);
     const Minuterie minuterie(local, suivi, debut, echeance);
@@ -369,24 +438,33 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
     // only the relaxed teacher's allocations change. Those left unranked when
     // the budget runs out come last.
     std::vector<std::pair<std::int64_t, std::size_t>> rangs;
-    for (std::size_t i = 0; i < simples.size(); ++i) {
-        verifier_annulation();
-        if (epuise()) {
-            rangs.emplace_back(INT64_MAX, i);
-            continue;
+    std::map<std::string, std::size_t> rang_enseignant;
+    for (std::size_t t = 0; t < enseignants_liste.size(); ++t) rang_enseignant.emplace(enseignants_liste[t], t);
+    try {
+        Sommes sommes(siennes, jd.niveaux.size());
+        for (std::size_t i = 0; i < simples.size(); ++i) {
+            verifier_annulation();
+            if (epuise()) break;
+            const Assouplissement& a = simples[i];
+            Requete r = requete;
+            std::map<std::string, double> hsa;
+            appliquer(a, r, hsa);
+            const std::size_t t = rang_enseignant.at(a.enseignant);
+            const std::vector<Comptes> changees =
+                avec_hsa(hsa, [&] { return affectations(a.enseignant, r, effectifs); });
+            const std::optional<EtendueEnseignant> avant = sommes.etendues[t];
+            const std::optional<EtendueEnseignant> apres =
+                changees.empty() ? std::nullopt : std::optional(etendue_de(changees));
+            sommes.ajouter(avant, -1);
+            sommes.ajouter(apres, 1);
+            rangs.emplace_back(sommes.ecart(effectifs), i);
+            sommes.ajouter(apres, -1);
+            sommes.ajouter(avant, 1);
         }
-        const Assouplissement& a = simples[i];
-        Requete r = requete;
-        std::map<std::string, double> hsa;
-        appliquer(a, r, hsa);
-        const auto t = static_cast<std::size_t>(
-            std::find(enseignants_liste.begin(), enseignants_liste.end(), a.enseignant) - enseignants_liste.begin());
-        std::vector<Comptes> changees = avec_hsa(hsa, [&] { return affectations(a.enseignant, r, effectifs); });
-        std::swap(siennes[t], changees);
-        const std::int64_t ecart = avec_hsa(hsa, [&] { return bilan(enseignants_liste, siennes, r, effectifs).ecart; });
-        std::swap(siennes[t], changees);
-        rangs.emplace_back(ecart, i);
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The relaxations not ranked come last, untried.
     }
+    for (std::size_t i = rangs.size(); i < simples.size(); ++i) rangs.emplace_back(INT64_MAX, i);
     std::stable_sort(rangs.begin(), rangs.end());
 
     // Leads with the index of their first relaxation, for the order of ties.

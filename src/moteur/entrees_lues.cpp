@@ -5,7 +5,9 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -103,11 +105,29 @@ std::optional<EnseignantsRecherche> enseignants_de_la_recherche(
     for (const std::string& nom : e.liste)
         if (!vus.insert(nom).second)
             throw std::runtime_error("L'enseignant « " + nom + " » figure deux fois dans la liste des enseignants");
-    for (const std::string& nom : e.liste) e.possibles.push_back(get_nb_groupes_possibles(nom));
+    // The possible counts depend on the service alone: teachers of the same
+    // service share them, computed once.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::int64_t>> par_service;
+    for (const std::string& nom : e.liste) {
+        point_de_controle();
+        const Enseignant* f = jd.enseignant(nom);
+        if (f == nullptr) {
+            e.possibles.push_back(get_nb_groupes_possibles(nom));
+            continue;
+        }
+        const auto service =
+            std::make_pair(std::bit_cast<std::uint64_t>(f->horaire.hp), std::bit_cast<std::uint64_t>(f->horaire.hsa));
+        auto it = par_service.find(service);
+        if (it == par_service.end()) it = par_service.emplace(service, get_nb_groupes_possibles(nom)).first;
+        e.possibles.push_back(it->second);
+    }
     // Every teacher with a possible count needs its request entries for every level.
     for (std::size_t i = 0; i < e.liste.size(); ++i)
         if (!e.possibles[i].empty())
-            for (const std::string& niveau : jd.niveaux) contrainte_niveau(cu, e.liste[i], niveau);
+            for (const std::string& niveau : jd.niveaux) {
+                point_de_controle();
+                contrainte_niveau(cu, e.liste[i], niveau);
+            }
     for (const std::string& nom : e.liste)
         if (!nnm.contains(nom) || !ns.contains(nom)) {
             verifier_entrees_lues(e.liste, e.possibles, cu, ns, nnm);

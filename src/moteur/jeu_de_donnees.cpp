@@ -66,6 +66,9 @@ std::string designation_enseignant(const std::string& nom) { return "Enseignant 
 
 std::vector<Niveau> lire_niveaux(const json& valeur) {
     if (!valeur.is_array()) refuser("\"niveaux\" doit être une liste de niveaux");
+    if (valeur.size() > NB_NIVEAUX_CHARGES_MAX)
+        refuser("\"niveaux\" compte " + std::to_string(valeur.size()) + " niveaux : la limite est de " +
+                std::to_string(NB_NIVEAUX_CHARGES_MAX) + " niveaux par fichier");
     std::vector<Niveau> table;
     std::set<std::string> noms;
     for (std::size_t i = 0; i < valeur.size(); ++i) {
@@ -309,6 +312,9 @@ void charger_donnees(const Preferences& p) {
     std::vector<std::shared_ptr<Enseignant>> records;
     if (auto it = p.find("enseignants_liste"); it != p.end()) {
         if (!it->is_array()) refuser("\"enseignants_liste\" doit être une liste de noms");
+        if (it->size() > NB_ENSEIGNANTS_CHARGES_MAX)
+            refuser("\"enseignants_liste\" compte " + std::to_string(it->size()) + " enseignants : la limite est de " +
+                    std::to_string(NB_ENSEIGNANTS_CHARGES_MAX) + " enseignants par fichier");
         liste.emplace();
         std::set<std::string> vus;
         for (const json& nom : *it) {

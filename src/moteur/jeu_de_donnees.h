@@ -119,6 +119,12 @@ using NbNiveauxMax = std::map<std::string, std::int64_t>;
 
 inline constexpr int NB_NIVEAUX_MAX_STRUCTURE = 3;
 
+// The most levels and teachers a file may hold: ten times the largest real
+// departments, and what a search and the constraint grid still serve within
+// seconds. charger_donnees refuses a file beyond them.
+inline constexpr std::size_t NB_NIVEAUX_CHARGES_MAX = 100;
+inline constexpr std::size_t NB_ENSEIGNANTS_CHARGES_MAX = 500;
+
 // The global maximum of distinct levels per teacher before a file gives one.
 inline constexpr std::int64_t NB_NIVEAUX_MAX_DEFAUT = 3;
 
@@ -169,7 +175,8 @@ JeuDeDonnees& jeu();
 // Refused besides missing members and wrong kinds: a level with groups < 0,
 // hours <= 0 or max_par_enseignant < 1; a global maximum < 1; HP or HSA < 0;
 // a split that is not null or two numbers > 0; a weighting coefficient that
-// is not a number > 0; integers beyond 64 bits and non-finite numbers.
+// is not a number > 0; integers beyond 64 bits and non-finite numbers; more
+// levels or teachers than NB_NIVEAUX_CHARGES_MAX or NB_ENSEIGNANTS_CHARGES_MAX.
 void charger_donnees(const Preferences& preferences);
 
 // Weekly hours of an allocation, summed in level-table order; entries for

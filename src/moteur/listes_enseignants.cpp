@@ -14,6 +14,13 @@ std::optional<ListesEnseignants> listes_de_la_recherche(
     const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
     const std::optional<std::vector<std::string>>& enseignants_liste, ControleRecherche& controle, bool avancer) {
     const JeuDeDonnees& jd = jeu();
+    // The count and the fallback both need the lists: they may take the
+    // request's margin too. A stop at that deadline says what could not be
+    // done, and its size.
+    const std::size_t nb_enseignants = enseignants_liste ? enseignants_liste->size() : jd.enseignants.size();
+    controle.definir_phase("La préparation des répartitions de " + nombre_en_milliers(nb_enseignants) +
+                               " enseignant(s) sur " + nombre_en_milliers(jd.niveaux.size()) + " niveau(x)",
+                           MARGE_APRES_ECHEANCE);
     const std::optional<EnseignantsRecherche> places = enseignants_de_la_recherche(cu, ns, nnm, enseignants_liste);
     if (!places) return std::nullopt;
     const std::vector<std::string>& liste = places->liste;

@@ -37,6 +37,8 @@ struct ListesEnseignants {
 // without any admissible allocation. Throws what enseignants_de_la_recherche
 // throws. Checks controle for cancellation and memory; with avancer, moves
 // its progress through the first PART_ENUMERATION as the teachers are listed.
+// Names its phase on controle, with MARGE_APRES_ECHEANCE, and leaves it
+// named: the caller ends it once its own work starts.
 std::optional<ListesEnseignants> listes_de_la_recherche(
     const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
     const std::optional<std::vector<std::string>>& enseignants_liste, ControleRecherche& controle, bool avancer);

@@ -61,6 +61,7 @@ std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& 
     if (total_groupes == INT64_MAX)
         throw std::runtime_error("Le nombre de groupes à répartir dépasse ce que la recherche sait compter");
     controle.avancer(PART_ENUMERATION);
+    controle.definir_phase("");  // the count, within the limit itself
     const Gabarit gabarit(effectifs);
     const FaconDeCompter facon = facon_forcee.load();
     const bool un_mot = gabarit.gardes.size() <= 1;

@@ -309,14 +309,17 @@ std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
 // clock so that the choice does not depend on the machine; the tail with the
 // least spread times work wins, or the longest tried when no trial reached a
 // solution. Trials stop at the first that needs more than PAS_PAR_ESSAI
-// steps, when the memo is full, or when a third of the time is spent. Then
-// the draws proper, with their own seed, make the estimate alone.
+// steps, when the memo is full, or when they have taken a third of the
+// steps of the estimate. Then the draws proper, with their own seed, make
+// the estimate alone, until the steps of the estimate are spent. Steps, not
+// seconds: the same department gives the same estimate on any machine; the
+// deadline only guards against a machine far slower than the steps assume.
 std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options, std::size_t max_entrees,
                                            ControleRecherche& controle) {
     if (e.sans_solution || options.tirages_max == 0) return std::nullopt;
     constexpr std::size_t ESSAI = 200;
     constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
-    const Horloge::time_point fin_essais = Horloge::now() + options.duree_estimation / 3;
+    const std::uint64_t fin_essais = options.pas_estimation / 3;
     QueueExacte queue(e, max_entrees);
     std::size_t meilleure = e.nb();  // where the exact tail starts
     double meilleur_cout = std::numeric_limits<double>::infinity();
@@ -350,7 +353,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
                     meilleur_essai = essai;
                 }
             }
-            if (queue.pleine() || Horloge::now() >= fin_essais) break;
+            if (queue.pleine() || queue.pas() >= fin_essais) break;
         }
     } catch (const LimiteDeTempsAtteinte&) {
         // The best tail so far, for whatever time the draws still get.
@@ -360,8 +363,10 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     Tirages tirages(e, queue, options.graine + e.nb() + 1);
     std::vector<double> poids;
     try {
-        while (poids.size() < options.tirages_max)
+        while (poids.size() < options.tirages_max && (poids.size() < 2 || queue.pas() < options.pas_estimation)) {
+            queue.compter_pas(1);  // a draw of a tail all in the memo still costs
             poids.push_back(tirages.tirer_population(options.population, meilleure, controle));
+        }
     } catch (const LimiteDeTempsAtteinte&) {
         // The draws so far make the estimate.
     }
@@ -392,7 +397,9 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                     const std::optional<std::vector<std::string>>& enseignants_liste,
                                     SuiviRecherche* suivi, const std::string& raison, const OptionsSecours& options) {
-    ControleRecherche preparation(suivi, std::nullopt);
+    // The lists again, within the request's deadline and its margin, which
+    // their phase adds.
+    ControleRecherche preparation(suivi, suivi != nullptr ? suivi->echeance_requete() : std::nullopt);
     Espace e;
     {
         const ControleRecherche::Actif actif(preparation);
@@ -408,7 +415,14 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // each, within an eighth of the budget.
     const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
     const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
-    ControleRecherche controle_parcours(suivi, Horloge::now() + options.duree_parcours);
+    // The walk and the estimate share what is left of the request's margin.
+    const Horloge::time_point debut_parcours = Horloge::now();
+    const Horloge::time_point fin_secours = fin_de_phase(suivi, options.duree_parcours + options.duree_estimation);
+    const auto duree_parcours =
+        std::max(std::chrono::milliseconds(0),
+                 std::min(options.duree_parcours,
+                          std::chrono::duration_cast<std::chrono::milliseconds>((fin_secours - debut_parcours) / 2)));
+    ControleRecherche controle_parcours(suivi, debut_parcours + duree_parcours);
     // At least one: the walk alone tells whether a solution exists.
     const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
     Parcours parcours(e, voulues, max_impasses, controle_parcours);
@@ -420,8 +434,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     }
     const auto& chemins = parcours.trouvees();
     if (chemins.empty() && !complet)
-        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " +
-                                 duree_lisible(options.duree_parcours) +
+        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
                                  " de parcours : il n'est pas établi qu'il en existe une. Fixez des maxima ou des "
                                  "niveaux pour réduire le nombre de répartitions possibles.");
     if (chemins.empty()) return ListeSolutions();
@@ -439,7 +452,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     partielle->exacte = complet && chemins.size() < voulues;
     if (!partielle->exacte) {
         partielle->raison = raison;
-        ControleRecherche controle_estimation(suivi, Horloge::now() + options.duree_estimation);
+        ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
         partielle->estimation = estimer(e, options, max_impasses, controle_estimation);
     }
     return liste_partielle(std::move(partielle));
@@ -449,12 +462,15 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
                                      const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                      const std::optional<std::vector<std::string>>& enseignants_liste,
                                      SuiviRecherche* suivi, const OptionsSecours& options) {
+    if (suivi != nullptr) suivi->commencer_requete();
     std::string raison;
     try {
         return rechercher_solutions(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
                                     suivi);
     } catch (const MemoireInsuffisante& e) {
         raison = e.what();
+    } catch (const PhaseHorsDelai&) {
+        throw;  // the fallback would need the very lists that could not be made in time
     } catch (const LimiteDeTempsAtteinte& e) {
         raison = e.what();
     }

@@ -49,8 +49,8 @@
 // count of the tails is again unbiased, and resampling drops the draws that
 // die or weigh little before they cost more, which is what makes lycée
 // departments of 8 levels estimable. Populations are independent, so the
-// interval above holds over them. A fixed seed makes the same department
-// give the same estimate.
+// interval above holds over them. A fixed seed and a work measured in
+// steps, not seconds, make the same department give the same estimate.
 
 #include <chrono>
 #include <cstdint>
@@ -63,12 +63,19 @@
 
 namespace orvanel {
 
+// The work of the estimate: about half a second on a desktop of 2020.
+inline constexpr std::uint64_t PAS_ESTIMATION_DEFAUT = 20'000'000;
+
 struct OptionsSecours {
     // How many first solutions the walk looks for (at least one).
     std::uint64_t premieres = 1000;
     std::chrono::milliseconds duree_parcours{2000};
-    // The sampling stops at whichever comes first.
+    // The sampling stops at whichever comes first: so many draws, so much
+    // work in steps (one allocation tried), which a fixed seed turns into
+    // one estimate per department; the duration only guards against a
+    // machine far slower than the steps assume.
     std::uint64_t tirages_max = 1000000;
+    std::uint64_t pas_estimation = PAS_ESTIMATION_DEFAUT;
     std::chrono::milliseconds duree_estimation{2000};
     std::uint64_t graine = 20260101;
     // The most last teachers whose completions are counted exactly instead

@@ -47,6 +47,16 @@ public:
     // start; none by default. Set before the search starts.
     std::optional<std::chrono::milliseconds> limite_temps() const { return limite_temps_; }
     void definir_limite_temps(std::optional<std::chrono::milliseconds> limite) { limite_temps_ = limite; }
+    // Starts a request: from now on, the search, its fallback and its
+    // diagnosis share one deadline, the time limit counted from this call,
+    // instead of each counting it from its own start.
+    void commencer_requete() { debut_requete_ = std::chrono::steady_clock::now(); }
+    // That deadline; no value without a limit or before a request starts.
+    std::optional<std::chrono::steady_clock::time_point> echeance_requete() const {
+        if (!limite_temps_ || !debut_requete_) return std::nullopt;
+        return *debut_requete_ + *limite_temps_;
+    }
+    bool requete_commencee() const { return debut_requete_.has_value(); }
 
 private:
     std::atomic<bool> annule_{false};
@@ -54,6 +64,7 @@ private:
     std::atomic<double> progression_{0.0};
     std::size_t budget_memoire_;
     std::optional<std::chrono::milliseconds> limite_temps_;
+    std::optional<std::chrono::steady_clock::time_point> debut_requete_;
 };
 
 // Thrown by rechercher_solutions once SuiviRecherche::annuler() was called.

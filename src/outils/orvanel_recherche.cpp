@@ -63,6 +63,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 extern "C" void sur_interruption(int) { interruption.store(true, std::memory_order_relaxed); }
 
+// The columns the progress line may take, which taire() clears.
+constexpr int LARGEUR_PROGRESSION = 80;
+
 // While it lives: Ctrl-C cancels the suivi instead of killing the process,
 // and, when standard error is a terminal, the progress shows there once the
 // work has taken more than a second.
@@ -85,7 +88,7 @@ public:
     // Clears the progress line and shows it no more: the messages follow.
     void taire() {
         const std::lock_guard<std::mutex> verrou(mutex_);
-        if (affiche_) std::fprintf(stderr, "\r%*s\r", 40, "");
+        if (affiche_) std::fprintf(stderr, "\r%*s\r", LARGEUR_PROGRESSION, "");
         affiche_ = false;
         silencieux_ = true;
     }
@@ -101,8 +104,15 @@ private:
             if (interruption.load(std::memory_order_relaxed)) suivi_.annuler();
             if (!terminal_ || silencieux_ || std::chrono::steady_clock::now() - debut < std::chrono::seconds(1))
                 continue;
-            const char* quoi = suivi_.etape() == SuiviRecherche::Etape::diagnostic ? "Diagnostic" : "Recherche";
-            std::fprintf(stderr, "\r⏳ %s : %3.0f %%", quoi, 100.0 * suivi_.progression());
+            const SuiviRecherche::Etape etape = suivi_.etape();
+            const char* quoi = etape == SuiviRecherche::Etape::diagnostic ? "Diagnostic"
+                               : etape == SuiviRecherche::Etape::secours  ? "Estimation"
+                                                                          : "Recherche";
+            // How to stop, and, for an exact count without limit, what a limit would do.
+            const char* aide = suivi_.limite_temps() || etape != SuiviRecherche::Etape::recherche
+                                   ? " — Ctrl-C arrête"
+                                   : " — Ctrl-C arrête ; --limite-temps S : estimation après S s";
+            std::fprintf(stderr, "\r⏳ %s : %3.0f %%%s", quoi, 100.0 * suivi_.progression(), aide);
             std::fflush(stderr);
             affiche_ = true;
         }

@@ -24,11 +24,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "banc_fenetres.h"
+#include "departements_hostiles.h"
 #include "dialogues_scriptes.h"
 #include "interface/briques.h"
 #include "interface/fenetre_contraintes.h"
@@ -607,6 +610,61 @@ private slots:
         QCOMPARE(limite, std::optional(LIMITE_TEMPS_DEFAUT));
         QCOMPARE(texte_pendant, q(TEXTE_PROGRESSION_SECOURS));
         QCOMPARE(statut(), QString("Recherche annulée"));
+    }
+
+    // The departments of the command-line test, and one whose count gives
+    // way to the fallback, searched by the window's own engine: "Annuler",
+    // clicked in each phase the search goes through (listing and counting,
+    // the fallback, the diagnosis), ends it and leaves the window as it was.
+    // A phase that does not look at the cancellation would run on to its
+    // deadline, seconds later: the guard is far below that, and
+    // orvanel-bench gives the times.
+    void annuler_dans_chaque_phase_des_departements_hostiles() {
+        using E = SuiviRecherche::Etape;
+        std::vector<std::pair<std::string, std::string>> departements;
+        for (const test::DepartementHostile& d : test::departements_hostiles())
+            if (d.attendu == test::DepartementHostile::Attendu::reponse) departements.emplace_back(d.nom, d.json);
+        departements.emplace_back("long_a_compter", test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / ".." / "outils" /
+                                                                       "donnees" / "long_a_compter.json"));
+        std::set<E> vues;
+        for (const auto& [nom, json] : departements) {
+            nettoyer();
+            preparer();
+            ouvrir(json);
+            for (const E etape : {E::recherche, E::secours, E::diagnostic}) {
+                if (fenetre_.isNull()) ouvrir_encore();  // closed on the solutions of a search not cancelled
+                std::atomic<SuiviRecherche*> en_cours{nullptr};
+                fenetre_->definir_recherche([&](const RequeteRecherche& requete, SuiviRecherche& suivi) {
+                    en_cours = &suivi;
+                    IssueRecherche issue = executer_recherche(requete, &suivi);
+                    en_cours = nullptr;
+                    return issue;
+                });
+                QElapsedTimer depuis_annuler;
+                QTimer sonde;
+                connect(&sonde, &QTimer::timeout, this, [&] {
+                    if (fenetre_.isNull()) return;
+                    auto* dialogue = fenetre_->findChild<QProgressDialog*>("dialogue_progression");
+                    SuiviRecherche* suivi = en_cours;
+                    if (depuis_annuler.isValid() || dialogue == nullptr || !dialogue->isVisible() || suivi == nullptr ||
+                        suivi->etape() != etape)
+                        return;
+                    depuis_annuler.start();
+                    QTest::mouseClick(dialogue->findChild<QPushButton*>(), Qt::LeftButton);
+                });
+                sonde.start(5);
+                QTest::mouseClick(widget<QPushButton>("btn_lancer"), Qt::LeftButton);
+                sonde.stop();
+                if (!depuis_annuler.isValid()) continue;  // ended before that phase, or without it
+                const qint64 ms = depuis_annuler.elapsed();
+                vues.insert(etape);
+                QVERIFY2(ms < 2000, qPrintable(q(nom) + " : « Annuler » a répondu en " + QString::number(ms) + " ms"));
+                QCOMPARE(statut(), QString("Recherche annulée"));
+                QVERIFY(!fenetre_.isNull());
+            }
+        }
+        // The departments take the search through every phase.
+        QCOMPARE(vues.size(), std::size_t{3});
     }
 
     void recherche_sans_memoire() {

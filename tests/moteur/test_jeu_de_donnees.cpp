@@ -167,6 +167,47 @@ TEST_F(ChargerDonnees, EnregistrementRefuseNeChangeRien) {
     }
 }
 
+// The load limits: a file at each limit loads, one level or teacher more is
+// refused with the limit named, and the dataset stays as it was.
+TEST_F(ChargerDonnees, LimitesDeTailleNommees) {
+    auto niveaux = [](std::size_t n) {
+        json table = json::array();
+        for (std::size_t i = 0; i < n; ++i)
+            table.push_back(
+                {{"nom", "N" + std::to_string(i)}, {"heures", 1.0}, {"groupes", 0}, {"max_par_enseignant", 3}});
+        return json{{"niveaux", table}};
+    };
+    auto enseignants = [](std::size_t n) {
+        json liste = json::array();
+        for (std::size_t i = 0; i < n; ++i) liste.push_back("E" + std::to_string(i));
+        return json{{"enseignants", json::object()}, {"enseignants_liste", liste}};
+    };
+    struct Cas {
+        json au_maximum, au_dela;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {niveaux(NB_NIVEAUX_CHARGES_MAX), niveaux(NB_NIVEAUX_CHARGES_MAX + 1),
+         "\"niveaux\" compte 101 niveaux : la limite est de 100 niveaux par fichier"},
+        {enseignants(NB_ENSEIGNANTS_CHARGES_MAX), enseignants(NB_ENSEIGNANTS_CHARGES_MAX + 1),
+         "\"enseignants_liste\" compte 501 enseignants : la limite est de 500 enseignants par fichier"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.message);
+        jeu() = JeuDeDonnees{};
+        EXPECT_NO_THROW(charger_donnees(c.au_maximum));
+        const JeuDeDonnees avant = jeu();
+        try {
+            charger_donnees(c.au_dela);
+            ADD_FAILURE() << "chargé au-delà de la limite";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(jeu().niveaux, avant.niveaux);
+        EXPECT_EQ(jeu().enseignants, avant.enseignants);
+    }
+}
+
 TEST_F(ChargerDonnees, HeuresDesEntrees) {
     struct Cas {
         json entree;

@@ -260,5 +260,33 @@ TEST(Secours, UneRechercheAnnuleeNeTombePasDansLeSecours) {
                  RechercheAnnulee);
 }
 
+// The same department gives the same estimate each time: the seed is fixed
+// and the draws end after a number of steps of work, not of seconds, so a
+// smaller budget of steps alone gives fewer draws.
+TEST(Secours, LeMemeDepartementDonneLaMemeEstimation) {
+    test::JeuPropre propre;
+    const test::Requete r = grand_departement();
+    auto estimation = [&](std::uint64_t pas) {
+        OptionsSecours options;
+        options.premieres = 10;
+        options.pas_estimation = pas;
+        // Far beyond these steps: only a stop by the clock could make two answers differ.
+        options.duree_parcours = std::chrono::minutes(10);
+        options.duree_estimation = std::chrono::minutes(10);
+        const ListeSolutions s =
+            solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr, "Arrêt.", options);
+        EXPECT_FALSE(s.exacte());
+        return s.estimation().value_or(EstimationSolutions{});
+    };
+    const EstimationSolutions a = estimation(3'000'000), b = estimation(3'000'000);
+    ASSERT_GT(a.tirages, 1u);
+    EXPECT_LT(a.tirages, OptionsSecours{}.tirages_max) << "arrêtée par le nombre de pas";
+    EXPECT_EQ(a.tirages, b.tirages);
+    EXPECT_EQ(a.log10_valeur, b.log10_valeur);
+    EXPECT_EQ(a.log10_haut, b.log10_haut);
+    EXPECT_EQ(a.log10_bas, b.log10_bas);
+    EXPECT_LT(estimation(1'000'000).tirages, a.tirages);
+}
+
 }  // namespace
 }  // namespace orvanel

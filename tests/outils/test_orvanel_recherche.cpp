@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "departements_hostiles.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
 #include "orvanel_version.h"
@@ -669,6 +671,72 @@ TEST_F(OrvanelRecherche, CtrlCArreteLaRecherche) {
     EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
     EXPECT_EQ(test::lire_fichier(dossier / "erreurs"), "Recherche interrompue (Ctrl-C).\n");
     EXPECT_FALSE(fs::exists(txt));
+}
+
+// Departments far beyond any real one, each searched with a limit of 1 s:
+// refused at load when beyond the load limits, naming the limit, else a
+// count, the labelled fallback, or a French reason that the time limit
+// stopped a phase; no report on a refusal. A case that runs 60 s has a
+// phase that never looks at the clock. orvanel-bench times them.
+TEST_F(OrvanelRecherche, DepartementsHostilesDansLaLimiteDeTemps) {
+    using A = test::DepartementHostile::Attendu;
+    // What the cases that must complete count.
+    const std::map<std::string, std::string> comptes = {
+        {"nom_de_dix_ko", "Nombre total de solutions : 642\n"},
+        {"enseignants_au_maximum_sans_groupe", "Nombre total de solutions : 1\n"},
+        {"quatre_vingts_niveaux", "Nombre total de solutions : 0\n"},
+    };
+    for (const test::DepartementHostile& d : test::departements_hostiles()) {
+        SCOPED_TRACE(d.nom + " : " + d.description);
+        const fs::path fichier = dossier / (d.nom + ".json");
+        const fs::path txt = dossier / (d.nom + ".txt");
+        test::ecrire_fichier(fichier, d.json);
+        const std::string sortie = (dossier / "sortie").string(), erreurs = (dossier / "erreurs").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!std::freopen(sortie.c_str(), "w", stdout) || !std::freopen(erreurs.c_str(), "w", stderr)) _exit(99);
+            execl(ORVANEL_RECHERCHE, ORVANEL_RECHERCHE, fichier.c_str(), "--limite-temps", "1", "--txt", txt.c_str(),
+                  nullptr);
+            _exit(98);
+        }
+        int etat = 0;
+        const auto garde = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &etat, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > garde) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &etat, 0);
+                ADD_FAILURE() << "toujours en cours après 60 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(WIFEXITED(etat)) << "arrêté par le signal " << WTERMSIG(etat);
+        const int code = WEXITSTATUS(etat);
+        const std::string out = test::lire_fichier(sortie), err = test::lire_fichier(erreurs);
+        if (d.attendu == A::refus_au_chargement) {
+            EXPECT_EQ(code, 2) << err;
+            EXPECT_EQ(out, "");
+            EXPECT_TRUE(err.starts_with("Erreur lors du chargement : ")) << err;
+            EXPECT_NE(err.find(" : la limite est de "), std::string::npos) << err;
+            EXPECT_FALSE(fs::exists(txt));
+            continue;
+        }
+        if (const auto compte = comptes.find(d.nom); compte != comptes.end()) {
+            EXPECT_EQ(code, 0) << err;
+            EXPECT_EQ(out, compte->second);
+            EXPECT_TRUE(fs::exists(txt));
+        } else if (code == 0) {
+            EXPECT_TRUE(out.starts_with("Nombre total de solutions : ")) << out;
+            EXPECT_TRUE(fs::exists(txt));
+        } else {
+            // The deadline path: the phase that the limit stopped, in French; nothing written.
+            EXPECT_EQ(code, 1) << err;
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find("la limite de temps de 1 s"), std::string::npos) << err;
+            EXPECT_FALSE(fs::exists(txt));
+        }
+    }
 }
 
 }  // namespace
