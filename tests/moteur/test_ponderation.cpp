@@ -83,6 +83,29 @@ TEST(ServicePondere, UneHeureDePlusEn2ndeMaisPasEn1re) {
     EXPECT_EQ(groupes_de(vues[0], "AP 1re"), 0);
 }
 
+// The same through the search: one teacher must take every group, one more
+// hour in 2nde (19 h) fits HP 18 + HSA 1, one more in 1re (19.1 h) does not.
+TEST(ServicePondere, UneHeureDePlusDansLaRecherche) {
+    test::JeuPropre propre;
+    for (const auto& [module, solutions] : {std::pair{"AP 2nde", 1u}, std::pair{"AP 1re", 0u}}) {
+        jeu() = JeuDeDonnees{};
+        jeu().definir_niveaux({test::niveau("2nde", 2.5, 5, 12), test::niveau("AP 2nde", 1.0, 0, 12),
+                               pondere("1re", 2.5, 2, 1.1, true), pondere("AP 1re", 1.0, 0, 1.1, true)});
+        std::vector<Niveau> table = jeu().niveaux_data;
+        for (Niveau& n : table)
+            if (n.nom() == module) {
+                const auto p = n.ponderation();
+                n.modifier(n.nom(), n.heures(), 1, n.max_par_enseignant());
+                n.definir_ponderation(p);
+            }
+        jeu().definir_niveaux(table);
+        test::ajouter_enseignant("A", 18.0, 1.0);
+        const test::Requete r = test::requete_libre();
+        EXPECT_EQ(test::exploration_reference(r.contraintes, r.souhaits, r.nb_max).size(), solutions) << module;
+        EXPECT_EQ(rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille(), solutions) << module;
+    }
+}
+
 // The diagnosis weighs the "Fixe" entries: 8 groups of 1re are 20 h taught
 // but 21 h of service, past 18 + 2.5; 7 groups (18.5 h of service) would fit.
 TEST(ServicePondere, DiagnosticDesFixesPonderes) {
