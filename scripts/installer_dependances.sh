@@ -11,6 +11,7 @@ paquets=(
     clang-14 libclang-rt-14-dev
     xvfb xauth fonts-noto-color-emoji fonts-dejavu-core locales
     poppler-utils
+    openbox xdotool imagemagick
 )
 manquants=()
 for p in "${paquets[@]}"; do

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -319,6 +320,26 @@ private slots:
         principale_->hide();
         demarrer();
         QCOMPARE(principale_->geometry(), QRect(40, 50, 900, 700));
+    }
+
+    // The standard shortcuts, shown in the menus; F1 opens the guide.
+    void raccourcis_et_guide() {
+        demarrer();
+        QCOMPARE(widget<QAction>("action_charger")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(widget<QAction>("action_quitter")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(widget<QAction>("action_guide")->shortcut(), QKeySequence(Qt::Key_F1));
+        // The menu entry follows the button it doubles.
+        QVERIFY(!widget<QAction>("action_resultats")->isEnabled());
+        principale_->show();
+        QVERIFY(QTest::qWaitForWindowActive(principale_.get()));
+        QTest::keyClick(principale_.get(), Qt::Key_F1);
+        auto* guide = principale_->findChild<QDialog*>("dialogue_guide");
+        QVERIFY(guide != nullptr && guide->isVisible());
+        QVERIFY(guide->findChild<QTextBrowser*>("texte_guide")->toPlainText().contains("En cinq étapes"));
+        // The pictures are in the resources: the guide reads offline.
+        QVERIFY(!QImage(QStringLiteral(":/guide/fenetre_contraintes.png")).isNull());
+        QTest::keyClick(principale_.get(), Qt::Key_F1);
+        QCOMPARE(principale_->findChildren<QDialog*>("dialogue_guide").size(), 1);
     }
 
     void mise_en_page() {

@@ -229,6 +229,25 @@ private slots:
         QVERIFY(principale_->findChild<FenetreResultats*>() == nullptr);
     }
 
+    // Each button of the bottom row is in the "Fichier" menu too; Ctrl+E exports.
+    void menus_et_raccourcis() {
+        FenetreResultats* f = ouvrir();
+        QStringList fichier;
+        for (QAction* a : widget<QMenu>(f, "menu_fichier")->actions())
+            if (!a->isSeparator()) fichier << a->text();
+        for (QPushButton* b : widget<QWidget>(f, "btn_fermer")->parentWidget()->findChildren<QPushButton*>()) {
+            const QString texte = b->text().remove('&');
+            if (b->menu() != nullptr) continue;
+            QVERIFY2(fichier.contains(texte), qPrintable(texte));
+        }
+        QCOMPARE(widget<QAction>(f, "action_export_txt")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        dialogues_->reponses_fichier.push_back(std::nullopt);
+        QTest::keyClick(f, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(q(dialogues_->dernier().genre), QString("enregistrer"));
+        QCOMPARE(widget<QLineEdit>(f, "entry_index")->accessibleName(), QString("Numéro de la solution affichée"));
+    }
+
     void ouverture() {
         FenetreResultats* f = ouvrir();
         QVERIFY(dialogues_->appels.empty());
