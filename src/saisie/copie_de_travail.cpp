@@ -7,7 +7,7 @@
 namespace orvanel {
 
 CopieDeTravail CopieDeTravail::depuis(const JeuDeDonnees& d) {
-    return CopieDeTravail{d.enseignants, d.niveaux_data, d.nb_niveaux_max_effectif};
+    return CopieDeTravail{d.enseignants, d.niveaux_data, d.nb_niveaux_max_effectif, d.criteres};
 }
 
 std::vector<std::string> CopieDeTravail::niveaux_liste() const {

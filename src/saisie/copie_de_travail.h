@@ -19,8 +19,10 @@ struct CopieDeTravail {
     // Copies of the dataset's records: editing them leaves the dataset alone.
     std::vector<Niveau> niveaux_data_liste;
     std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
+    // Wishes, weights and retained allocation, saved with the department.
+    Criteres criteres;
 
-    // The teachers, levels and global maximum of d, copied.
+    // The teachers, levels, global maximum and criteria of d, copied.
     static CopieDeTravail depuis(const JeuDeDonnees& d);
 
     // The names of niveaux_data_liste, in order.

@@ -133,6 +133,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     d.definir_niveaux(copie_.niveaux_data_liste);
     d.nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
     d.definir_enseignants(copie_.enseignants_liste);
+    d.criteres = copie_.criteres;
 
     definir_statut(TEXTE_STATUT_RECHERCHE);
     return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),
