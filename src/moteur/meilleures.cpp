@@ -20,51 +20,75 @@ namespace {
 
 using denombrement::Hachage;
 
-// The best scores of some completions, best first, each with its number.
-using Scores = std::vector<std::pair<std::int64_t, mpz_class>>;
+// Counts of completions in 128 bits while they fit, which is far faster
+// than GMP; a pass that would overflow them starts again with GMP.
+__extension__ typedef unsigned __int128 Nombre128;
+struct Depassement {};
 
-// Adds src shifted by decalage into dest, keeping the k best scores.
-void fusionner(Scores& dest, const Scores& src, std::int64_t decalage, std::size_t k) {
-    if (src.empty()) return;
-    Scores r;
-    r.reserve(std::min(k, dest.size() + src.size()));
-    std::size_t a = 0, b = 0;
-    while (r.size() < k && (a < dest.size() || b < src.size())) {
-        const bool de_b = a == dest.size() || (b < src.size() && src[b].first + decalage > dest[a].first);
-        if (de_b) {
-            r.emplace_back(src[b].first + decalage, src[b].second);
-            ++b;
-        } else if (b < src.size() && src[b].first + decalage == dest[a].first) {
-            r.emplace_back(dest[a].first, dest[a].second + src[b].second);
-            ++a, ++b;
-        } else {
-            r.push_back(std::move(dest[a]));
-            ++a;
-        }
-    }
-    dest = std::move(r);
+inline void ajouter(Nombre128& a, const Nombre128& b) {
+    if (__builtin_add_overflow(a, b, &a)) throw Depassement{};
 }
+inline void ajouter(mpz_class& a, const mpz_class& b) { a += b; }
 
-const mpz_class& nombre_de(const Scores& s, std::int64_t score) {
-    static const mpz_class zero = 0;
-    for (const auto& [v, n] : s)
-        if (v == score) return n;
-    return zero;
+inline mpz_class en_mpz(const Nombre128& n) {
+    mpz_class r = mpz_depuis_u64(static_cast<std::uint64_t>(n >> 64));
+    r <<= 64;
+    return r + mpz_depuis_u64(static_cast<std::uint64_t>(n));
 }
+inline mpz_class en_mpz(const mpz_class& n) { return n; }
 
-// The completions of a state: without a teacher at the threshold (or all,
-// without the switch), and with one.
-struct Completions {
-    Scores sans, avec;
+// A score of some completions and their number.
+template <class N>
+struct Entree {
+    std::int64_t score;
+    N nombre;
 };
+
+// The best scores of some completions, best first.
+template <class N>
+struct Vue {
+    const Entree<N>* debut = nullptr;
+    std::size_t taille = 0;
+};
+
+// Adds src shifted by decalage into dest, keeping the k best scores; tampon
+// is scratch space.
+template <class N>
+void fusionner(std::vector<Entree<N>>& dest, Vue<N> src, std::int64_t decalage, std::size_t k,
+               std::vector<Entree<N>>& tampon) {
+    if (src.taille == 0) return;
+    tampon.clear();
+    std::size_t a = 0, b = 0;
+    while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
+        const Entree<N>* e = b < src.taille ? src.debut + b : nullptr;
+        if (a == dest.size() || (e && e->score + decalage > dest[a].score)) {
+            tampon.push_back({e->score + decalage, e->nombre});
+            ++b;
+        } else if (e && e->score + decalage == dest[a].score) {
+            tampon.push_back(dest[a]);
+            ajouter(tampon.back().nombre, e->nombre);
+            ++a, ++b;
+        } else
+            tampon.push_back(dest[a++]);
+    }
+    dest.swap(tampon);
+}
+
+template <class N>
+N nombre_de(Vue<N> v, std::int64_t score) {
+    for (std::size_t i = 0; i < v.taille; ++i)
+        if (v.debut[i].score == score) return v.debut[i].nombre;
+    return N(0);
+}
 
 // What every class of one pass needs, for any way of counting.
 class Passe {
 public:
     virtual ~Passe() = default;
     // The root's classes: with a teacher at the threshold, or all without the switch.
-    virtual const Scores& classes() const = 0;
+    virtual std::vector<std::pair<std::int64_t, mpz_class>> classes() const = 0;
     virtual std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const = 0;
+    virtual std::size_t octets() const = 0;
 };
 
 template <class D>
@@ -75,18 +99,45 @@ auto cle_de(const typename D::Position& p) {
         return p.reste;
 }
 
-template <class D>
+// The completions of a state, in the pass's pool: first those without a
+// teacher at the threshold (all of them without the switch), then those
+// with one.
+struct Resume {
+    std::uint64_t debut = 0;
+    std::uint32_t sans = 0, avec = 0;
+};
+
+template <class D, class N>
 class PasseDe final : public Passe {
 public:
     // seuil: with the switch, the smallest wish score the pass admits.
     PasseDe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes, std::optional<std::int64_t> seuil,
             std::size_t k, ControleRecherche& controle)
-        : d_(d), notes_(notes), seuil_(seuil), k_(k), controle_(controle), tables_(d.nb_enseignants()) {
-        fin_.sans.emplace_back(0, 1);
-        racine_ = &calculer(0, d.racine());
+        : d_(d),
+          notes_(notes),
+          seuil_(seuil),
+          k_(k),
+          controle_(controle),
+          tables_(d.nb_enseignants()),
+          sans_(d.nb_enseignants()),
+          avec_(d.nb_enseignants()),
+          tampons_(d.nb_enseignants()) {
+        pool_.push_back({0, N(1)});
+        fin_ = {0, 1, 0};
+        try {
+            racine_ = calculer(0, d.racine());
+        } catch (const Depassement&) {
+            controle_.liberer(octets_);
+            throw;
+        }
     }
 
-    const Scores& classes() const override { return seuil_ ? racine_->avec : racine_->sans; }
+    std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
+        std::vector<std::pair<std::int64_t, mpz_class>> r;
+        const Vue<N> v = seuil_ ? avec(racine_) : sans(racine_);
+        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.debut[i].score, en_mpz(v.debut[i].nombre));
+        return r;
+    }
 
     std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const override {
         std::vector<std::size_t> chemin;
@@ -96,11 +147,11 @@ public:
             bool pris = false;
             for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
                 if (!admise(t, j)) continue;
-                const Completions& c = trouver(t + 1, enfant);
+                const Resume c = trouver(t + 1, enfant);
                 const std::int64_t reste = score - notes_[t][j].total;
                 const bool a = atteint || au_seuil(t, j);
-                mpz_class n = seuil_ ? nombre_de(c.avec, reste) : nombre_de(c.sans, reste);
-                if (seuil_ && a) n += nombre_de(c.sans, reste);
+                mpz_class n = en_mpz(seuil_ ? nombre_de(avec(c), reste) : nombre_de(sans(c), reste));
+                if (seuil_ && a) n += en_mpz(nombre_de(sans(c), reste));
                 if (k < n) {
                     chemin.push_back(j);
                     etat = enfant;
@@ -115,59 +166,76 @@ public:
         return chemin;
     }
 
+    std::size_t octets() const override { return octets_; }
+
 private:
     using Cle = decltype(cle_de<D>(std::declval<typename D::Position>()));
 
     bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
     bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
+    Vue<N> sans(const Resume& r) const { return {pool_.data() + r.debut, r.sans}; }
+    Vue<N> avec(const Resume& r) const { return {pool_.data() + r.debut + r.sans, r.avec}; }
 
-    const Completions& trouver(std::size_t t, const typename D::Position& e) const {
+    Resume trouver(std::size_t t, const typename D::Position& e) const {
         if (t == d_.nb_enseignants()) return fin_;
-        return stock_[tables_[t].at(cle_de<D>(e))];
+        return tables_[t].at(cle_de<D>(e));
     }
 
-    const Completions& calculer(std::size_t t, const typename D::Position& e) {
+    Resume calculer(std::size_t t, const typename D::Position& e) {
         if (t == d_.nb_enseignants()) return fin_;
         const Cle cle = cle_de<D>(e);
-        if (auto it = tables_[t].find(cle); it != tables_[t].end()) return stock_[it->second];
-        Completions r;
+        if (auto it = tables_[t].find(cle); it != tables_[t].end()) return it->second;
+        // Scratch lists of this depth: the children's own calls use deeper ones.
+        std::vector<Entree<N>>& s = sans_[t];
+        std::vector<Entree<N>>& a = avec_[t];
+        s.clear();
+        a.clear();
         typename D::Position enfant;
         for (std::size_t j = 0; d_.enfant_suivant(t, e, j, enfant); ++j) {
             controle_.point();
             if (!admise(t, j)) continue;
-            const Completions& c = calculer(t + 1, enfant);
-            const std::int64_t s = notes_[t][j].total;
+            const Resume c = calculer(t + 1, enfant);
+            const std::int64_t note = notes_[t][j].total;
             if (au_seuil(t, j)) {
-                fusionner(r.avec, c.sans, s, k_);
-                fusionner(r.avec, c.avec, s, k_);
+                fusionner(a, sans(c), note, k_, tampons_[t]);
+                fusionner(a, avec(c), note, k_, tampons_[t]);
             } else {
-                fusionner(r.sans, c.sans, s, k_);
-                fusionner(r.avec, c.avec, s, k_);
+                fusionner(s, sans(c), note, k_, tampons_[t]);
+                fusionner(a, avec(c), note, k_, tampons_[t]);
             }
         }
-        const std::size_t octets = sizeof(Completions) + sizeof(Cle) + 48 +
-                                   (r.sans.size() + r.avec.size()) * (sizeof(Scores::value_type) + 16);
+        const Resume r{pool_.size(), static_cast<std::uint32_t>(s.size()), static_cast<std::uint32_t>(a.size())};
+        const std::size_t octets = sizeof(Cle) + sizeof(Resume) + 16 + (s.size() + a.size()) * sizeof(Entree<N>);
         controle_.reserver(octets, "les meilleures répartitions");
         octets_ += octets;
-        tables_[t].emplace(cle, stock_.size());
-        stock_.push_back(std::move(r));
-        return stock_.back();
+        pool_.insert(pool_.end(), s.begin(), s.end());
+        pool_.insert(pool_.end(), a.begin(), a.end());
+        tables_[t].emplace(cle, r);
+        return r;
     }
 
-public:
-    std::size_t octets_ = 0;
-
-private:
     const D& d_;
     const std::vector<std::vector<NoteEnseignant>>& notes_;
     std::optional<std::int64_t> seuil_;
     std::size_t k_;
     ControleRecherche& controle_;
-    std::vector<std::unordered_map<Cle, std::size_t, Hachage>> tables_;
-    std::deque<Completions> stock_;  // references stay valid as it grows
-    Completions fin_;
-    const Completions* racine_ = nullptr;
+    std::vector<std::unordered_map<Cle, Resume, Hachage>> tables_;
+    std::vector<Entree<N>> pool_;
+    std::vector<std::vector<Entree<N>>> sans_, avec_, tampons_;
+    Resume fin_, racine_;
+    std::size_t octets_ = 0;
 };
+
+// A pass in 128 bits, or with GMP when its counts do not fit.
+template <class D>
+std::unique_ptr<Passe> passe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes,
+                             std::optional<std::int64_t> seuil, std::size_t k, ControleRecherche& controle) {
+    try {
+        return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
+    } catch (const Depassement&) {
+        return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
+    }
+}
 
 }  // namespace
 
@@ -264,18 +332,16 @@ MeilleuresSolutions classer_solutions(const ListeSolutions& liste, const Critere
             } else {
                 std::visit(
                     [&](const auto& d) {
-                        using D = std::decay_t<decltype(d)>;
                         if (!etat->equite) {
-                            auto p = std::make_unique<PasseDe<D>>(d, etat->notes, std::nullopt, nb_classes, controle);
-                            etat->octets += p->octets_;
+                            auto p = passe(d, etat->notes, std::nullopt, nb_classes, controle);
+                            etat->octets += p->octets();
                             for (const auto& [s, n] : p->classes()) ajouter(s, 0, n, 0);
                             etat->passes.push_back(std::move(p));
                             return;
                         }
                         for (std::int64_t m = seuil_haut; m >= seuil_bas && etat->classes.size() < nb_classes; --m) {
-                            auto p = std::make_unique<PasseDe<D>>(d, etat->notes, m, nb_classes - etat->classes.size(),
-                                                                  controle);
-                            etat->octets += p->octets_;
+                            auto p = passe(d, etat->notes, m, nb_classes - etat->classes.size(), controle);
+                            etat->octets += p->octets();
                             if (p->classes().empty()) continue;
                             for (const auto& [s, n] : p->classes()) ajouter(s, m, n, etat->passes.size());
                             etat->passes.push_back(std::move(p));

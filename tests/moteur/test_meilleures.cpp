@@ -11,6 +11,7 @@
 #include <random>
 
 #include "departement.h"
+#include "moteur/bareme.h"
 #include "moteur/meilleures.h"
 #include "moteur/recherche.h"
 
@@ -152,6 +153,34 @@ TEST(Meilleures, EgalesAuTriDeToutesLesSolutions) {
     }
     // The departments must not be trivial for the comparison to mean anything.
     EXPECT_GE(avec_plusieurs_classes, 100);
+}
+
+// Beyond 2^128 solutions the counts go over to GMP: the classes of every
+// score still add up to the exact count, and deep ranks rebuild solutions
+// of their class.
+TEST(Meilleures, AuDelaDe128Bits) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 50), test::niveau("5e", 4.0, 50), test::niveau("4e", 4.0, 50)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (int e = 0; e < 50; ++e) test::ajouter_enseignant("P" + std::to_string(100 + e), 12.0, 0.0);
+    const test::Requete r = test::requete_libre();
+    const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_GT(liste.taille(), mpz_class(1) << 128);
+    Criteres c;
+    c.poids.niveaux = 1;
+    c.definir_voeu("P100", "6e", Voeu::souhaite);
+    c.poids.voeux = 2;
+    const MeilleuresSolutions m = classer_solutions(liste, c, 1000);
+    ASSERT_LT(m.classes().size(), 1000u) << "every score";
+    EXPECT_EQ(m.taille(), liste.taille());
+    mpz_class plus_grande = 0;
+    for (const ClasseScore& k : m.classes()) plus_grande = std::max(plus_grande, k.nombre);
+    EXPECT_GT(plus_grande, mpz_class(1) << 128);
+    for (const mpz_class& k : std::vector<mpz_class>{0, m.taille() / 3, m.taille() - 1})
+        EXPECT_EQ(noter_solution(m.solution(k), c).total, m.classe_de(k).score);
+    // The best: P100 with 3 groups of its wish; 50 groups a level do not split in threes, so two
+    // teachers take two levels.
+    EXPECT_EQ(m.classes().front().score, 6 - 52);
 }
 
 TEST(Meilleures, SansSolutionNiEnseignant) {
