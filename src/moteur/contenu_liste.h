@@ -54,5 +54,7 @@ struct ListeSolutions::Partielle {
 
 ListeSolutions liste_exacte(std::shared_ptr<const ListeSolutions::Contenu> contenu);
 ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> partielle);
+// The counting tables of an exact list; null for the fallback's answer.
+std::shared_ptr<const ListeSolutions::Contenu> contenu_exact(const ListeSolutions& liste);
 
 }  // namespace orvanel

@@ -327,7 +327,11 @@ void charger_donnees(const Preferences& p) {
         records = lire_enseignants(p, *liste);
     }
 
+    std::optional<Criteres> criteres;
+    if (liste || contient_criteres(p)) criteres = lire_criteres(p, liste ? Criteres{} : jeu().criteres);
+
     JeuDeDonnees& d = jeu();
+    if (criteres) d.criteres = std::move(*criteres);
     if (niveaux) {
         d.definir_niveaux(std::move(*niveaux));
         d.coefficient_rep_plus = rep_plus;

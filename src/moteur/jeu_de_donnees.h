@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "moteur/criteres.h"
 #include "moteur/nombres.h"
 
 namespace orvanel {
@@ -143,6 +144,8 @@ struct JeuDeDonnees {
     // data shares its records with enseignants_data; a record may sit in data alone.
     std::vector<std::shared_ptr<Enseignant>> enseignants_data;
     std::map<std::string, std::shared_ptr<Enseignant>> data;
+    // Wishes, weights and the retained allocation that rank the solutions.
+    Criteres criteres;
 
     // The record of a teacher, or null when the teacher has none.
     Enseignant* enseignant(const std::string& nom) const;
@@ -169,14 +172,16 @@ JeuDeDonnees& jeu();
 
 // Replaces the groups of members whose keys the record holds ("niveaux" with
 // "coefficient_rep_plus", "nb_niveaux_max_global", "enseignants_liste" with
-// "enseignants"). The whole
-// record is checked first: on failure it throws std::runtime_error with a
+// "enseignants", and the criteria "voeux", "criteres", "repartition_retenue":
+// a record with "enseignants_liste" is a whole department, whose criteria are
+// only those it holds). The whole record is checked first: on failure it throws std::runtime_error with a
 // French message naming the member, level or teacher, and jeu() is unchanged.
 // Refused besides missing members and wrong kinds: a level with groups < 0,
 // hours <= 0 or max_par_enseignant < 1; a global maximum < 1; HP or HSA < 0;
 // a split that is not null or two numbers > 0; a weighting coefficient that
 // is not a number > 0; integers beyond 64 bits and non-finite numbers; more
-// levels or teachers than NB_NIVEAUX_CHARGES_MAX or NB_ENSEIGNANTS_CHARGES_MAX.
+// levels or teachers than NB_NIVEAUX_CHARGES_MAX or NB_ENSEIGNANTS_CHARGES_MAX;
+// criteria that lire_criteres refuses.
 void charger_donnees(const Preferences& preferences);
 
 // Weekly hours of an allocation, summed in level-table order; entries for

@@ -37,6 +37,10 @@ ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> 
     return liste;
 }
 
+std::shared_ptr<const ListeSolutions::Contenu> contenu_exact(const ListeSolutions& liste) {
+    return liste.partielle_ ? nullptr : liste.etat_;
+}
+
 bool ListeSolutions::exacte() const { return !partielle_ || partielle_->exacte; }
 bool ListeSolutions::synthese_disponible() const { return !partielle_; }
 

@@ -118,6 +118,7 @@ private:
     std::shared_ptr<const Partielle> partielle_;  // the fallback's answer, when not exact
     friend ListeSolutions liste_exacte(std::shared_ptr<const Contenu> contenu);
     friend ListeSolutions liste_partielle(std::shared_ptr<const Partielle> partielle);
+    friend std::shared_ptr<const Contenu> contenu_exact(const ListeSolutions& liste);
 };
 
 // One teacher's share of the solutions of a list.

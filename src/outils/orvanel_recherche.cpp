@@ -30,9 +30,11 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/meilleures.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
 #include "fichiers/plateforme.h"
+#include "moteur/meilleures.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
 #ifdef ORVANEL_PDF
@@ -179,6 +181,9 @@ struct Arguments {
     std::optional<std::string> csv_fr;
     std::optional<std::string> pdf;
     std::optional<std::string> solution;  // from 1, as typed
+    std::optional<std::string> meilleures;
+    std::optional<std::string> criteres;
+    bool equite = false;
 };
 
 // "2", "0.5" or "0,5" seconds, to the millisecond; no value for anything else
@@ -305,6 +310,21 @@ CLI::Option* declarer_options(CLI::App& app, Arguments& a, const std::string& op
                    "le dénombrement exact s'arrête comme avec --limite-temps")
         ->type_name("TAILLE")
         ->group(options);
+    app.add_option("--meilleures", a.meilleures,
+                   "Affiche les classes de score des solutions (score, nombre de\n"
+                   "solutions) et les N meilleures solutions, chacune avec son score,\n"
+                   "selon les vœux et critères du fichier")
+        ->type_name("N")
+        ->group(options);
+    app.add_option("--criteres", a.criteres,
+                   "Remplace les poids des critères du fichier (0 à 5 ; 0 : critère\n"
+                   "inutilisé) ; tout sous-ensemble, dans tout ordre")
+        ->type_name("\"voeux=2,hsa=1,niveaux=1,continuite=0\"")
+        ->group(options);
+    app.add_flag("--equite", a.equite,
+                 "Classe d'abord selon le moins bien servi (le plus petit score de\n"
+                 "vœux d'un enseignant), puis selon la somme pondérée")
+        ->group(options);
     return app
         .add_option("--synthese", a.synthese_csv,
                     "Affiche la synthèse de toutes les solutions : pour chaque enseignant\n"
@@ -324,6 +344,7 @@ struct Reglages {
     std::size_t budget = BUDGET_MEMOIRE_DEFAUT;
     std::vector<EpingleLue> epingles;
     std::uint64_t numero_solution = 1;  // of the proposal, from 1
+    std::optional<std::uint64_t> meilleures;
 };
 
 // The settings, or the reason the command line is refused.
@@ -349,6 +370,18 @@ std::variant<Reglages, std::string> lire_reglages(const Arguments& a) {
         if (!n || *n == 0) return "--solution attend un numéro de solution à partir de 1 : " + *a.solution;
         r.numero_solution = *n;
     }
+    if (a.meilleures) {
+        auto n = lire_nombre_a_afficher(*a.meilleures);
+        if (!n) return "--meilleures attend un nombre entier positif ou nul : " + *a.meilleures;
+        r.meilleures = *n;
+    }
+    if (a.criteres) try {
+            lire_poids(*a.criteres, {});
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    if ((a.criteres || a.equite) && !a.meilleures)
+        return std::string("--criteres et --equite ne servent qu'avec --meilleures.");
     for (const std::string& texte : a.fixer) {
         auto lue = lire_epingle(texte);
         if (!lue) return "--fixer attend « NOM:NIVEAU=K » avec K entier positif ou nul : " + texte;
@@ -368,6 +401,14 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
     } catch (const std::exception& e) {
         std::cerr << "Erreur lors du chargement : " << e.what() << '\n';
         return ECHEC_CHARGEMENT;
+    }
+    Criteres& criteres = jeu().criteres;
+    if (a.criteres) criteres.poids = lire_poids(*a.criteres, criteres.poids);
+    if (a.equite) criteres.moins_bien_servi_d_abord = true;
+    if (r.meilleures && !criteres.actifs()) {
+        std::cerr << "--meilleures demande au moins un critère de poids non nul (dans le fichier ou par --criteres) "
+                     "ou --equite.\nVoir « orvanel-recherche --help ».\n";
+        return LIGNE_DE_COMMANDE;
     }
 
     {
@@ -415,6 +456,35 @@ int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demand
         if (i > 0) std::cout << '\n';
         std::cout << texte_presse_papiers(solutions[i], d.enseignants, d.niveaux, principal.etablissement,
                                           principal.matiere);
+    }
+    if (r.meilleures) {
+        if (!solutions.exacte()) {
+            std::cerr << "Le classement par critères demande le dénombrement exact, qui n'a pas pu aboutir.\n";
+            return ECHEC_RECHERCHE;
+        }
+        try {
+            const Criteres& criteres = d.criteres;
+            const MeilleuresSolutions m =
+                classer_solutions(solutions, criteres, NB_CLASSES_DEFAUT, *r.meilleures, &suivi);
+            if (r.a_afficher > 0) std::cout << '\n';
+            std::cout << texte_entete_meilleures(m) << '\n' << texte_classes(m);
+            const mpz_class n = std::min<mpz_class>(m.taille(), mpz_class(std::to_string(*r.meilleures)));
+            for (mpz_class k = 0; k < n; ++k) {
+                const Solution s = m.solution(k);
+                std::cout << "\nRépartition n°" << mpz_class(k + 1).get_str() << " — score "
+                          << texte_score(m.classe_de(k), m.moins_bien_servi_d_abord()) << '\n'
+                          << texte_presse_papiers(s, d.enseignants, d.niveaux, principal.etablissement,
+                                                  principal.matiere);
+                const std::string voeux = texte_voeux_solution(s, criteres);
+                if (!voeux.empty()) std::cout << "Vœux :\n" << voeux;
+            }
+        } catch (const RechercheAnnulee&) {
+            std::cerr << TEXTE_INTERROMPUE << '\n';
+            return INTERROMPUE;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+            return ECHEC_RECHERCHE;
+        }
     }
     try {
         if (synthese_demandee && !synthese_impossible && a.synthese_csv.empty()) {

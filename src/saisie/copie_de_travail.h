@@ -22,8 +22,10 @@ struct CopieDeTravail {
     std::int64_t nb_niveaux_max_effectif = NB_NIVEAUX_MAX_DEFAUT;
     // The establishment's REP+ coefficient; no value when none is set.
     std::optional<Nombre> coefficient_rep_plus;
+    // Wishes, weights and retained allocation, saved with the department.
+    Criteres criteres;
 
-    // The teachers, levels, global maximum and REP+ coefficient of d, copied.
+    // The teachers, levels, global maximum, REP+ coefficient and criteria of d, copied.
     static CopieDeTravail depuis(const JeuDeDonnees& d);
 
     // The names of niveaux_data_liste, in order.

@@ -138,6 +138,7 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
     d.nb_niveaux_max_effectif = copie_.nb_niveaux_max_effectif;
     d.coefficient_rep_plus = copie_.coefficient_rep_plus;
     d.definir_enseignants(copie_.enseignants_liste);
+    d.criteres = copie_.criteres;
 
     definir_statut(TEXTE_STATUT_RECHERCHE);
     return LancementRecherche{std::get<RequeteRecherche>(std::move(requete)),

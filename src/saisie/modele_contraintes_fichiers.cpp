@@ -86,6 +86,7 @@ Preferences ModeleContraintes::construire_preferences() const {
     p["enseignants_liste"] = copie_.enseignants_liste;
     p["etablissement"] = texte_sans_blancs(var_etablissement.valeur());
     p["matiere"] = texte_sans_blancs(var_matiere.valeur());
+    ecrire_criteres(copie_.criteres, copie_.enseignants_liste, copie_.niveaux_liste(), p);
     return p;
 }
 

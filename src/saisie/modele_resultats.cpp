@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "export/export.h"
+#include "export/meilleures.h"
 #include "export/presse_papiers.h"
 #include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
@@ -163,7 +164,8 @@ EtatNavigation ModeleResultats::navigation() const {
 
 bool ModeleResultats::afficher_solution(const mpz_class& p) {
     if (p < 0 || p >= solutions_affichees()) return false;
-    solution_actuelle_ = solutions_.solution(p);
+    solution_actuelle_ =
+        ordre_ == OrdreResultats::meilleures_d_abord ? classement_->solution(p) : solutions_.solution(p);
     index_actuel_ = p;
     texte_index_ = mpz_class(p + 1).get_str();
 
@@ -181,6 +183,43 @@ bool ModeleResultats::afficher_solution(const mpz_class& p) {
         lignes_.push_back(std::move(ligne));
     }
     return true;
+}
+
+void ModeleResultats::definir_classement(MeilleuresSolutions classement, const Criteres& criteres) {
+    std::vector<double> heures;
+    for (const std::string& n : niveaux_) heures.push_back(jeu().horaire_volume.at(n));
+    bareme_.emplace(criteres, niveaux_, heures);
+    classement_ = std::move(classement);
+    choisir_ordre(OrdreResultats::meilleures_d_abord);
+}
+
+void ModeleResultats::choisir_ordre(OrdreResultats ordre) {
+    if (ordre == OrdreResultats::meilleures_d_abord && !classement_) return;
+    ordre_ = ordre;
+    afficher_solution(0);
+}
+
+std::string ModeleResultats::texte_classement() const {
+    return classement_ ? texte_entete_meilleures(*classement_) : "";
+}
+
+std::string ModeleResultats::texte_score() const {
+    if (!classement_ || solutions_affichees() == 0) return "";
+    std::int64_t total = 0, moins = 0;
+    bool premier = true;
+    for (const auto& [nom, grp] : solution_actuelle_) {
+        std::vector<std::int64_t> comptes;
+        for (const std::string& n : niveaux_) comptes.push_back(groupes_de(grp, n));
+        const auto fiche = data_.find(nom);
+        const NoteEnseignant note =
+            bareme_->noter(nom, fiche == data_.end() ? HP_DEFAUT : fiche->second.horaire.hp, comptes);
+        total += note.total;
+        moins = premier ? note.voeux : std::min(moins, note.voeux);
+        premier = false;
+    }
+    const ClasseScore classe{total, moins, 0};
+    return "Score " + orvanel::texte_score(classe, classement_->moins_bien_servi_d_abord()) + "\n" +
+           texte_voeux_solution(solution_actuelle_, bareme_->criteres());
 }
 
 void ModeleResultats::aller_premier() { afficher_solution(0); }

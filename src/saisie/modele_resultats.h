@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "moteur/bareme.h"
 #include "moteur/jeu_de_donnees.h"
+#include "moteur/meilleures.h"
 #include "moteur/recherche.h"
 #include "moteur/service.h"
 #include "saisie/dialogues.h"
@@ -54,6 +56,9 @@ struct EtatNavigation {
     friend bool operator==(const EtatNavigation&, const EtatNavigation&) = default;
 };
 
+// « Ordre : Meilleures d'abord / Ordre de la recherche ».
+enum class OrdreResultats { meilleures_d_abord, recherche };
+
 enum class IssueAller { affichee, hors_limites, pas_un_nombre };
 
 // csv_francais: the CSV report for a French spreadsheet (';', decimal comma).
@@ -67,8 +72,11 @@ public:
 
     const ListeSolutions& solutions() const { return solutions_; }
     const mpz_class& nb_solutions() const { return solutions_.taille(); }
-    // The number of solutions that can be browsed: all those of the list.
-    const mpz_class& solutions_affichees() const { return solutions_.taille(); }
+    // The number of solutions that can be browsed: all those of the list, or
+    // best first those of the ranking's classes.
+    const mpz_class& solutions_affichees() const {
+        return ordre_ == OrdreResultats::meilleures_d_abord ? classement_->taille() : solutions_.taille();
+    }
     const mpz_class& index_actuel() const { return index_actuel_; }
     // The text of the solution number entry.
     const std::string& texte_index() const { return texte_index_; }
@@ -118,6 +126,22 @@ public:
     // this model has not). Nothing happens without a solution on show.
     void exporter_proposition(Dialogues& dialogues,
                               const std::function<void(const std::filesystem::path&)>& ecrire) const;
+    // The ranking of the list by the criteria, made beside the window (it
+    // takes about as long as the count): the order becomes best first and
+    // the first solution of that order is shown.
+    void definir_classement(MeilleuresSolutions classement, const Criteres& criteres);
+    bool classement_disponible() const { return classement_.has_value(); }
+    OrdreResultats ordre() const { return ordre_; }
+    // Shows the first solution of the order; best first needs a ranking.
+    void choisir_ordre(OrdreResultats ordre);
+    // "Meilleur score 47 : 12 répartitions sur 642"; empty without ranking.
+    std::string texte_classement() const;
+    // "Score 47" for the solution on show, then per teacher with wishes the
+    // wishes met (✔) and missed (✗); empty without ranking.
+    std::string texte_score() const;
+    // The solution on show, as « ⭐ Retenir cette répartition » stores it.
+    RepartitionRetenue repartition_affichee() const { return repartition_de(solution_actuelle_); }
+
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
 
@@ -135,6 +159,10 @@ private:
     std::vector<std::string> niveaux_;
     std::map<std::string, Enseignant> data_;
     RegleService regle_;
+
+    std::optional<MeilleuresSolutions> classement_;
+    std::optional<Bareme> bareme_;
+    OrdreResultats ordre_ = OrdreResultats::recherche;
 
     mpz_class index_actuel_ = 0;
     std::string texte_index_ = "1";

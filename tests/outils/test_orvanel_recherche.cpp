@@ -576,10 +576,10 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     const Execution aide = lancer({"--help"});
     EXPECT_EQ(aide.code, 0);
     EXPECT_NE(aide.sortie.find("Utilisation : orvanel-recherche"), std::string::npos) << aide.sortie;
-    for (const char* option :
-         {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--csv-fr CHEMIN", "--pdf SORTIE.pdf", "--solution N",
-          "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"", "--synthese [FICHIER.csv]",
-          "--limite-temps SECONDES", "--memoire TAILLE", "Ctrl-C", "Codes de sortie"})
+    for (const char* option : {"FICHIER", "--txt CHEMIN", "--csv CHEMIN", "--csv-fr CHEMIN", "--pdf SORTIE.pdf",
+                               "--solution N", "--afficher N", "--sans-diagnostic", "--fixer \"NOM:NIVEAU=K\"",
+                               "--synthese [FICHIER.csv]", "--limite-temps SECONDES", "--memoire TAILLE",
+                               "--meilleures N", "--equite", "--criteres", "Ctrl-C", "Codes de sortie"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     const Execution version = lancer({"--version"});
     EXPECT_EQ(version.code, 0);
@@ -615,6 +615,67 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
         EXPECT_EQ(e.code, 64);
         EXPECT_EQ(e.sortie, "");
         EXPECT_EQ(e.erreurs, c.erreurs + "Voir « orvanel-recherche --help ».\n");
+    }
+}
+
+// The file's wishes and weights rank the two solutions; the options
+// override them; their errors are refused before the search.
+TEST_F(OrvanelRecherche, MeilleuresSolutions) {
+    const Execution e = lancer({donnee("voeux.json"), "--meilleures", "1"});
+    EXPECT_EQ(e.code, 0) << e.erreurs;
+    EXPECT_EQ(e.sortie,
+              "Nombre total de solutions : 2\n"
+              "Meilleur score -4 : 1 répartition sur 2\n"
+              "Score -4 : 1 répartition\n"
+              "Score -8 : 1 répartition\n"
+              "\n"
+              "Répartition n°1 — score -4\n"
+              "Collège Jean Moulin - Histoire/Géo - Solution\n"
+              "\n"
+              "Enseignant\t6e\t5e\t4e\tTotal\tNbNiv\n"
+              "------------------------------------------------------------\n"
+              "Alain\t2\t1\t1\t19.0h\t3\n"
+              "Bérénice-Alexandra\t2\t1\t1\t19.0h\t3\n"
+              "Vœux :\n"
+              "Alain : ✔ 5e, ✗ 4e\n"
+              "Bérénice-Alexandra : ✔ 4e\n");
+
+    // Levels weigh more than wishes: the order turns over.
+    const Execution niveaux = lancer({donnee("voeux.json"), "--meilleures", "0", "--criteres", "niveaux=5,voeux=1"});
+    EXPECT_EQ(niveaux.code, 0) << niveaux.erreurs;
+    EXPECT_NE(niveaux.sortie.find("Meilleur score -22 : 1 répartition sur 2\nScore -22 : 1 répartition\n"
+                                  "Score -29 : 1 répartition\n"),
+              std::string::npos)
+        << niveaux.sortie;
+    const Execution equite = lancer({donnee("voeux.json"), "--meilleures", "0", "--equite", "--criteres", "niveaux=0"});
+    EXPECT_NE(equite.sortie.find("Meilleur score 2 (moins bien servi : 0) : 1 répartition sur 2\n"), std::string::npos)
+        << equite.sortie;
+
+    struct Cas {
+        std::vector<std::string> arguments;
+        std::string erreurs;
+    };
+    const std::string forme = " (forme attendue : voeux=2,hsa=1,niveaux=1,continuite=0)\n";
+    for (const Cas& c : {
+             Cas{{donnee("voeux.json"), "--meilleures", "x"},
+                 "--meilleures attend un nombre entier positif ou nul : x\n"},
+             Cas{{donnee("voeux.json"), "--meilleures", "2", "--criteres", "voeux=6"},
+                 "--criteres : le poids de « voeux » doit être un entier de 0 à 5" + forme},
+             Cas{{donnee("voeux.json"), "--meilleures", "2", "--criteres", "heures=1"},
+                 "--criteres : critère inconnu « heures »" + forme},
+             Cas{{donnee("voeux.json"), "--meilleures", "2", "--criteres", "hsa=1,hsa=2"},
+                 "--criteres : critère « hsa » donné deux fois" + forme},
+             Cas{{donnee("voeux.json"), "--meilleures", "2", "--criteres", "hsa"},
+                 "--criteres : « hsa » n'a pas la forme nom=poids" + forme},
+             Cas{{donnee("voeux.json"), "--equite"}, "--criteres et --equite ne servent qu'avec --meilleures.\n"},
+             Cas{{donnee("succes.json"), "--meilleures", "2"},
+                 "--meilleures demande au moins un critère de poids non nul (dans le fichier ou par --criteres) ou "
+                 "--equite.\n"},
+         }) {
+        const Execution r = lancer(c.arguments);
+        EXPECT_EQ(r.code, 64) << c.erreurs;
+        EXPECT_EQ(r.sortie, "");
+        EXPECT_EQ(r.erreurs, c.erreurs + "Voir « orvanel-recherche --help ».\n");
     }
 }
 

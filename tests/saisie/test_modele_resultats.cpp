@@ -14,6 +14,7 @@
 #include "dialogues_scriptes.h"
 #include "export/export.h"
 #include "jeu_temporaire.h"
+#include "moteur/meilleures.h"
 #include "moteur/secours.h"
 #include "saisie/modele_principal.h"
 #include "saisie/modele_resultats.h"
@@ -454,6 +455,48 @@ TEST_F(ListeNonExacte, LesRapportsDisentAuMoinsEtEnviron) {
         EXPECT_NE(contenu.find(c.total), std::string::npos) << contenu.substr(0, 3000);
         EXPECT_NE(contenu.find(c.suite), std::string::npos) << contenu.substr(0, 3000);
     }
+}
+
+}  // namespace
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+// A wishes the level: the more groups A takes, the better. Best first the
+// order is the search's turned over; the switch goes back to it.
+TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
+    const ListeSolutions solutions = n_solutions(5);
+    ModeleResultats m = modele(solutions);
+    EXPECT_EQ(m.ordre(), OrdreResultats::recherche);
+    m.choisir_ordre(OrdreResultats::meilleures_d_abord);
+    EXPECT_EQ(m.ordre(), OrdreResultats::recherche) << "sans classement";
+    EXPECT_EQ(m.texte_classement(), "");
+    EXPECT_EQ(m.texte_score(), "");
+
+    Criteres c;
+    c.definir_voeu("A", "6e", Voeu::souhaite);
+    c.poids.voeux = 1;
+    c.poids.niveaux = 1;
+    m.aller_suivant();
+    m.definir_classement(classer_solutions(solutions, c, 2), c);
+    EXPECT_EQ(m.ordre(), OrdreResultats::meilleures_d_abord);
+    EXPECT_EQ(m.index_actuel(), 0);
+    EXPECT_EQ(m.texte_classement(), "Meilleur score 3 : 1 répartition sur 5");
+    EXPECT_EQ(m.solutions_affichees(), 2) << "les solutions des classes gardées";
+    EXPECT_EQ(m.texte_nombre(), "/ 2");
+    EXPECT_EQ(joindre(m.lignes())[0], "A|4|4.0h ✅|1");
+    EXPECT_EQ(m.texte_score(), "Score 3\nA : ✔ 6e\n");
+    m.aller_suivant();
+    EXPECT_EQ(joindre(m.lignes())[0], "A|3|3.0h ✅|1");
+    EXPECT_EQ(m.texte_score(), "Score 1\nA : ✔ 6e\n");
+    EXPECT_FALSE(m.navigation().suivant);
+
+    m.choisir_ordre(OrdreResultats::recherche);
+    EXPECT_EQ(m.solutions_affichees(), 5);
+    EXPECT_EQ(joindre(m.lignes())[0], "A|0|0.0h ✅|0");
+    EXPECT_EQ(m.texte_score(), "Score -1\nA : ✗ 6e\n");
+    EXPECT_EQ(m.repartition_affichee(), (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 4}}}}));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/meilleures.h"
+
+namespace orvanel {
+
+namespace {
+std::string repartitions(const mpz_class& n) { return n.get_str() + (n == 1 ? " répartition" : " répartitions"); }
+}  // namespace
+
+std::string texte_score(const ClasseScore& c, bool moins_bien_servi_d_abord) {
+    std::string t = std::to_string(c.score);
+    if (moins_bien_servi_d_abord) t += " (moins bien servi : " + std::to_string(c.moins_bien_servi) + ")";
+    return t;
+}
+
+std::string texte_entete_meilleures(const MeilleuresSolutions& m) {
+    if (m.classes().empty()) return "Aucune répartition à classer";
+    const ClasseScore& c = m.classes().front();
+    return "Meilleur score " + texte_score(c, m.moins_bien_servi_d_abord()) + " : " + repartitions(c.nombre) + " sur " +
+           m.total().get_str();
+}
+
+std::string texte_classes(const MeilleuresSolutions& m) {
+    std::string t;
+    for (const ClasseScore& c : m.classes())
+        t += "Score " + texte_score(c, m.moins_bien_servi_d_abord()) + " : " + repartitions(c.nombre) + "\n";
+    return t;
+}
+
+std::string texte_voeux_solution(const Solution& s, const Criteres& c) {
+    std::string t;
+    for (const auto& [enseignant, grp] : s) {
+        std::string ligne;
+        for (const auto& [niveau, g] : grp) {
+            const Voeu v = c.voeu(enseignant, niveau);
+            if (v == Voeu::neutre) continue;
+            const bool tenu = (v == Voeu::souhaite) == (g > 0);
+            ligne += std::string(ligne.empty() ? "" : ", ") + (tenu ? "✔ " : "✗ ") + niveau;
+        }
+        if (!ligne.empty()) t += enseignant + " : " + ligne + "\n";
+    }
+    return t;
+}
+
+}  // namespace orvanel

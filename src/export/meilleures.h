@@ -1,0 +1,27 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The texts of a ranking by the criteria: the header, the classes and the
+// wishes a solution meets.
+
+#include <string>
+#include <vector>
+
+#include "moteur/meilleures.h"
+
+namespace orvanel {
+
+// "47", or "47 (moins bien servi : 2)" with the switch.
+std::string texte_score(const ClasseScore& c, bool moins_bien_servi_d_abord);
+
+// "Meilleur score 47 : 12 répartitions sur 642"; "Aucune répartition à classer" without solution.
+std::string texte_entete_meilleures(const MeilleuresSolutions& m);
+
+// One line per class, best first: "Score 47 : 12 répartitions".
+std::string texte_classes(const MeilleuresSolutions& m);
+
+// Per teacher of the solution with a wish, one line: "Ana : ✔ 6e, ✗ 3e"
+// (✔ a wished level taught or an avoided level left, ✗ the reverse).
+std::string texte_voeux_solution(const Solution& s, const Criteres& c);
+
+}  // namespace orvanel

@@ -1,0 +1,363 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "moteur/meilleures.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+#include <variant>
+
+#include "moteur/bareme.h"
+#include "moteur/contenu_liste.h"
+#include "moteur/controle.h"
+#include "moteur/entiers_gmp.h"
+
+namespace orvanel {
+
+namespace {
+
+using denombrement::Hachage;
+
+// Counts of completions in 128 bits while they fit, which is far faster
+// than GMP; a pass that would overflow them starts again with GMP.
+__extension__ typedef unsigned __int128 Nombre128;
+struct Depassement {};
+
+inline void ajouter(Nombre128& a, const Nombre128& b) {
+    if (__builtin_add_overflow(a, b, &a)) throw Depassement{};
+}
+inline void ajouter(mpz_class& a, const mpz_class& b) { a += b; }
+
+inline mpz_class en_mpz(const Nombre128& n) {
+    mpz_class r = mpz_depuis_u64(static_cast<std::uint64_t>(n >> 64));
+    r <<= 64;
+    return r + mpz_depuis_u64(static_cast<std::uint64_t>(n));
+}
+inline mpz_class en_mpz(const mpz_class& n) { return n; }
+
+// A score of some completions and their number.
+template <class N>
+struct Entree {
+    std::int64_t score;
+    N nombre;
+};
+
+// The best scores of some completions, best first.
+template <class N>
+struct Vue {
+    const Entree<N>* debut = nullptr;
+    std::size_t taille = 0;
+};
+
+// Adds src shifted by decalage into dest, keeping the k best scores; tampon
+// is scratch space.
+template <class N>
+void fusionner(std::vector<Entree<N>>& dest, Vue<N> src, std::int64_t decalage, std::size_t k,
+               std::vector<Entree<N>>& tampon) {
+    if (src.taille == 0) return;
+    tampon.clear();
+    std::size_t a = 0, b = 0;
+    while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
+        const Entree<N>* e = b < src.taille ? src.debut + b : nullptr;
+        if (a == dest.size() || (e && e->score + decalage > dest[a].score)) {
+            tampon.push_back({e->score + decalage, e->nombre});
+            ++b;
+        } else if (e && e->score + decalage == dest[a].score) {
+            tampon.push_back(dest[a]);
+            ajouter(tampon.back().nombre, e->nombre);
+            ++a, ++b;
+        } else
+            tampon.push_back(dest[a++]);
+    }
+    dest.swap(tampon);
+}
+
+template <class N>
+N nombre_de(Vue<N> v, std::int64_t score) {
+    for (std::size_t i = 0; i < v.taille; ++i)
+        if (v.debut[i].score == score) return v.debut[i].nombre;
+    return N(0);
+}
+
+// What every class of one pass needs, for any way of counting.
+class Passe {
+public:
+    virtual ~Passe() = default;
+    // The root's classes: with a teacher at the threshold, or all without the switch.
+    virtual std::vector<std::pair<std::int64_t, mpz_class>> classes() const = 0;
+    virtual std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const = 0;
+    virtual std::size_t octets() const = 0;
+};
+
+template <class D>
+auto cle_de(const typename D::Position& p) {
+    if constexpr (requires { p.indice; })
+        return p.indice;
+    else
+        return p.reste;
+}
+
+// The completions of a state, in the pass's pool: first those without a
+// teacher at the threshold (all of them without the switch), then those
+// with one.
+struct Resume {
+    std::uint64_t debut = 0;
+    std::uint32_t sans = 0, avec = 0;
+};
+
+template <class D, class N>
+class PasseDe final : public Passe {
+public:
+    // seuil: with the switch, the smallest wish score the pass admits.
+    PasseDe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes, std::optional<std::int64_t> seuil,
+            std::size_t k, ControleRecherche& controle)
+        : d_(d),
+          notes_(notes),
+          seuil_(seuil),
+          k_(k),
+          controle_(controle),
+          tables_(d.nb_enseignants()),
+          sans_(d.nb_enseignants()),
+          avec_(d.nb_enseignants()),
+          tampons_(d.nb_enseignants()) {
+        pool_.push_back({0, N(1)});
+        fin_ = {0, 1, 0};
+        try {
+            racine_ = calculer(0, d.racine());
+        } catch (const Depassement&) {
+            controle_.liberer(octets_);
+            throw;
+        }
+    }
+
+    std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
+        std::vector<std::pair<std::int64_t, mpz_class>> r;
+        const Vue<N> v = seuil_ ? avec(racine_) : sans(racine_);
+        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.debut[i].score, en_mpz(v.debut[i].nombre));
+        return r;
+    }
+
+    std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const override {
+        std::vector<std::size_t> chemin;
+        typename D::Position etat = d_.racine(), enfant;
+        bool atteint = false;
+        for (std::size_t t = 0; t < d_.nb_enseignants(); ++t) {
+            bool pris = false;
+            for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
+                if (!admise(t, j)) continue;
+                const Resume c = trouver(t + 1, enfant);
+                const std::int64_t reste = score - notes_[t][j].total;
+                const bool a = atteint || au_seuil(t, j);
+                mpz_class n = en_mpz(seuil_ ? nombre_de(avec(c), reste) : nombre_de(sans(c), reste));
+                if (seuil_ && a) n += en_mpz(nombre_de(sans(c), reste));
+                if (k < n) {
+                    chemin.push_back(j);
+                    etat = enfant;
+                    score = reste;
+                    atteint = a;
+                    pris = true;
+                } else
+                    k -= n;
+            }
+            if (!pris) throw std::logic_error("rang hors de la classe");
+        }
+        return chemin;
+    }
+
+    std::size_t octets() const override { return octets_; }
+
+private:
+    using Cle = decltype(cle_de<D>(std::declval<typename D::Position>()));
+
+    bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
+    bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
+    Vue<N> sans(const Resume& r) const { return {pool_.data() + r.debut, r.sans}; }
+    Vue<N> avec(const Resume& r) const { return {pool_.data() + r.debut + r.sans, r.avec}; }
+
+    Resume trouver(std::size_t t, const typename D::Position& e) const {
+        if (t == d_.nb_enseignants()) return fin_;
+        return tables_[t].at(cle_de<D>(e));
+    }
+
+    Resume calculer(std::size_t t, const typename D::Position& e) {
+        if (t == d_.nb_enseignants()) return fin_;
+        const Cle cle = cle_de<D>(e);
+        if (auto it = tables_[t].find(cle); it != tables_[t].end()) return it->second;
+        // Scratch lists of this depth: the children's own calls use deeper ones.
+        std::vector<Entree<N>>& s = sans_[t];
+        std::vector<Entree<N>>& a = avec_[t];
+        s.clear();
+        a.clear();
+        typename D::Position enfant;
+        for (std::size_t j = 0; d_.enfant_suivant(t, e, j, enfant); ++j) {
+            controle_.point();
+            if (!admise(t, j)) continue;
+            const Resume c = calculer(t + 1, enfant);
+            const std::int64_t note = notes_[t][j].total;
+            if (au_seuil(t, j)) {
+                fusionner(a, sans(c), note, k_, tampons_[t]);
+                fusionner(a, avec(c), note, k_, tampons_[t]);
+            } else {
+                fusionner(s, sans(c), note, k_, tampons_[t]);
+                fusionner(a, avec(c), note, k_, tampons_[t]);
+            }
+        }
+        const Resume r{pool_.size(), static_cast<std::uint32_t>(s.size()), static_cast<std::uint32_t>(a.size())};
+        const std::size_t octets = sizeof(Cle) + sizeof(Resume) + 16 + (s.size() + a.size()) * sizeof(Entree<N>);
+        controle_.reserver(octets, "les meilleures répartitions");
+        octets_ += octets;
+        pool_.insert(pool_.end(), s.begin(), s.end());
+        pool_.insert(pool_.end(), a.begin(), a.end());
+        tables_[t].emplace(cle, r);
+        return r;
+    }
+
+    const D& d_;
+    const std::vector<std::vector<NoteEnseignant>>& notes_;
+    std::optional<std::int64_t> seuil_;
+    std::size_t k_;
+    ControleRecherche& controle_;
+    std::vector<std::unordered_map<Cle, Resume, Hachage>> tables_;
+    std::vector<Entree<N>> pool_;
+    std::vector<std::vector<Entree<N>>> sans_, avec_, tampons_;
+    Resume fin_, racine_;
+    std::size_t octets_ = 0;
+};
+
+// A pass in 128 bits, or with GMP when its counts do not fit.
+template <class D>
+std::unique_ptr<Passe> passe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes,
+                             std::optional<std::int64_t> seuil, std::size_t k, ControleRecherche& controle) {
+    try {
+        return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
+    } catch (const Depassement&) {
+        return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
+    }
+}
+
+}  // namespace
+
+struct MeilleuresSolutions::Etat {
+    std::shared_ptr<const ListeSolutions::Contenu> contenu;
+    bool equite = false;
+    std::vector<std::vector<NoteEnseignant>> notes;  // [t][j]
+    std::vector<std::unique_ptr<Passe>> passes;
+    std::vector<ClasseScore> classes;
+    std::vector<std::size_t> passe_de_classe;
+    std::vector<mpz_class> debuts;  // rank of each class's first solution
+    mpz_class total, taille;
+    std::size_t octets = 0;
+};
+
+MeilleuresSolutions::MeilleuresSolutions() : etat_(std::make_shared<const Etat>()) {}
+MeilleuresSolutions::MeilleuresSolutions(std::shared_ptr<const Etat> etat) : etat_(std::move(etat)) {}
+
+bool MeilleuresSolutions::moins_bien_servi_d_abord() const { return etat_->equite; }
+const std::vector<ClasseScore>& MeilleuresSolutions::classes() const { return etat_->classes; }
+const mpz_class& MeilleuresSolutions::total() const { return etat_->total; }
+const mpz_class& MeilleuresSolutions::taille() const { return etat_->taille; }
+std::size_t MeilleuresSolutions::octets() const { return etat_->octets; }
+
+namespace {
+std::size_t classe_du_rang(const MeilleuresSolutions::Etat& e, const mpz_class& k) {
+    if (k < 0 || k >= e.taille)
+        throw std::out_of_range("Solution n°" + k.get_str() + " hors des " + e.taille.get_str() +
+                                " meilleures solutions");
+    const auto it = std::upper_bound(e.debuts.begin(), e.debuts.end(), k);
+    return static_cast<std::size_t>(it - e.debuts.begin()) - 1;
+}
+}  // namespace
+
+const ClasseScore& MeilleuresSolutions::classe_de(const mpz_class& k) const {
+    return etat_->classes[classe_du_rang(*etat_, k)];
+}
+
+Solution MeilleuresSolutions::solution(const mpz_class& k) const {
+    const Etat& e = *etat_;
+    const std::size_t c = classe_du_rang(e, k);
+    if (e.passes.empty()) return e.contenu->construire({});
+    return e.contenu->construire(e.passes[e.passe_de_classe[c]]->chemin(e.classes[c].score, k - e.debuts[c]));
+}
+
+std::vector<Solution> MeilleuresSolutions::premieres(std::uint64_t n) const {
+    std::vector<Solution> r;
+    for (mpz_class k = 0; k < etat_->taille && k < mpz_depuis_u64(n); ++k) r.push_back(solution(k));
+    return r;
+}
+
+MeilleuresSolutions classer_solutions(const ListeSolutions& liste, const Criteres& criteres, std::size_t nb_classes,
+                                      std::uint64_t au_moins, SuiviRecherche* suivi) {
+    std::shared_ptr<const ListeSolutions::Contenu> contenu = contenu_exact(liste);
+    if (!contenu)
+        throw std::runtime_error(
+            "Le classement demande les tables du dénombrement exact, qui n'a pas pu aboutir : il n'est pas "
+            "disponible pour ces solutions.");
+    ControleRecherche controle(suivi);
+    const ControleRecherche::Actif actif(controle);
+    try {
+        nb_classes = std::max<std::size_t>(nb_classes, 1);
+        for (;;) {
+            auto etat = std::make_shared<MeilleuresSolutions::Etat>();
+            etat->contenu = contenu;
+            etat->equite = criteres.moins_bien_servi_d_abord;
+            etat->total = contenu->total;
+            const Bareme bareme(criteres, contenu->niveaux, contenu->heures);
+            std::int64_t seuil_haut = std::numeric_limits<std::int64_t>::max();
+            std::int64_t seuil_bas = seuil_haut;
+            for (std::size_t t = 0; t < contenu->enseignants.size(); ++t) {
+                const std::string& nom = contenu->enseignants[t];
+                const double hp = hp_de(nom);
+                std::vector<NoteEnseignant>& siennes = etat->notes.emplace_back();
+                std::int64_t haut = std::numeric_limits<std::int64_t>::min(),
+                             bas = std::numeric_limits<std::int64_t>::max();
+                for (const Comptes& a : contenu->affectations[t]) {
+                    siennes.push_back(bareme.noter(nom, hp, a));
+                    haut = std::max(haut, siennes.back().voeux);
+                    bas = std::min(bas, siennes.back().voeux);
+                }
+                seuil_haut = std::min(seuil_haut, haut);
+                seuil_bas = std::min(seuil_bas, bas);
+            }
+            const auto ajouter = [&](std::int64_t score, std::int64_t moins, const mpz_class& n, std::size_t passe) {
+                etat->debuts.push_back(etat->taille);
+                etat->classes.push_back({score, moins, n});
+                etat->passe_de_classe.push_back(passe);
+                etat->taille += n;
+            };
+            if (contenu->total == 0) {
+            } else if (!contenu->denombrement) {
+                ajouter(0, 0, contenu->total, 0);  // no teacher: the one empty solution
+            } else {
+                std::visit(
+                    [&](const auto& d) {
+                        if (!etat->equite) {
+                            auto p = passe(d, etat->notes, std::nullopt, nb_classes, controle);
+                            etat->octets += p->octets();
+                            for (const auto& [s, n] : p->classes()) ajouter(s, 0, n, 0);
+                            etat->passes.push_back(std::move(p));
+                            return;
+                        }
+                        for (std::int64_t m = seuil_haut; m >= seuil_bas && etat->classes.size() < nb_classes; --m) {
+                            auto p = passe(d, etat->notes, m, nb_classes - etat->classes.size(), controle);
+                            etat->octets += p->octets();
+                            if (p->classes().empty()) continue;
+                            for (const auto& [s, n] : p->classes()) ajouter(s, m, n, etat->passes.size());
+                            etat->passes.push_back(std::move(p));
+                        }
+                    },
+                    *contenu->denombrement);
+            }
+            // Enough classes, or every score: the ranking is complete.
+            if (etat->classes.size() < nb_classes || etat->taille >= mpz_depuis_u64(au_moins) ||
+                etat->taille == etat->total)
+                return MeilleuresSolutions(std::move(etat));
+            nb_classes *= 2;
+        }
+    } catch (const std::bad_alloc&) {
+        throw MemoireInsuffisante(controle.message_memoire_epuisee());
+    }
+}
+
+}  // namespace orvanel

@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ranking by criteria against enumerating every solution, scoring it
+// and sorting, on many small random departments with every way of counting.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "departement.h"
+#include "moteur/bareme.h"
+#include "moteur/meilleures.h"
+#include "moteur/recherche.h"
+
+namespace orvanel {
+namespace {
+
+struct Cle {
+    std::int64_t moins = 0, total = 0;
+    auto operator<=>(const Cle&) const = default;
+};
+
+// The score as the criteria define it, written plainly.
+Cle score_reference(const Solution& s, const Criteres& c) {
+    Cle k{std::numeric_limits<std::int64_t>::max(), 0};
+    for (const auto& [nom, grp] : s) {
+        std::int64_t voeux = 0, niveaux = 0, ecarts = 0;
+        double heures = 0.0;
+        for (const auto& [niveau, g] : grp) {
+            voeux += g * static_cast<int>(c.voeu(nom, niveau));
+            niveaux += g > 0;
+            heures += jeu().horaire_volume.at(niveau) * static_cast<double>(g);
+            std::int64_t r = 0;
+            if (c.retenue && c.retenue->count(nom) && c.retenue->at(nom).count(niveau))
+                r = c.retenue->at(nom).at(niveau);
+            ecarts += std::abs(g - r);
+        }
+        const Enseignant* e = jeu().enseignant(nom);
+        const double depasse = heures - (e ? e->horaire.hp : HP_DEFAUT);
+        const std::int64_t demi = depasse > 1e-6 ? std::llround(depasse * 2) : 0;
+        k.total +=
+            c.poids.voeux * voeux - c.poids.hsa * demi * demi - c.poids.niveaux * niveaux - c.poids.continuite * ecarts;
+        k.moins = std::min(k.moins, voeux);
+    }
+    if (s.empty()) k.moins = 0;
+    if (!c.moins_bien_servi_d_abord) k.moins = 0;
+    return k;
+}
+
+struct Tirage {
+    std::mt19937 alea;
+    int entier(int a, int b) { return std::uniform_int_distribution<int>(a, b)(alea); }
+};
+
+// Levels and teachers around a planted allocation, with room for overtime.
+void tirer_departement(Tirage& t) {
+    jeu() = JeuDeDonnees{};
+    const std::vector<std::string> noms_niveaux{"6e", "5e", "4e", "3e"};
+    const std::vector<double> heures{1.5, 2.0, 4.0, 4.0, 4.5};
+    const std::vector<std::string> noms{"Ana", "bob", "Zoé", "Élodie", "Émile", "chloé"};
+    const std::size_t nb_niveaux = static_cast<std::size_t>(t.entier(1, 4));
+    const std::size_t nb_enseignants = static_cast<std::size_t>(t.entier(1, 5) + t.entier(0, 1));
+    std::vector<double> h(nb_niveaux);
+    std::vector<std::int64_t> groupes(nb_niveaux, 0);
+    for (double& x : h) x = heures[static_cast<std::size_t>(t.entier(0, 4))];
+    std::vector<double> service(nb_enseignants, 0.0);
+    for (std::size_t e = 0; e < nb_enseignants; ++e)
+        for (int k = t.entier(1, 4); k > 0; --k) {
+            const auto l = static_cast<std::size_t>(t.entier(0, static_cast<int>(nb_niveaux) - 1));
+            ++groupes[l];
+            service[e] += h[l];
+        }
+    std::vector<Niveau> table;
+    for (std::size_t l = 0; l < nb_niveaux; ++l) table.push_back(test::niveau(noms_niveaux[l], h[l], groupes[l], 3));
+    jeu().definir_niveaux(table);
+    jeu().nb_niveaux_max_effectif = 3;
+    for (std::size_t e = 0; e < nb_enseignants; ++e) {
+        const double moins = std::vector<double>{0.0, 0.0, 1.5, 2.0, 4.0}[static_cast<std::size_t>(t.entier(0, 4))];
+        const double hsa = std::vector<double>{0.0, 2.0, 4.0, 6.0}[static_cast<std::size_t>(t.entier(0, 3))];
+        test::ajouter_enseignant(noms[e], std::max(1.0, service[e] - moins), hsa + moins);
+    }
+}
+
+Criteres tirer_criteres(Tirage& t) {
+    Criteres c;
+    const std::vector<Voeu> voeux{Voeu::souhaite, Voeu::neutre, Voeu::neutre, Voeu::a_eviter};
+    for (const std::string& e : jeu().enseignants)
+        for (const std::string& n : jeu().niveaux)
+            c.definir_voeu(e, n, voeux[static_cast<std::size_t>(t.entier(0, 3))]);
+    c.poids = {t.entier(0, 5), t.entier(0, 2) ? 0 : t.entier(1, 5), t.entier(0, 2) ? 0 : t.entier(1, 3),
+               t.entier(0, 2) ? 0 : t.entier(1, 3)};
+    c.moins_bien_servi_d_abord = t.entier(0, 2) == 0;
+    if (!c.actifs()) c.poids.voeux = 1;
+    if (c.poids.continuite > 0 || t.entier(0, 3) == 0) {
+        RepartitionRetenue r;
+        for (const std::string& e : jeu().enseignants)
+            for (const std::string& n : jeu().niveaux) r[e][n] = t.entier(0, 2);
+        c.retenue = r;
+    }
+    return c;
+}
+
+TEST(Meilleures, EgalesAuTriDeToutesLesSolutions) {
+    const std::vector<FaconDeCompter> facons{FaconDeCompter::selon_la_taille, FaconDeCompter::couches,
+                                             FaconDeCompter::couches_deux_fils, FaconDeCompter::table_a_un_mot,
+                                             FaconDeCompter::table_a_plusieurs_mots};
+    Tirage t{std::mt19937(2401)};
+    int compares = 0, avec_plusieurs_classes = 0;
+    for (int essai = 0; compares < 320; ++essai) {
+        ASSERT_LT(essai, 5000);
+        tirer_departement(t);
+        const Criteres c = tirer_criteres(t);
+        forcer_facon_de_compter(facons[static_cast<std::size_t>(essai) % facons.size()]);
+        const test::Requete r = test::requete_libre();
+        const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        forcer_facon_de_compter(FaconDeCompter::selon_la_taille);
+        const auto n = liste.taille_64();
+        if (!n || *n > 5000) continue;
+        SCOPED_TRACE("essai " + std::to_string(essai));
+
+        // Reference: every solution, scored, sorted best first, stable in canonical order.
+        std::vector<std::pair<Cle, std::uint64_t>> toutes;
+        for (std::uint64_t i = 0; i < *n; ++i) toutes.emplace_back(score_reference(liste[i], c), i);
+        std::stable_sort(toutes.begin(), toutes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::pair<Cle, std::uint64_t>> classes;
+        for (const auto& [k, i] : toutes)
+            if (classes.empty() || classes.back().first != k)
+                classes.emplace_back(k, 1);
+            else
+                ++classes.back().second;
+
+        const MeilleuresSolutions m = classer_solutions(liste, c, 5, 50);
+        EXPECT_EQ(m.total(), liste.taille());
+        ASSERT_GE(m.classes().size(), std::min<std::size_t>(5, classes.size()));
+        ASSERT_LE(m.classes().size(), classes.size());
+        for (std::size_t k = 0; k < m.classes().size(); ++k) {
+            EXPECT_EQ(m.classes()[k].score, classes[k].first.total) << "classe " << k;
+            EXPECT_EQ(m.classes()[k].moins_bien_servi, classes[k].first.moins) << "classe " << k;
+            EXPECT_EQ(m.classes()[k].nombre, classes[k].second) << "classe " << k;
+        }
+        const std::uint64_t premieres = std::min<std::uint64_t>(50, *n);
+        ASSERT_GE(m.taille(), premieres);
+        const std::vector<Solution> rangees = m.premieres(premieres);
+        for (std::uint64_t k = 0; k < premieres; ++k) {
+            EXPECT_EQ(rangees[k], liste[toutes[k].second]) << "rang " << k;
+            EXPECT_EQ(score_reference(rangees[k], c).total, m.classe_de(k).score);
+        }
+        ++compares;
+        avec_plusieurs_classes += classes.size() >= 5;
+    }
+    // The departments must not be trivial for the comparison to mean anything.
+    EXPECT_GE(avec_plusieurs_classes, 100);
+}
+
+// Beyond 2^128 solutions the counts go over to GMP: the classes of every
+// score still add up to the exact count, and deep ranks rebuild solutions
+// of their class.
+TEST(Meilleures, AuDelaDe128Bits) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 50), test::niveau("5e", 4.0, 50), test::niveau("4e", 4.0, 50)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (int e = 0; e < 50; ++e) test::ajouter_enseignant("P" + std::to_string(100 + e), 12.0, 0.0);
+    const test::Requete r = test::requete_libre();
+    const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    ASSERT_GT(liste.taille(), mpz_class(1) << 128);
+    Criteres c;
+    c.poids.niveaux = 1;
+    c.definir_voeu("P100", "6e", Voeu::souhaite);
+    c.poids.voeux = 2;
+    const MeilleuresSolutions m = classer_solutions(liste, c, 1000);
+    ASSERT_LT(m.classes().size(), 1000u) << "every score";
+    EXPECT_EQ(m.taille(), liste.taille());
+    mpz_class plus_grande = 0;
+    for (const ClasseScore& k : m.classes()) plus_grande = std::max(plus_grande, k.nombre);
+    EXPECT_GT(plus_grande, mpz_class(1) << 128);
+    for (const mpz_class& k : std::vector<mpz_class>{0, m.taille() / 3, m.taille() - 1})
+        EXPECT_EQ(noter_solution(m.solution(k), c).total, m.classe_de(k).score);
+    // The best: P100 with 3 groups of its wish; 50 groups a level do not split in threes, so two
+    // teachers take two levels.
+    EXPECT_EQ(m.classes().front().score, 6 - 52);
+}
+
+TEST(Meilleures, SansSolutionNiEnseignant) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 1)});
+    Criteres c;
+    c.poids.voeux = 1;
+    test::Requete r = test::requete_libre();
+    const MeilleuresSolutions vide = classer_solutions(rechercher_solutions(r.contraintes, r.souhaits, r.nb_max), c);
+    EXPECT_TRUE(vide.classes().empty());
+    EXPECT_EQ(vide.taille(), 0);
+    EXPECT_THROW(vide.solution(0), std::out_of_range);
+
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 0)});
+    r = test::requete_libre();
+    const MeilleuresSolutions une = classer_solutions(rechercher_solutions(r.contraintes, r.souhaits, r.nb_max), c);
+    ASSERT_EQ(une.classes().size(), 1u);
+    EXPECT_EQ(une.classes()[0].nombre, 1);
+    EXPECT_TRUE(une.solution(0).empty());
+}
+
+}  // namespace
+}  // namespace orvanel
