@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "moteur/nombres.h"
@@ -46,6 +47,8 @@ BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille
     const double t = calculer_total_heures_niveaux(copie);
     const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
     const double m = h + s;
+    if (!std::isfinite(t) || !std::isfinite(m))
+        return {std::string("❌ Total heures : ") + TEXTE_TOTAL_INCALCULABLE, CouleurTotal::rouge};
     const std::string chiffres =
         "Total heures : " + une_decimale(t) + "h (HP: " + une_decimale(h) + "h, max: " + une_decimale(m) + "h)";
     if (heures_egales(h, 0.0) && heures_egales(m, 0.0)) return {"Total heures : en attente", std::nullopt};
