@@ -445,8 +445,8 @@ TEST_F(OrvanelRecherche, ChargementSousLimiteDeMemoire) {
         f << "]}]}";
     }
     const std::string commande = "ulimit -v " + std::to_string(LIMITE_MEMOIRE_KO) + " && exec " +
-                                 entre_apostrophes(ORVANEL_RECHERCHE) + " " + entre_apostrophes(gros.string()) +
-                                 " > " + entre_apostrophes((dossier / "sortie").string()) + " 2> " +
+                                 entre_apostrophes(ORVANEL_RECHERCHE) + " " + entre_apostrophes(gros.string()) + " > " +
+                                 entre_apostrophes((dossier / "sortie").string()) + " 2> " +
                                  entre_apostrophes((dossier / "erreurs").string());
     const int etat = std::system(("sh -c " + entre_apostrophes(commande)).c_str());
     ASSERT_TRUE(WIFEXITED(etat)) << test::lire_fichier(dossier / "erreurs");
