@@ -268,6 +268,9 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
         if (it == entrees.end() || !it->second->is_object()) continue;
         remplir_ligne(*s, *it->second, false);
     }
+    // A large file may leave memory short: its record goes without allocating.
+    entrees.clear();
+    liberer_sans_allouer(fichier);
 }
 
 void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& entree, bool heures) {
