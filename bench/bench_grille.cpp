@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 L'équipe Orvanel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The constraint window's grid for a large department (40 teachers, 8
-// levels, a preferences file with entries for every teacher):
+// levels, a preferences file with entries for every teacher), and for 200
+// and 400 teachers of 10 levels where the building is timed:
 //   - the model alone: building and filling the entries, one keystroke's
 //     whole cascade of checks;
 //   - the window: building it (model, widgets, first layout and drawing),
@@ -16,9 +17,11 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interface/fenetre_contraintes.h"
@@ -65,22 +68,22 @@ public:
 };
 
 // Every teacher with hours, a split, a maximum on two levels, a cap and a wish.
-Preferences departement() {
+Preferences departement(int nb_enseignants, int nb_niveaux) {
     Preferences p = Preferences::object();
     Preferences niveaux = Preferences::array();
     std::vector<std::string> noms_niveaux;
-    for (int i = 0; i < NB_NIVEAUX; ++i) {
+    for (int i = 0; i < nb_niveaux; ++i) {
         noms_niveaux.push_back("Niveau " + std::to_string(i + 1));
         niveaux.push_back({{"nom", noms_niveaux.back()}, {"heures", 4.5}, {"groupes", 10}, {"max_par_enseignant", 3}});
     }
     Preferences liste = Preferences::array();
     Preferences enseignants = Preferences::object();
-    for (int i = 0; i < NB_ENSEIGNANTS; ++i) {
+    for (int i = 0; i < nb_enseignants; ++i) {
         const std::string nom = "Enseignant " + std::to_string(i + 1);
         liste.push_back(nom);
         Preferences par_niveau = Preferences::object();
-        par_niveau[noms_niveaux[static_cast<std::size_t>(i % NB_NIVEAUX)]] = {{"max", "2"}, {"fixe", false}};
-        par_niveau[noms_niveaux[static_cast<std::size_t>((i + 3) % NB_NIVEAUX)]] = {{"max", "1"}, {"fixe", true}};
+        par_niveau[noms_niveaux[static_cast<std::size_t>(i % nb_niveaux)]] = {{"max", "2"}, {"fixe", false}};
+        par_niveau[noms_niveaux[static_cast<std::size_t>((i + 3) % nb_niveaux)]] = {{"max", "1"}, {"fixe", true}};
         enseignants[nom] = {{"hp", "18"},
                             {"hsa", "2"},
                             {"bloc1", "9"},
@@ -88,7 +91,7 @@ Preferences departement() {
                             {"contrainte_repartition", {9.0, 9.0}},
                             {"niveaux", par_niveau},
                             {"nb_niveaux_max", "2"},
-                            {"niveau_souhait", noms_niveaux[static_cast<std::size_t>(i % NB_NIVEAUX)]}};
+                            {"niveau_souhait", noms_niveaux[static_cast<std::size_t>(i % nb_niveaux)]}};
     }
     p["niveaux"] = niveaux;
     p["enseignants_liste"] = liste;
@@ -100,10 +103,11 @@ Preferences departement() {
 // The department in a file of a fresh directory, as the program finds it at start-up.
 struct Dossier {
     fs::path chemin;
-    Dossier() {
-        chemin = fs::temp_directory_path() / ("orvanel-bench-grille-" + std::to_string(::getpid()));
+    Dossier(int nb_enseignants, int nb_niveaux) {
+        chemin = fs::temp_directory_path() / ("orvanel-bench-grille-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(nb_enseignants) + "x" + std::to_string(nb_niveaux));
         fs::create_directories(chemin);
-        ecrire_preferences(chemin / "preferences_defaut.json", departement());
+        ecrire_preferences(chemin / "preferences_defaut.json", departement(nb_enseignants, nb_niveaux));
     }
     ~Dossier() {
         std::error_code ec;
@@ -111,22 +115,29 @@ struct Dossier {
     }
 };
 
-Dossier& dossier() {
-    static Dossier d;
-    return d;
+Dossier& dossier(int nb_enseignants = NB_ENSEIGNANTS, int nb_niveaux = NB_NIVEAUX) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Dossier>> dossiers;
+    auto& d = dossiers[{nb_enseignants, nb_niveaux}];
+    if (!d) d = std::make_unique<Dossier>(nb_enseignants, nb_niveaux);
+    return *d;
 }
 
 void BM_ModeleConstruction(benchmark::State& state) {
     DialoguesMuets dialogues;
     ModelePrincipal principal;
-    principal.charger_fichier(dossier().chemin / "preferences_defaut.json");
+    principal.charger_fichier(dossier(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).chemin /
+                              "preferences_defaut.json");
     principal.mettre_a_jour_donnees();
     for (auto _ : state) {
         ModeleContraintes modele(principal, dialogues);
         benchmark::DoNotOptimize(modele.statut());
     }
 }
-BENCHMARK(BM_ModeleConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModeleConstruction)
+    ->Args({NB_ENSEIGNANTS, NB_NIVEAUX})
+    ->Args({200, 10})
+    ->Args({400, 10})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ModeleFrappe(benchmark::State& state) {
     DialoguesMuets dialogues;
@@ -146,7 +157,8 @@ BENCHMARK(BM_ModeleFrappe)->Unit(benchmark::kMicrosecond);
 
 void BM_FenetreConstruction(benchmark::State& state) {
     DialoguesMuets dialogues;
-    FenetrePrincipale principale(&dialogues, DossiersDemarrage{dossier().chemin, dossier().chemin, dossier().chemin});
+    const fs::path& chemin = dossier(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).chemin;
+    FenetrePrincipale principale(&dialogues, DossiersDemarrage{chemin, chemin, chemin});
     for (auto _ : state) {
         auto* fenetre = new FenetreContraintes(principale, dialogues);
         fenetre->show();
@@ -157,7 +169,7 @@ void BM_FenetreConstruction(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FenetreConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FenetreConstruction)->Args({NB_ENSEIGNANTS, NB_NIVEAUX})->Args({400, 10})->Unit(benchmark::kMillisecond);
 
 void BM_FenetreFrappe(benchmark::State& state) {
     DialoguesMuets dialogues;

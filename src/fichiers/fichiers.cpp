@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "fichiers/plateforme.h"
 
@@ -32,6 +33,38 @@ fs::path cible_reelle(const fs::path& chemin) {
         cible = lien.is_absolute() ? lien : cible.parent_path() / lien;
     }
     echouer("Impossible de suivre le lien", chemin, ELOOP);
+}
+
+// The names of cible's other hard links in its own directory (three at most),
+// and in trouves how many there are.
+std::vector<std::string> autres_noms(const fs::path& cible, std::size_t& trouves) {
+    std::vector<std::string> noms;
+    trouves = 0;
+    std::error_code ec;
+    const fs::path dossier = cible.has_parent_path() ? cible.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::error_code ec_lien;
+        if (it->path().filename() == cible.filename() || it->is_symlink(ec_lien)) continue;
+        if (!fs::equivalent(it->path(), cible, ec_lien)) continue;
+        if (++trouves <= 3) noms.push_back(cite(it->path().filename()));
+    }
+    return noms;
+}
+
+std::string raison_liens(const fs::path& cible, std::uintmax_t liens) {
+    std::size_t trouves = 0;
+    const std::vector<std::string> noms = autres_noms(cible, trouves);
+    std::string texte = "ce fichier a d'autres noms (liens physiques), qui garderaient l'ancien contenu";
+    if (!noms.empty()) {
+        texte += " : ";
+        for (std::size_t i = 0; i < noms.size(); ++i) texte += (i > 0 ? ", " : "") + noms[i];
+        if (trouves > noms.size()) texte += ", …";
+    }
+    const std::uintmax_t ailleurs = liens - 1 > trouves ? liens - 1 - trouves : 0;
+    if (ailleurs > 0)
+        texte += (noms.empty() ? " : " : " et ") + std::to_string(ailleurs) +
+                 (ailleurs > 1 ? " noms hors de ce dossier" : " nom hors de ce dossier");
+    return texte + " ; enregistrez sous un autre nom";
 }
 
 }  // namespace
@@ -112,7 +145,42 @@ bool remplacable(const fs::path& chemin) {
         dossier = dossier.parent_path();
     // Anything else than a denied permission is left for the writer to report.
     if (fs::is_directory(dossier, ec) && ::access(dossier.c_str(), W_OK | X_OK) != 0 && errno == EACCES) return false;
-    return ::access(cible.c_str(), W_OK) == 0 || errno != EACCES;
+    return !plateforme::protege_en_ecriture(cible);
+}
+
+void verifier_destination(const fs::path& chemin) {
+    if (chemin.empty() || !chemin.has_filename()) return;  // the writer names these
+    const fs::path cible = cible_reelle(chemin);
+    std::error_code ec;
+    const fs::file_status etat = fs::status(cible, ec);
+    if (ec || !fs::exists(etat)) return;
+    const std::string ecrire = "Impossible d'écrire le fichier";
+    switch (etat.type()) {
+        case fs::file_type::regular:
+            break;
+        case fs::file_type::directory:
+            echouer(ecrire, chemin, EISDIR);
+        case fs::file_type::fifo:
+            echouer(ecrire, chemin, 0, "c'est un tube nommé et non un fichier ordinaire");
+        case fs::file_type::block:
+        case fs::file_type::character:
+            echouer(ecrire, chemin, 0, "c'est un périphérique et non un fichier ordinaire");
+        case fs::file_type::socket:
+            echouer(ecrire, chemin, 0, "c'est une socket et non un fichier ordinaire");
+        default:
+            echouer(ecrire, chemin, 0, "ce n'est pas un fichier ordinaire");
+    }
+    if (plateforme::protege_en_ecriture(cible))
+        echouer(ecrire, chemin, EACCES,
+                "le fichier est protégé contre l'écriture ; retirez cette protection pour le remplacer, ou "
+                "enregistrez sous un autre nom");
+    const std::uintmax_t liens = fs::hard_link_count(cible, ec);
+    if (!ec && liens > 1) echouer(ecrire, chemin, EMLINK, raison_liens(cible, liens));
+}
+
+bool meme_fichier(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
 }
 
 void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, bool creer_dossiers) {
@@ -129,6 +197,7 @@ void ecrire_fichier_atomique(const fs::path& chemin, std::string_view contenu, b
         if (ec) echouer("Impossible de créer le dossier", dossier, ec.value());
     }
     if (fs::is_directory(cible, ec)) echouer(creer, chemin, EISDIR);
+    verifier_destination(chemin);
 
     const auto echec = plateforme::remplacer_fichier(cible, dossier, contenu);
     if (!echec) return;

@@ -43,9 +43,23 @@ std::string raison_systeme(int code);
 // pipe and never reads past taille_max + 1 bytes.
 std::string lire_fichier(const std::filesystem::path& chemin, std::uintmax_t taille_max = TAILLE_MAX_LECTURE);
 
+// Throws ErreurFichier, before anything is written, when chemin (or the file a
+// symbolic link leads to) exists and is not a file a write may replace: a
+// directory, a named pipe, a device, a socket, a file protected against
+// writing (the user may lift the protection, the program does not), or a file
+// with other names (hard links), which a replacement would leave with the old
+// content; the message names those in the same directory.
+void verifier_destination(const std::filesystem::path& chemin);
+
+// Whether a and b both exist and are the same file (the same inode), whatever
+// their spelling or the links that lead to them.
+bool meme_fichier(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Replaces chemin (or the file a symbolic link chemin leads to) with contenu,
-// atomically. creer_dossiers creates the missing parent directories first.
-// The new file keeps the mode of the file it replaces. Throws ErreurFichier.
+// atomically, once verifier_destination accepts it. creer_dossiers creates
+// the missing parent directories first. The new file keeps the mode of the
+// file it replaces, and its owner and group when the process may set them.
+// Throws ErreurFichier.
 void ecrire_fichier_atomique(const std::filesystem::path& chemin, std::string_view contenu,
                              bool creer_dossiers = false);
 

@@ -49,9 +49,23 @@ struct EchecFichier {
 std::optional<EchecFichier> lire_fichier_ordinaire(const std::filesystem::path& chemin, std::uintmax_t taille_max,
                                                    std::string& contenu);
 
-// Writes contenu to a new file in dossier, gives it the permissions of cible
-// when cible exists, syncs it, renames it over cible, then syncs dossier. On
-// failure cible is as it was and no new file remains.
+// Whether the existing file chemin is protected against writing for this
+// process: no write permission for it, or no write bit at all (which the
+// superuser would otherwise ignore).
+bool protege_en_ecriture(const std::filesystem::path& chemin);
+
+// The start of every temporary file name; those of a writer that could not
+// remove them are cleaned once they are older than a day.
+inline constexpr std::string_view PREFIXE_TEMPORAIRE = ".orvanel-";
+
+// Writes contenu to a new file in dossier named after the process id, gives
+// it the permissions, owner and group of cible when cible exists (owner and
+// group as far as the process may set them), syncs it, renames it over cible,
+// then syncs dossier. On failure cible is as it was and no new file remains;
+// Ctrl-C and termination requests wait until the temporary file is renamed or
+// removed, and a file size limit fails the write (EFBIG) instead of ending the
+// process. Temporary files of this program older than a day in dossier are
+// removed first.
 std::optional<EchecFichier> remplacer_fichier(const std::filesystem::path& cible, const std::filesystem::path& dossier,
                                               std::string_view contenu);
 

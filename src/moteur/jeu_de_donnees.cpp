@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/jeu_de_donnees.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -55,6 +56,16 @@ std::string apercu(const json& v) {
     }
 }
 
+// A level's record, shared, freed without allocating: a record with a large
+// member may be the one that goes when memory runs short.
+std::shared_ptr<const json> partager(json objet) {
+    return std::shared_ptr<const json>(new json(std::move(objet)), [](const json* p) {
+        json* a_liberer = const_cast<json*>(p);
+        liberer_sans_allouer(*a_liberer);
+        delete a_liberer;
+    });
+}
+
 std::string designation_niveau(const json& objet, std::size_t position) {
     auto it = objet.find("nom");
     if (it != objet.end() && it->is_string())
@@ -74,10 +85,14 @@ std::vector<Niveau> lire_niveaux(const json& valeur) {
     for (std::size_t i = 0; i < valeur.size(); ++i) {
         const json& objet = valeur[i];
         if (!objet.is_object()) refuser("\"niveaux\" : l'élément n°" + std::to_string(i + 1) + " n'est pas un objet");
-        const Niveau niveau = Niveau::lire(objet, designation_niveau(objet, i));
+        Niveau niveau = Niveau::lire(objet, designation_niveau(objet, i));
+        if (vue_sans_blancs(niveau.nom()).size() != niveau.nom().size())
+            refuser(designation_niveau(objet, i) +
+                    " : le nom commence ou finit par un blanc, qu'un niveau souhaité ne peut pas désigner ; "
+                    "retirez-le du nom");
         if (!noms.insert(niveau.nom()).second)
             refuser(designation_niveau(objet, i) + " apparaît deux fois dans \"niveaux\"");
-        table.push_back(niveau);
+        table.push_back(std::move(niveau));
     }
     return table;
 }
@@ -120,16 +135,42 @@ std::optional<std::vector<Nombre>> lire_repartition(const json& entree, const st
             " : \"contrainte_repartition\" doit être null ou une liste non vide de nombres d'heures positifs ou nuls");
 }
 
+// The entries the grid puts back into a row, which a save writes again: each
+// must come back as it was read, so a kind the grid cannot show as such is
+// refused here rather than turned into another value.
+void verifier_saisies(const json& entree, const std::string& enseignant) {
+    const std::string qui = designation_enseignant(enseignant);
+    auto texte_ou_nombre = [&](const json& v, const std::string& lieu) {
+        if (!v.is_string() && !(v.is_number() && est_nombre_exact(v)))
+            refuser(qui + " : " + lieu + " doit être un texte ou un nombre (" + apercu(v) + ")");
+    };
+    for (const char* membre : {"nb_niveaux_max", "niveau_souhait"})
+        if (auto it = entree.find(membre); it != entree.end()) texte_ou_nombre(*it, "\"" + std::string(membre) + "\"");
+    auto niveaux = entree.find("niveaux");
+    if (niveaux == entree.end()) return;
+    if (!niveaux->is_object()) refuser(qui + " : \"niveaux\" doit être un objet (" + apercu(*niveaux) + ")");
+    for (const auto& [niveau, saisie] : niveaux->items()) {
+        const std::string lieu = "\"niveaux\" › « " + extrait_cite(niveau) + " »";
+        if (!saisie.is_object()) refuser(qui + " : " + lieu + " doit être un objet (" + apercu(saisie) + ")");
+        if (auto max = saisie.find("max"); max != saisie.end()) texte_ou_nombre(*max, lieu + " › \"max\"");
+        if (auto fixe = saisie.find("fixe"); fixe != saisie.end() && !fixe->is_boolean())
+            refuser(qui + " : " + lieu + " › \"fixe\" doit valoir true ou false (" + apercu(*fixe) + ")");
+    }
+}
+
 std::vector<std::shared_ptr<Enseignant>> lire_enseignants(const Preferences& p, const std::vector<std::string>& liste) {
     std::vector<std::shared_ptr<Enseignant>> records;
     if (liste.empty()) return records;
     auto it = p.find("enseignants");
     if (it == p.end()) refuser("\"enseignants_liste\" n'est pas vide mais le membre \"enseignants\" manque");
     if (!it->is_object()) refuser("\"enseignants\" doit être un objet");
+    const auto entrees = index_membres(*it);
     for (const std::string& nom : liste) {
-        auto entree = it->find(nom);
-        if (entree == it->end()) continue;
+        auto trouvee = entrees.find(nom);
+        if (trouvee == entrees.end()) continue;
+        const json* entree = trouvee->second;
         if (!entree->is_object()) refuser(designation_enseignant(nom) + " : l'entrée doit être un objet");
+        verifier_saisies(*entree, nom);
         auto e = std::make_shared<Enseignant>();
         e->nom = nom;
         e->horaire.hp = lire_heures(*entree, "hp", HP_DEFAUT, nom);
@@ -195,8 +236,14 @@ Niveau Niveau::lire(const json& objet, const std::string& qui) {
     n.heures_ = nombre_json(heures);
     n.groupes_ = groupes.get<std::int64_t>();
     n.max_par_enseignant_ = max.get<std::int64_t>();
-    n.objet_ = objet;
+    n.objet_ = partager(objet);
     return n;
+}
+
+bool operator==(const Niveau& a, const Niveau& b) {
+    return a.nom_ == b.nom_ && a.heures_ == b.heures_ && a.groupes_ == b.groupes_ &&
+           a.max_par_enseignant_ == b.max_par_enseignant_ && a.ponderation_ == b.ponderation_ &&
+           (a.objet_ == b.objet_ || *a.objet_ == *b.objet_);
 }
 
 void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupes, std::int64_t max) {
@@ -204,21 +251,25 @@ void Niveau::modifier(const std::string& nom, Nombre heures, std::int64_t groupe
     heures_ = heures;
     groupes_ = groupes;
     max_par_enseignant_ = max;
-    objet_["nom"] = nom;
-    objet_["heures"] = json_nombre(heures);
-    objet_["groupes"] = groupes;
-    objet_["max_par_enseignant"] = max;
+    json objet = *objet_;
+    objet["nom"] = nom;
+    objet["heures"] = json_nombre(heures);
+    objet["groupes"] = groupes;
+    objet["max_par_enseignant"] = max;
+    objet_ = partager(std::move(objet));
 }
 
 void Niveau::definir_ponderation(std::optional<PonderationNiveau> p) {
     ponderation_ = p;
-    if (!p) {
-        objet_.erase("ponderation");
-        return;
+    json objet = *objet_;
+    if (p) {
+        json& membre = objet["ponderation"];
+        membre["coefficient"] = json_nombre(p->coefficient);
+        membre["plafonnee"] = p->plafonnee;
+    } else {
+        objet.erase("ponderation");
     }
-    json& membre = objet_["ponderation"];
-    membre["coefficient"] = json_nombre(p->coefficient);
-    membre["plafonnee"] = p->plafonnee;
+    objet_ = partager(std::move(objet));
 }
 
 std::int64_t groupes_de(const Affectation& grp, const std::string& niveau) {
@@ -278,6 +329,51 @@ JeuDeDonnees JeuDeDonnees::copie_separee() const {
         e = it != nouveaux.end() ? it->second : std::make_shared<Enseignant>(*e);
     }
     return copie;
+}
+
+std::unordered_map<std::string_view, const Preferences*> index_membres(const Preferences& objet) {
+    std::unordered_map<std::string_view, const Preferences*> index;
+    if (!objet.is_object()) return index;
+    index.reserve(objet.size());
+    // The first of two equal keys, as the ordered object's find gives it.
+    for (const auto& [cle, valeur] : objet.get_ref<const Preferences::object_t&>()) index.emplace(cle, &valeur);
+    return index;
+}
+
+void liberer_sans_allouer(Preferences& valeur) noexcept {
+    if (valeur.is_array()) {
+        auto& elements = valeur.get_ref<Preferences::array_t&>();
+        while (!elements.empty()) {
+            liberer_sans_allouer(elements.back());
+            elements.pop_back();
+        }
+    } else if (valeur.is_object()) {
+        auto& membres = static_cast<Preferences::object_t::Container&>(valeur.get_ref<Preferences::object_t&>());
+        while (!membres.empty()) {
+            liberer_sans_allouer(membres.back().second);
+            membres.pop_back();
+        }
+    }
+    valeur = nullptr;
+}
+
+void ajouter_membre(Preferences& objet, std::string cle, Preferences valeur) {
+    using Membres = Preferences::object_t::Container;
+    auto& membres = static_cast<Membres&>(objet.get_ref<Preferences::object_t&>());
+    if (membres.size() == membres.capacity()) {
+        // A member's key is const, so the vector's own growth copies each
+        // member whole; here the keys are copied and the values moved.
+        Membres plus_grand;
+        plus_grand.reserve(std::max<std::size_t>(4, 2 * membres.size()));
+        try {
+            for (auto& [c, v] : membres) plus_grand.emplace_back(c, std::move(v));
+        } catch (...) {
+            for (auto& membre : plus_grand) liberer_sans_allouer(membre.second);
+            throw;
+        }
+        membres.swap(plus_grand);
+    }
+    membres.emplace_back(std::move(cle), std::move(valeur));
 }
 
 JeuDeDonnees& jeu() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,9 +69,9 @@ public:
     // Sets or removes the "ponderation" member (appended when new).
     void definir_ponderation(std::optional<PonderationNiveau> p);
     // The record a save writes: the four members as they are now, the others as read.
-    const nlohmann::ordered_json& objet() const { return objet_; }
+    const nlohmann::ordered_json& objet() const { return *objet_; }
 
-    friend bool operator==(const Niveau&, const Niveau&) = default;
+    friend bool operator==(const Niveau& a, const Niveau& b);
 
 private:
     std::string nom_;
@@ -78,7 +79,11 @@ private:
     std::int64_t groupes_ = 0;
     std::int64_t max_par_enseignant_ = MAX_PAR_ENSEIGNANT_DEFAUT;
     std::optional<PonderationNiveau> ponderation_;
-    nlohmann::ordered_json objet_ = nlohmann::ordered_json::object();
+    // Shared by the copies of the level (the dataset, the windows' working
+    // copies): a member the program does not use may be megabytes, and is
+    // held once. modifier gives the level a record of its own.
+    std::shared_ptr<const nlohmann::ordered_json> objet_ =
+        std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::object());
 };
 
 // The weekly service of a teacher whose record or entry gives none.
@@ -170,18 +175,42 @@ std::string extrait_cite(std::string_view texte);
 // The one dataset of the process.
 JeuDeDonnees& jeu();
 
+// The members of a JSON object by key, for many look-ups: the ordered
+// object's own find walks its members one by one. Valid while objet is
+// neither changed nor destroyed.
+std::unordered_map<std::string_view, const Preferences*> index_membres(const Preferences& objet);
+
+// Frees valeur from its leaves up, allocating nothing. The JSON library's
+// destructor first moves a container's elements onto a stack of its own: for
+// a large container, an allocation that fails when memory runs short, inside
+// a destructor, which ends the process. Recursion follows the nesting, which
+// the reader bounds.
+void liberer_sans_allouer(Preferences& valeur) noexcept;
+
+// Appends a member whose key objet does not hold yet, without the ordered
+// object's search for the key, which would make building a large object
+// quadratic. The members reach a larger store by move, not by the deep copy
+// the ordered object's own growth makes of every value.
+void ajouter_membre(Preferences& objet, std::string cle, Preferences valeur);
+
 // Replaces the groups of members whose keys the record holds ("niveaux" with
 // "coefficient_rep_plus", "nb_niveaux_max_global", "enseignants_liste" with
 // "enseignants", and the criteria "voeux", "criteres", "repartition_retenue":
 // a record with "enseignants_liste" is a whole department, whose criteria are
-// only those it holds). The whole record is checked first: on failure it throws std::runtime_error with a
-// French message naming the member, level or teacher, and jeu() is unchanged.
-// Refused besides missing members and wrong kinds: a level with groups < 0,
-// hours <= 0 or max_par_enseignant < 1; a global maximum < 1; HP or HSA < 0;
-// a split that is not null or two numbers > 0; a weighting coefficient that
-// is not a number > 0; integers beyond 64 bits and non-finite numbers; more
-// levels or teachers than NB_NIVEAUX_CHARGES_MAX or NB_ENSEIGNANTS_CHARGES_MAX;
-// criteria that lire_criteres refuses.
+// only those it holds). The whole record is checked first: on failure it
+// throws std::runtime_error with a French message naming the member, level or
+// teacher, and jeu() is unchanged. Refused besides missing members and wrong
+// kinds: a level with groups < 0, hours <= 0 or max_par_enseignant < 1; a
+// global maximum < 1; HP or HSA < 0; a split that is not null or two numbers
+// > 0; a weighting coefficient that is not a number > 0; integers beyond 64
+// bits and non-finite numbers; more levels or teachers than
+// NB_NIVEAUX_CHARGES_MAX or NB_ENSEIGNANTS_CHARGES_MAX; criteria that
+// lire_criteres refuses; a level name with surrounding blanks (a wish is read
+// trimmed, so it could never name that level); for a listed teacher, the
+// entries the grid reads back when they cannot come back as they are: a
+// "niveaux" that is not an object of objects, a "max", "nb_niveaux_max" or
+// "niveau_souhait" that is not a text or a number, a "fixe" that is not
+// true or false.
 void charger_donnees(const Preferences& preferences);
 
 // Weekly hours of an allocation, summed in level-table order; entries for

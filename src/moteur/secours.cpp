@@ -433,10 +433,14 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         complet = false;
     }
     const auto& chemins = parcours.trouvees();
-    if (chemins.empty() && !complet)
-        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
-                                 " de parcours : il n'est pas établi qu'il en existe une. Fixez des maxima ou des "
-                                 "niveaux pour réduire le nombre de répartitions possibles.");
+    if (chemins.empty() && !complet) {
+        // A memory refusal already ends with the same advice: said once.
+        const std::string conseil = "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
+        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " +
+                                 duree_lisible(duree_parcours) +
+                                 " de parcours : il n'est pas établi qu'il en existe une." +
+                                 (raison.ends_with(conseil) ? "" : " " + conseil));
+    }
     if (chemins.empty()) return ListeSolutions();
 
     auto partielle = std::make_shared<ListeSolutions::Partielle>();

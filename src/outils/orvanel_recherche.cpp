@@ -21,9 +21,11 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -33,6 +35,7 @@
 #include "export/meilleures.h"
 #include "export/presse_papiers.h"
 #include "export/synthese.h"
+#include "fichiers/fichiers.h"
 #include "fichiers/plateforme.h"
 #include "moteur/meilleures.h"
 #include "moteur/nombres.h"
@@ -253,6 +256,15 @@ std::string message_ligne_de_commande(const CLI::ParseError& e, const CLI::App& 
             if (option->count() > 1) return "Option donnée plusieurs fois : " + option->get_name() + ".";
         return "Valeur manquante après une option.";
     }
+    if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+        // "Could not convert: --sans-diagnostic = oui": the one option that reads no text is the flag.
+        const std::string quoi = e.what();
+        const std::size_t deux_points = quoi.find(": "), egal = quoi.find(" = ");
+        if (deux_points != std::string::npos && egal != std::string::npos && egal > deux_points)
+            return quoi.substr(deux_points + 2, egal - deux_points - 2) +
+                   " ne prend pas de valeur ; on l'écrit seule pour l'activer (reçu : « " + quoi.substr(egal + 3) +
+                   " »).";
+    }
     return std::string("Ligne de commande invalide : ") + e.what();
 }
 
@@ -388,6 +400,40 @@ std::variant<Reglages, std::string> lire_reglages(const Arguments& a) {
         r.epingles.push_back(std::move(*lue));
     }
     return r;
+}
+
+// The output paths given, with their option.
+std::vector<std::pair<std::string, std::filesystem::path>> sorties(const Arguments& a) {
+    std::vector<std::pair<std::string, std::filesystem::path>> liste;
+    for (const auto& [option, chemin] : {std::pair{"--txt", &a.txt}, std::pair{"--csv", &a.csv},
+                                         std::pair{"--csv-fr", &a.csv_fr}, std::pair{"--pdf", &a.pdf}})
+        if (*chemin) liste.emplace_back(option, std::filesystem::path(**chemin));
+    if (!a.synthese_csv.empty()) liste.emplace_back("--synthese", std::filesystem::path(a.synthese_csv));
+    return liste;
+}
+
+bool meme_sortie(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec_a, ec_b;
+    const auto absolu_a = std::filesystem::absolute(a, ec_a).lexically_normal();
+    const auto absolu_b = std::filesystem::absolute(b, ec_b).lexically_normal();
+    return meme_fichier(a, b) || (!ec_a && !ec_b && absolu_a == absolu_b);
+}
+
+// An output that would replace the preferences file or another output: the
+// reason the command line is refused, before anything is read or written.
+std::optional<std::string> sortie_en_conflit(const Arguments& a) {
+    const auto liste = sorties(a);
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        const auto& [option, chemin] = liste[i];
+        if (meme_sortie(chemin, a.fichier))
+            return option + " désigne le fichier de préférences lu (« " + a.fichier +
+                   " ») : le rapport le remplacerait. Choisissez un autre chemin.";
+        for (std::size_t j = 0; j < i; ++j)
+            if (meme_sortie(chemin, liste[j].second))
+                return liste[j].first + " et " + option + " désignent le même fichier (« " + chemin.string() +
+                       " ») : le second remplacerait le premier.";
+    }
+    return std::nullopt;
 }
 
 // Loads the file and runs the search as the constraint window launches it,
@@ -578,6 +624,16 @@ int executer(int argc, char** argv) {
     const std::variant<Reglages, std::string> lus = lire_reglages(a);
     if (const std::string* raison = std::get_if<std::string>(&lus)) return refuser(*raison);
     const Reglages& r = std::get<Reglages>(lus);
+    if (const std::optional<std::string> conflit = sortie_en_conflit(a)) return refuser(*conflit);
+    // A path no report may replace is said now, not after the search.
+    for (const auto& [option, chemin] : sorties(a)) {
+        try {
+            verifier_destination(chemin);
+        } catch (const ErreurFichier& e) {
+            std::cerr << "Erreur lors de l'export : " << e.what() << '\n';
+            return ECHEC_RECHERCHE;
+        }
+    }
     SuiviRecherche suivi(r.budget);
     // Ctrl-C stops the overview and the reports too.
     Surveillance surveillance(suivi);
@@ -592,6 +648,9 @@ int executer(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return orvanel::executer(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Erreur : mémoire insuffisante ; fermez d'autres programmes ou allégez le fichier.\n";
+        return orvanel::ECHEC_RECHERCHE;
     } catch (const std::exception& e) {
         std::cerr << "Erreur : " << e.what() << '\n';
         return orvanel::ECHEC_RECHERCHE;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -212,12 +214,12 @@ private:
             return &racine;
         }
         Preferences& parent = *pile_.back();
-        if (parent.is_object()) {
-            Preferences& membre = parent[cle_];
-            membre = std::move(v);
-            return &membre;
-        }
-        parent.push_back(std::move(v));
+        // The key is new (key() checked it): appended without the ordered
+        // map's linear search, which would make parsing quadratic.
+        if (parent.is_object())
+            ajouter_membre(parent, std::move(cle_), std::move(v));
+        else
+            parent.push_back(std::move(v));
         return &parent.back();
     }
 
@@ -251,28 +253,58 @@ private:
     std::string cle_;
 };
 
+// "UTF-32" or "UTF-16" when the text starts as one of them does, with or
+// without a byte-order mark: a JSON text starts with an ASCII character,
+// which these encodings pad with NUL bytes. UTF-32 first: its little-endian
+// mark begins with UTF-16's.
+const char* encodage_large(const std::string& texte) {
+    auto debut = [&](std::string_view octets) { return std::string_view(texte).starts_with(octets); };
+    using namespace std::string_view_literals;
+    if (debut("\xFF\xFE\0\0"sv) || debut("\0\0\xFE\xFF"sv)) return "UTF-32";
+    if (texte.size() >= 4 && texte[0] != '\0' && texte.compare(1, 3, "\0\0\0"sv) == 0) return "UTF-32";
+    if (texte.size() >= 4 && texte.compare(0, 3, "\0\0\0"sv) == 0 && texte[3] != '\0') return "UTF-32";
+    if (debut("\xFF\xFE"sv) || debut("\xFE\xFF"sv)) return "UTF-16";
+    if (texte.size() >= 2 && (texte[0] == '\0') != (texte[1] == '\0')) return "UTF-16";
+    return nullptr;
+}
+
 }  // namespace
 
 Preferences analyser_preferences(const std::string& texte) {
     // nlohmann/json skips a byte-order mark silently; a preferences file must not have one.
     if (texte.starts_with("\xEF\xBB\xBF"))
         throw std::runtime_error("JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)");
-    if (texte.starts_with("\xFF\xFE") || texte.starts_with("\xFE\xFF"))
-        throw std::runtime_error("JSON invalide : le fichier est enregistré en UTF-16 et non en UTF-8");
+    if (const char* encodage = encodage_large(texte))
+        throw std::runtime_error(std::string("JSON invalide : le fichier est enregistré en ") + encodage +
+                                 " et non en UTF-8 ; enregistrez-le en UTF-8 depuis votre éditeur de texte");
     // The parser takes a NUL byte for the end of the text and would ignore what follows.
     if (const std::size_t nul = texte.find('\0'); nul != std::string::npos)
         throw std::runtime_error("JSON invalide, " + position(texte, nul) + " : caractère nul (U+0000)");
     std::size_t lus = 0;
     Constructeur constructeur(texte, lus);
-    const bool ok =
-        Preferences::sax_parse(Curseur(texte.data(), &lus), Curseur(texte.data() + texte.size(), &lus), &constructeur);
+    bool ok = false;
+    try {
+        ok = Preferences::sax_parse(Curseur(texte.data(), &lus), Curseur(texte.data() + texte.size(), &lus),
+                                    &constructeur);
+    } catch (...) {
+        // Out of memory, most likely: what was built must go without allocating.
+        liberer_sans_allouer(constructeur.racine);
+        throw;
+    }
     if (!ok) throw std::runtime_error(constructeur.erreur.empty() ? "JSON invalide" : constructeur.erreur);
     if (!constructeur.racine.is_object())
         throw std::runtime_error("Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON");
     return std::move(constructeur.racine);
 }
 
-Preferences lire_preferences(const fs::path& chemin) { return analyser_preferences(lire_fichier(chemin)); }
+Preferences lire_preferences(const fs::path& chemin) {
+    try {
+        return analyser_preferences(lire_fichier(chemin));
+    } catch (const std::bad_alloc&) {
+        // What was built is freed by now, so the message has room.
+        throw std::runtime_error(MESSAGE_MEMOIRE_LECTURE);
+    }
+}
 
 std::string texte_preferences(const Preferences& p) {
     try {

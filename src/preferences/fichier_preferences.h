@@ -21,8 +21,14 @@ inline constexpr const char* VERSION_PREFERENCES = "2.0";
 // byte and a top level that is not an object.
 Preferences analyser_preferences(const std::string& texte);
 
+// The reason a read fails when memory runs out.
+inline constexpr const char* MESSAGE_MEMOIRE_LECTURE =
+    "mémoire insuffisante pour lire ce fichier : fermez d'autres programmes, ou retirez du fichier les "
+    "données qu'Orvanel n'utilise pas";
+
 // Reads the file once and parses it as above; also throws ErreurFichier when
-// the path is not a regular file of at most 16 MB that can be read.
+// the path is not a regular file of at most 16 MB that can be read, and
+// std::runtime_error with MESSAGE_MEMOIRE_LECTURE when memory runs out.
 Preferences lire_preferences(const std::filesystem::path& chemin);
 
 // The file layout: 4-space indent, ": " after keys, member order kept,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,10 +80,12 @@ public:
     V& ajouter(const std::string& nom) {
         auto valeur = std::make_unique<V>();
         V& resultat = *valeur;
-        if (Entree* e = chercher(nom))
+        if (Entree* e = chercher(nom)) {
             e->second = std::move(valeur);
-        else
+        } else {
+            index_.emplace(nom, entrees_.size());
             entrees_.emplace_back(nom, std::move(valeur));
+        }
         return resultat;
     }
 
@@ -95,18 +98,23 @@ public:
 
     std::size_t size() const { return entrees_.size(); }
     bool empty() const { return entrees_.empty(); }
-    void clear() { entrees_.clear(); }
+    void clear() {
+        entrees_.clear();
+        index_.clear();
+    }
 
     auto begin() const { return entrees_.begin(); }
     auto end() const { return entrees_.end(); }
 
 private:
+    // By the index: a grid's checks look up every row, so a walk of the
+    // entries here would make them quadratic in the number of teachers.
     Entree* chercher(const std::string& nom) {
-        for (Entree& e : entrees_)
-            if (e.first == nom) return &e;
-        return nullptr;
+        auto it = index_.find(nom);
+        return it == index_.end() ? nullptr : &entrees_[it->second];
     }
     std::vector<Entree> entrees_;
+    std::unordered_map<std::string, std::size_t> index_;  // name to place in entrees_
 };
 
 }  // namespace orvanel

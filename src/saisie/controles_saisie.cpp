@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "moteur/nombres.h"
@@ -60,6 +61,8 @@ BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille
     const auto [bas, haut] = service_des_niveaux(copie);
     const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
     const double m = h + s;
+    if (!std::isfinite(t) || !std::isfinite(m))
+        return {std::string("❌ Total heures : ") + TEXTE_TOTAL_INCALCULABLE, CouleurTotal::rouge};
     std::string pondere;
     if (RegleService(copie.niveaux_data_liste, copie.coefficient_rep_plus).active())
         pondere = heures_egales(bas, haut) ? " (" + une_decimale(haut) + "h pondérées)"

@@ -49,6 +49,10 @@ struct ResultatCompatibilite {
 enum class CouleurTotal { aucune, orange, rouge, vert };
 
 // The hours total label; no colour for "en attente", which keeps the last one.
+// What the totals say when a sum of hours passes what a number holds.
+inline constexpr const char* TEXTE_TOTAL_INCALCULABLE =
+    "trop grand pour être calculé ; vérifiez les heures et les groupes des niveaux et les heures des enseignants";
+
 struct BilanHeures {
     std::string texte;
     std::optional<CouleurTotal> couleur;

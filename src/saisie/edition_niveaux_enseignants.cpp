@@ -60,6 +60,7 @@ std::map<std::string, ModeleContraintes::SaisiesLigne> ModeleContraintes::releve
 
 void ModeleContraintes::rafraichir_apres_edition(bool niveaux, const std::map<std::string, SaisiesLigne>& releve,
                                                  const std::map<std::string, std::string>& renommages) {
+    const Regroupement regroupement(*this);
     if (niveaux) {
         mettre_a_jour_affichage_niveaux();
     } else {

@@ -3,6 +3,7 @@
 // The search launch: from the entries to the main window's solution list.
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "moteur/diagnostic.h"
@@ -115,11 +116,15 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
                                         ? std::string()
                                         : " (" + une_decimale(bas) + " à " + une_decimale(haut) + "h pondérées)";
         const auto [h, s] = calculer_total_hp_enseignants(copie_, vars);
+        const std::string totaux = std::isfinite(t) && std::isfinite(h + s)
+                                       ? "Total niveaux : " + une_decimale(t) + "h" + pondere + "\nTotal HP : " + une_decimale(h) +
+                                             "h\nTotal HSA : " + une_decimale(s) +
+                                             "h\nTotal max : " + une_decimale(h + s) + "h"
+                                       : std::string("Total des heures : ") + TEXTE_TOTAL_INCALCULABLE + ".";
         dialogues_.erreur("Erreur",
                           "Impossible de lancer la recherche : le total des heures des niveaux n'est pas compatible "
-                          "avec le total HP+HSA des enseignants.\n\nTotal niveaux : " +
-                              une_decimale(t) + "h" + pondere + "\nTotal HP : " + une_decimale(h) +
-                              "h\nTotal HSA : " + une_decimale(s) + "h\nTotal max : " + une_decimale(h + s) + "h");
+                          "avec le total HP+HSA des enseignants.\n\n" +
+                              totaux);
         return std::nullopt;
     }
 
@@ -170,7 +175,7 @@ void ModeleContraintes::terminer_recherche(LancementRecherche lancement, IssueRe
     RequeteRecherche& r = lancement.requete;
     const bool trouve = !solutions.vide();
     // The window closes on solutions; the next one starts from these entries.
-    if (trouve) principal_.saisies_recherche = construire_preferences();
+    if (trouve) principal_.saisies_recherche = construire_saisies();
     const std::string trouvees = texte_lisible(texte_solutions_trouvees(solutions));
     // A count that is not exact says why under the count.
     const std::string pourquoi = solutions.exacte() ? "" : "\n\n" + texte_avertissement_inexacte(solutions);

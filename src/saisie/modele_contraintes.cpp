@@ -3,7 +3,10 @@
 #include "saisie/modele_contraintes.h"
 
 #include <exception>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "moteur/nombres.h"
 #include "preferences/fichier_preferences.h"
@@ -42,7 +45,7 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
     charger_valeurs_depuis_moteur();
-    reference_ = construire_preferences();
+    noter_reference();
     // The entries a search was run with come back, as unsaved work.
     if (principal_.saisies_recherche) appliquer_saisies(*principal_.saisies_recherche);
     // The establishment, subject and global maximum entries notify nothing
@@ -51,7 +54,9 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
         champ->ecouter([this] { notifier_etat(); });
 }
 
-bool ModeleContraintes::modifie() const { return construire_preferences() != reference_; }
+bool ModeleContraintes::modifie() const {
+    return construire_saisies() != reference_ || copie_.niveaux_data_liste != niveaux_reference_;
+}
 
 std::string ModeleContraintes::titre() const {
     return modifie() ? "Saisie des contraintes *" : "Saisie des contraintes";
@@ -91,11 +96,14 @@ void ModeleContraintes::quitter_champ() {
 
 void ModeleContraintes::appliquer_saisies(const Preferences& saisies) {
     if (!saisies.is_object()) return;
+    const Regroupement regroupement(*this);
     if (auto e = saisies.find("enseignants"); e != saisies.end() && e->is_object()) {
+        const auto entrees = index_membres(*e);
         for (const std::string& nom : copie_.enseignants_liste) {
             SaisieEnseignant* s = vars.trouver(nom);
-            auto entree = e->find(nom);
-            if (s != nullptr && entree != e->end() && entree->is_object()) remplir_ligne(*s, *entree, true);
+            auto entree = entrees.find(nom);
+            if (s != nullptr && entree != entrees.end() && entree->second->is_object())
+                remplir_ligne(*s, *entree->second, true);
         }
     }
     for (auto [cle, champ] : {std::pair{"etablissement", &var_etablissement}, std::pair{"matiere", &var_matiere}})
@@ -114,7 +122,21 @@ void ModeleContraintes::definir_statut(std::string texte) {
 }
 
 void ModeleContraintes::notifier_etat() {
+    if (regroupement_ > 0) {
+        notification_due_ = true;
+        return;
+    }
     if (sur_etat) sur_etat();
+}
+
+ModeleContraintes::Regroupement::~Regroupement() {
+    if (--m_.regroupement_ > 0) return;
+    const bool verifier = std::exchange(m_.verification_due_, false);
+    const bool notifier = std::exchange(m_.notification_due_, false);
+    if (verifier)
+        m_.afficher_compatibilite();
+    else if (notifier)
+        m_.notifier_etat();
 }
 
 void ModeleContraintes::recharger_donnees() { copie_ = CopieDeTravail::depuis(jeu()); }
@@ -168,6 +190,7 @@ void ModeleContraintes::creer_tableau() {
         if (sur_tableau) sur_tableau();
         return;
     }
+    const Regroupement regroupement(*this);
     const JeuDeDonnees& d = jeu();
     const std::vector<std::string> niveaux = copie_.niveaux_liste();
     for (const std::string& nom : copie_.enseignants_liste) {
@@ -206,6 +229,7 @@ void ModeleContraintes::creer_tableau() {
 
 void ModeleContraintes::charger_valeurs_depuis_moteur() {
     if (vars.empty()) return;
+    const Regroupement regroupement(*this);
 
     // The file only adds the per-level entries, the cap and the wish; one
     // that cannot be read adds nothing, silently.
@@ -220,10 +244,10 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
             }
         }
     }
-    const Preferences* entrees = nullptr;
+    std::unordered_map<std::string_view, const Preferences*> entrees;
     if (fichier.is_object() && !fichier.empty()) {
         auto it = fichier.find("enseignants");
-        if (it != fichier.end() && it->is_object()) entrees = &*it;
+        if (it != fichier.end() && it->is_object()) entrees = index_membres(*it);
     }
 
     for (const std::string& nom : copie_.enseignants_liste) {
@@ -241,11 +265,13 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
             }
         }
 
-        if (entrees == nullptr) continue;
-        auto it = entrees->find(nom);
-        if (it == entrees->end() || !it->is_object()) continue;
-        remplir_ligne(*s, *it, false);
+        auto it = entrees.find(nom);
+        if (it == entrees.end() || !it->second->is_object()) continue;
+        remplir_ligne(*s, *it->second, false);
     }
+    // A large file may leave memory short: its record goes without allocating.
+    entrees.clear();
+    liberer_sans_allouer(fichier);
 }
 
 void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& entree, bool heures) {
@@ -259,10 +285,12 @@ void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& en
     if (auto v = entree.find("niveau_souhait"); v != entree.end()) s.niveau_souhait.ecrire(texte_de(*v));
     auto niveaux = entree.find("niveaux");
     if (niveaux == entree.end() || !niveaux->is_object()) return;
+    const auto stockes = index_membres(*niveaux);
     for (const std::string& niveau : copie_.niveaux_liste()) {
-        auto stocke = niveaux->find(niveau);
+        auto trouve = stockes.find(niveau);
         SaisieNiveau* saisie = s.niveaux.trouver(niveau);
-        if (stocke == niveaux->end() || saisie == nullptr || !stocke->is_object()) continue;
+        if (trouve == stockes.end() || saisie == nullptr || !trouve->second->is_object()) continue;
+        const Preferences* stocke = trouve->second;
         auto max = stocke->find("max");
         saisie->max.ecrire(max == stocke->end() ? std::string() : texte_de(*max));
         auto fixe = stocke->find("fixe");
@@ -286,6 +314,10 @@ void ModeleContraintes::verifier_compatibilite_globale() {
 }
 
 void ModeleContraintes::afficher_compatibilite() {
+    if (regroupement_ > 0) {
+        verification_due_ = true;
+        return;
+    }
     std::vector<MarqueSaisie> marques = marques_saisie(copie_, vars);
     if (marques != marques_) {
         marques_ = std::move(marques);
@@ -311,7 +343,10 @@ void ModeleContraintes::appliquer_nb_max_niveaux() {
         return;
     }
     copie_.nb_niveaux_max_effectif = *valeur;
-    for (const auto& [nom, s] : vars) s->nb_niveaux_max.ecrire(std::to_string(*valeur));
+    {
+        const Regroupement regroupement(*this);
+        for (const auto& [nom, s] : vars) s->nb_niveaux_max.ecrire(std::to_string(*valeur));
+    }
     definir_statut("✅ Nombre max de niveaux mis à jour : " + std::to_string(*valeur));
     afficher_compatibilite();
 }

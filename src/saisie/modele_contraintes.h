@@ -222,6 +222,9 @@ public:
     void synchroniser_data_avec_interface();
     // The record a save writes, from the entries as they are.
     Preferences construire_preferences() const;
+    // The same record with an empty "niveaux": the entries alone, without a
+    // copy of the level records (which may hold large members of their own).
+    Preferences construire_saisies() const;
     // True once the file is written.
     bool sauvegarder_preferences();
     // nom_initial: the name (or whole path) the dialog offers first.
@@ -279,6 +282,24 @@ private:
     }
     void notifier_etat();
 
+    // While one lives, the whole-grid checks and the view's refresh that each
+    // write asks for wait, and the last one to go runs them once: the writes
+    // of a row-by-row fill then cost the grid's size, not its square. The
+    // row's own cascade (the blocks) still runs inside each write.
+    class Regroupement {
+    public:
+        explicit Regroupement(ModeleContraintes& m) : m_(m) { ++m_.regroupement_; }
+        ~Regroupement();
+        Regroupement(const Regroupement&) = delete;
+        Regroupement& operator=(const Regroupement&) = delete;
+
+    private:
+        ModeleContraintes& m_;
+    };
+    int regroupement_ = 0;
+    bool verification_due_ = false;
+    bool notification_due_ = false;
+
     // What a row shows, to put back after a grid build.
     struct SaisiesLigne {
         std::string hp, hsa, bloc1, bloc2, nb_niveaux_max, niveau_souhait;
@@ -313,7 +334,11 @@ private:
     std::string texte_fichier_;
     bool tableau_vide_ = false;
 
-    Preferences reference_;  // what modifie() compares with
+    // What modifie() compares with: the entries, and the level table.
+    Preferences reference_;
+    std::vector<Niveau> niveaux_reference_;
+    void noter_reference();
+    Preferences construire(bool avec_niveaux) const;
     std::vector<MarqueSaisie> marques_;
     std::uint64_t version_marques_ = 0;
     const Champ* champ_refuse_ = nullptr;

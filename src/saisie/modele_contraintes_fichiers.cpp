@@ -41,8 +41,19 @@ void ModeleContraintes::synchroniser_data_avec_interface() {
     }
 }
 
-Preferences ModeleContraintes::construire_preferences() const {
+Preferences ModeleContraintes::construire_preferences() const { return construire(true); }
+
+Preferences ModeleContraintes::construire_saisies() const { return construire(false); }
+
+void ModeleContraintes::noter_reference() {
+    reference_ = construire_saisies();
+    niveaux_reference_ = copie_.niveaux_data_liste;
+}
+
+Preferences ModeleContraintes::construire(bool avec_niveaux) const {
     Preferences p = Preferences::object();
+    // Room for the seven members first: growing would copy the levels whole.
+    static_cast<Preferences::object_t::Container&>(p.get_ref<Preferences::object_t&>()).reserve(7);
 
     const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
     Preferences enseignants = Preferences::object();
@@ -64,17 +75,18 @@ Preferences ModeleContraintes::construire_preferences() const {
             Preferences membre = Preferences::object();
             membre["max"] = texte_sans_blancs(saisie->max.valeur());
             membre["fixe"] = saisie->fixe.valeur();
-            niveaux[niveau] = std::move(membre);
+            ajouter_membre(niveaux, niveau, std::move(membre));  // level names are unique
         }
         entree["niveaux"] = std::move(niveaux);
         entree["nb_niveaux_max"] = texte_sans_blancs(s->nb_niveaux_max.valeur());
         entree["niveau_souhait"] = texte_sans_blancs(s->niveau_souhait.valeur());
-        enseignants[nom] = std::move(entree);
+        ajouter_membre(enseignants, nom, std::move(entree));  // teacher names are unique
     }
     p["enseignants"] = std::move(enseignants);
 
     Preferences niveaux = Preferences::array();
-    for (const Niveau& n : copie_.niveaux_data_liste) niveaux.push_back(n.objet());
+    if (avec_niveaux)
+        for (const Niveau& n : copie_.niveaux_data_liste) niveaux.push_back(n.objet());
     p["niveaux"] = std::move(niveaux);
     // Written only when set, so that a file without it keeps its bytes.
     if (copie_.coefficient_rep_plus)
@@ -116,9 +128,8 @@ bool ModeleContraintes::sauvegarder_preferences() {
     const bool propose = std::exchange(fichier_propose_, false);
     try {
         synchroniser_data_avec_interface();
-        Preferences enregistrement = construire_preferences();
-        ecrire_preferences(chemin, enregistrement);
-        reference_ = std::move(enregistrement);
+        ecrire_preferences(chemin, construire_preferences());
+        noter_reference();
         principal_.fichier_preferences = chemin;
         principal_.mettre_a_jour_donnees();
         principal_.mettre_a_jour_affichage();
@@ -185,7 +196,7 @@ void ModeleContraintes::charger_depuis(const std::filesystem::path& fichier) {
         mettre_a_jour_total_heures();
         verifier_compatibilite_globale();
         charger_valeurs_depuis_moteur();
-        reference_ = construire_preferences();
+        noter_reference();
         definir_statut("✅ Préférences chargées : " + chemin->filename().string());
         principal_.noter_fichier_utilise(*chemin);
     } catch (const std::exception& e) {
@@ -198,21 +209,24 @@ void ModeleContraintes::reinitialiser() {
     if (!dialogues_.question("Confirmation", "Voulez-vous réinitialiser toutes les saisies ?")) return;
     const std::string nb_max = std::to_string(copie_.nb_niveaux_max_effectif);
     const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
-    for (const std::string& nom : copie_.enseignants_liste) {
-        SaisieEnseignant* s = vars.trouver(nom);
-        if (s == nullptr) continue;
-        s->hp.ecrire(forme_simple(static_cast<std::int64_t>(HP_DEFAUT)));
-        s->hsa.ecrire("0");
-        s->bloc1.ecrire("");
-        s->bloc2.ecrire("");
-        for (const std::string& niveau : noms_niveaux) {
-            if (SaisieNiveau* saisie = s->niveaux.trouver(niveau)) {
-                saisie->max.ecrire("");
-                saisie->fixe.ecrire(false);
+    {
+        const Regroupement regroupement(*this);
+        for (const std::string& nom : copie_.enseignants_liste) {
+            SaisieEnseignant* s = vars.trouver(nom);
+            if (s == nullptr) continue;
+            s->hp.ecrire(forme_simple(static_cast<std::int64_t>(HP_DEFAUT)));
+            s->hsa.ecrire("0");
+            s->bloc1.ecrire("");
+            s->bloc2.ecrire("");
+            for (const std::string& niveau : noms_niveaux) {
+                if (SaisieNiveau* saisie = s->niveaux.trouver(niveau)) {
+                    saisie->max.ecrire("");
+                    saisie->fixe.ecrire(false);
+                }
             }
+            s->nb_niveaux_max.ecrire(nb_max);
+            s->niveau_souhait.ecrire("");
         }
-        s->nb_niveaux_max.ecrire(nb_max);
-        s->niveau_souhait.ecrire("");
     }
     var_etablissement.ecrire("");
     var_matiere.ecrire("");

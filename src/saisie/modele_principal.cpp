@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "saisie/modele_principal.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "moteur/secours.h"
@@ -116,7 +117,18 @@ void ModelePrincipal::appliquer_preferences(const Preferences& preferences) {
 }
 
 void ModelePrincipal::charger_fichier(const std::filesystem::path& chemin) {
-    appliquer_preferences(lire_preferences(chemin));
+    // The record goes without allocating, as memory may be short by then.
+    Preferences preferences = lire_preferences(chemin);
+    try {
+        appliquer_preferences(preferences);
+    } catch (const std::bad_alloc&) {
+        liberer_sans_allouer(preferences);
+        throw std::runtime_error(MESSAGE_MEMOIRE_LECTURE);
+    } catch (...) {
+        liberer_sans_allouer(preferences);
+        throw;
+    }
+    liberer_sans_allouer(preferences);
     fichier_preferences = chemin;
 }
 

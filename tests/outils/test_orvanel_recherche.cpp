@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -27,6 +28,7 @@
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
 #include "orvanel_version.h"
+#include "preferences/fichier_preferences.h"
 
 namespace orvanel {
 namespace {
@@ -35,6 +37,9 @@ namespace fs = std::filesystem;
 
 const fs::path DONNEES = fs::path(ORVANEL_TESTS_DIR) / "donnees";
 const fs::path ATTENDU = fs::path(ORVANEL_TESTS_DIR) / "attendu";
+// Room for the program itself (its code, libraries and threads), not for the
+// values of a 16 MB file of empty lists.
+constexpr long LIMITE_MEMOIRE_KO = 400 * 1024;
 
 struct Execution {
     int code = -1;
@@ -211,6 +216,9 @@ std::string niveau_avec(const std::string& membre, const std::string& valeur) {
 
 std::string profond(int n) { return std::string(n, '[') + std::string(n, ']'); }
 
+const std::string ENREGISTRE_EN = "JSON invalide : le fichier est enregistré en ";
+const std::string EN_UTF8 = " et non en UTF-8 ; enregistrez-le en UTF-8 depuis votre éditeur de texte";
+
 class OrvanelRechercheHostile : public OrvanelRecherche, public ::testing::WithParamInterface<CasHostile> {};
 
 TEST_P(OrvanelRechercheHostile, RefuseEnFrancaisSansRienEcrire) {
@@ -273,8 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "JSON invalide, ligne 1, colonne 61 : fin de fichier inattendue"},
         CasHostile{"utf8_invalide", contenu("{\"matiere\": \"G\xE9o\"}"),
                    "JSON invalide, ligne 1, colonne 16 : texte UTF-8 invalide"},
-        CasHostile{"utf16", contenu(std::string("\xFF\xFE{\0}\0", 6)),
-                   "JSON invalide : le fichier est enregistré en UTF-16 et non en UTF-8"},
+        CasHostile{"utf16", contenu(std::string("\xFF\xFE{\0}\0", 6)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
+        CasHostile{"utf16_sans_marque", contenu(std::string("{\0}\0", 4)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
+        CasHostile{"utf16_grand_boutiste_sans_marque", contenu(std::string("\0{\0}", 4)),
+                   ENREGISTRE_EN + "UTF-16" + EN_UTF8},
+        CasHostile{"utf32", contenu(std::string("\xFF\xFE\0\0{\0\0\0}\0\0\0", 12)), ENREGISTRE_EN + "UTF-32" + EN_UTF8},
+        CasHostile{"utf32_sans_marque", contenu(std::string("{\0\0\0}\0\0\0", 8)), ENREGISTRE_EN + "UTF-32" + EN_UTF8},
+        CasHostile{"utf32_grand_boutiste", contenu(std::string("\0\0\xFE\xFF\0\0\0{\0\0\0}", 12)),
+                   ENREGISTRE_EN + "UTF-32" + EN_UTF8},
         // The parser alone would stop at a NUL byte and ignore what follows.
         CasHostile{"octet_invalide", contenu("{\"a\": \xFF}"),
                    "JSON invalide, ligne 1, colonne 7 : valeur inconnue (octet 0xFF)"},
@@ -331,7 +345,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasHostile{"enseignants_en_liste", contenu(R"({"enseignants": [], "enseignants_liste": ["A"]})"),
                    "\"enseignants\" doit être un objet"},
         CasHostile{"entree_enseignant_liste", contenu(departement(NIVEAU, "[1]")),
-                   "Enseignant « A » : l'entrée doit être un objet"}),
+                   "Enseignant « A » : l'entrée doit être un objet"},
+        // Entries the grid could not give back as they were read.
+        CasHostile{"fixe_en_texte",
+                   contenu(departement(NIVEAU, R"({"niveaux": {"6e": {"max": "2", "fixe": "true"}}})")),
+                   "Enseignant « A » : \"niveaux\" › « 6e » › \"fixe\" doit valoir true ou false (le texte « true »)"},
+        CasHostile{"fixe_en_nombre", contenu(departement(NIVEAU, R"({"niveaux": {"6e": {"fixe": 1}}})")),
+                   "Enseignant « A » : \"niveaux\" › « 6e » › \"fixe\" doit valoir true ou false (1)"},
+        CasHostile{"max_null", contenu(departement(NIVEAU, R"({"niveaux": {"6e": {"max": null, "fixe": false}}})")),
+                   "Enseignant « A » : \"niveaux\" › « 6e » › \"max\" doit être un texte ou un nombre (null)"},
+        CasHostile{"niveaux_d_un_enseignant_en_liste", contenu(departement(NIVEAU, R"({"niveaux": ["6e"]})")),
+                   "Enseignant « A » : \"niveaux\" doit être un objet (une liste)"},
+        CasHostile{"souhait_vrai", contenu(departement(NIVEAU, R"({"niveau_souhait": true})")),
+                   "Enseignant « A » : \"niveau_souhait\" doit être un texte ou un nombre (true)"},
+        // A wish is read trimmed: it could never name this level.
+        CasHostile{"nom_de_niveau_avec_espace_final", contenu(niveau_avec("nom", R"("6e ")")),
+                   "Niveau « 6e  » : le nom commence ou finit par un blanc, qu'un niveau souhaité ne peut pas "
+                   "désigner ; retirez-le du nom"}),
     [](const ::testing::TestParamInfo<CasHostile>& info) { return std::string(info.param.nom); });
 
 TEST_F(OrvanelRecherche, FichierIntrouvable) {
@@ -350,6 +380,82 @@ TEST_F(OrvanelRecherche, ExportImpossibleApresLeCompte) {
         EXPECT_EQ(e.erreurs, "Erreur lors de l'export : Impossible de créer le fichier « " + txt +
                                  " » : le dossier n'existe pas\n");
     }
+}
+
+// An output that would destroy the preferences file, another output or
+// what is not a plain file is refused before the search: nothing on standard
+// output, nothing written.
+TEST_F(OrvanelRecherche, SortiesRefuseesAvantLaRecherche) {
+    const fs::path p = dossier / "p.json";
+    fs::copy_file(donnee("succes.json"), p);
+    const std::string contenu = test::lire_fichier(p);
+    fs::create_hard_link(p, dossier / "dur.json");
+    ASSERT_EQ(::mkfifo((dossier / "tube").c_str(), 0600), 0);
+    test::ecrire_fichier(dossier / "protege.csv", "ancien");
+    fs::permissions(dossier / "protege.csv", fs::perms::owner_read);
+    const std::string lu = "désigne le fichier de préférences lu (« " + p.string() +
+                           " ») : le rapport le remplacerait. Choisissez un autre chemin.\n";
+    const std::string aide = "Voir « orvanel-recherche --help ».\n";
+    struct Cas {
+        std::vector<std::string> options;
+        int code;
+        std::string erreurs;
+    };
+    for (const Cas& c : {
+             Cas{{"--csv", p.string()}, 64, "--csv " + lu + aide},
+             Cas{{"--txt", (dossier / "." / "p.json").string()}, 64, "--txt " + lu + aide},
+             Cas{{"--synthese", (dossier / "dur.json").string()}, 64, "--synthese " + lu + aide},
+             Cas{{"--txt", (dossier / "r").string(), "--csv-fr", (dossier / "r").string()},
+                 64,
+                 "--txt et --csv-fr désignent le même fichier (« " + (dossier / "r").string() +
+                     " ») : le second remplacerait le premier.\n" + aide},
+             Cas{{"--csv", (dossier / "tube").string()},
+                 1,
+                 "Erreur lors de l'export : Impossible d'écrire le fichier « " + (dossier / "tube").string() +
+                     " » : c'est un tube nommé et non un fichier ordinaire\n"},
+             Cas{{"--txt", (dossier / "protege.csv").string()},
+                 1,
+                 "Erreur lors de l'export : Impossible d'écrire le fichier « " + (dossier / "protege.csv").string() +
+                     " » : le fichier est protégé contre l'écriture ; retirez cette protection pour le remplacer, "
+                     "ou enregistrez sous un autre nom\n"},
+         }) {
+        std::vector<std::string> arguments{p.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Execution e = lancer(arguments);
+        EXPECT_EQ(e.code, c.code) << c.options[0];
+        EXPECT_EQ(e.sortie, "");
+        EXPECT_EQ(e.erreurs, c.erreurs);
+    }
+    EXPECT_EQ(test::lire_fichier(p), contenu);
+    EXPECT_EQ(test::lire_fichier(dossier / "protege.csv"), "ancien");
+    EXPECT_FALSE(fs::exists(dossier / "r"));
+    EXPECT_EQ(fs::status(dossier / "tube").type(), fs::file_type::fifo);
+}
+
+// A 16 MB file whose one level carries a huge unused member, read under a
+// memory limit the file's values do not fit in: the French message of a
+// failed load, never an abort.
+TEST_F(OrvanelRecherche, ChargementSousLimiteDeMemoire) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer réserve bien plus d'espace d'adressage que la limite";
+#endif
+    const fs::path gros = dossier / "gros.json";
+    {
+        std::ofstream f(gros, std::ios::binary);
+        f << R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": [)";
+        for (std::size_t i = 0; i < (16u << 20) / 3 - 100; ++i) f << (i > 0 ? ",[]" : "[]");
+        f << "]}]}";
+    }
+    const std::string commande = "ulimit -v " + std::to_string(LIMITE_MEMOIRE_KO) + " && exec " +
+                                 entre_apostrophes(ORVANEL_RECHERCHE) + " " + entre_apostrophes(gros.string()) + " > " +
+                                 entre_apostrophes((dossier / "sortie").string()) + " 2> " +
+                                 entre_apostrophes((dossier / "erreurs").string());
+    const int etat = std::system(("sh -c " + entre_apostrophes(commande)).c_str());
+    ASSERT_TRUE(WIFEXITED(etat)) << test::lire_fichier(dossier / "erreurs");
+    EXPECT_EQ(WEXITSTATUS(etat), 2);
+    EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
+    EXPECT_EQ(test::lire_fichier(dossier / "erreurs"),
+              std::string("Erreur lors du chargement : ") + MESSAGE_MEMOIRE_LECTURE + "\n");
 }
 
 // Far more than 10^18 solutions: counted exactly, one shown, reports limited.
@@ -610,7 +716,9 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
               "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : 2 To\n"},
           Cas{{donnee("succes.json"), "--memoire", "-5M"},
               "--memoire attend une taille positive, en Mo ou suivie de k, M ou G : -5M\n"},
-          Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"}}) {
+          Cas{{donnee("succes.json"), "autre.json"}, "Argument inattendu : autre.json\n"},
+          Cas{{donnee("succes.json"), "--sans-diagnostic=oui"},
+              "--sans-diagnostic ne prend pas de valeur ; on l'écrit seule pour l'activer (reçu : « oui »).\n"}}) {
         const Execution e = lancer(c.arguments);
         EXPECT_EQ(e.code, 64);
         EXPECT_EQ(e.sortie, "");

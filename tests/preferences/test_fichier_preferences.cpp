@@ -7,8 +7,13 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <string>
 
 #include "jeu_temporaire.h"
 
@@ -238,6 +243,76 @@ TEST(FichierPreferences, EcritureInterrompueLaisseLAncienFichier) {
     EXPECT_TRUE(refusee);
     EXPECT_EQ(test::lire_fichier(cible), "ancien");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin()), {}), 1);  // no temporary left
+}
+
+// Parsing takes each key once: an object of 80,000 keys keeps them all, in
+// order, and a key repeated at its very end is still found.
+TEST(FichierPreferences, ObjetDeNombreusesCles) {
+    constexpr int N = 80000;
+    std::string texte = "{\"inconnu\": {";
+    for (int i = 0; i < N; ++i) texte += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    const Preferences p = analyser_preferences(texte + "}}");
+    const Preferences& objet = p["inconnu"];
+    ASSERT_EQ(objet.size(), static_cast<std::size_t>(N));
+    EXPECT_EQ(objet.begin().key(), "k0");
+    EXPECT_EQ(std::prev(objet.end()).key(), "k79999");
+    EXPECT_EQ(std::prev(objet.end()).value(), N - 1);
+    EXPECT_THAT([&] { analyser_preferences(texte + ",\"k0\": 1}}"); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("clé « k0 » en double")));
+}
+
+// A level whose unused member fills the file: 3 octets per empty list.
+std::string fichier_a_membre_inconnu(std::size_t octets) {
+    std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": [)";
+    for (std::size_t i = 0; i < octets / 3; ++i) texte += i > 0 ? ",[]" : "[]";
+    return texte + "]}]}";
+}
+
+// In a child process whose address space may grow by 64 MB at most: 0 when
+// the read of a file that needs more ends with the French message.
+int lire_sous_limite_de_memoire(const std::filesystem::path& chemin) {
+    std::size_t pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages == 0) return 2;
+    const rlim_t limite = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+    const rlimit r{limite, limite};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) return 2;
+    std::string message = "lu";
+    try {
+        lire_preferences(chemin);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return message == MESSAGE_MEMOIRE_LECTURE ? 0 : 1;
+}
+
+TEST(FichierPreferencesDeathTest, MemoireInsuffisanteDitEnFrancais) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer réserve bien plus d'espace d'adressage que la limite";
+#endif
+    test::DossierTemporaire dossier;
+    test::ecrire_fichier(dossier / "gros.json", fichier_a_membre_inconnu(8u << 20));
+    EXPECT_EXIT(std::_Exit(lire_sous_limite_de_memoire(dossier / "gros.json")), ::testing::ExitedWithCode(0),
+                "mémoire insuffisante pour lire ce fichier");
+}
+
+// The level keeps its unused member for the next save, held once by the
+// dataset and every copy of the level.
+TEST(FichierPreferences, MembreInconnuPartageParLesCopies) {
+    test::JeuPropre propre;
+    charger_donnees(analyser_preferences(fichier_a_membre_inconnu(1u << 20)));
+    const Niveau copie = jeu().niveaux_data.at(0);
+    EXPECT_EQ(&copie.objet(), &jeu().niveaux_data.at(0).objet());
+    EXPECT_EQ(copie.objet()["annexe"].size(), (1u << 20) / 3);
+    Niveau modifie = copie;
+    modifie.modifier("6e", Nombre::entier(5), 2, 2);
+    EXPECT_NE(&modifie.objet(), &copie.objet());
+    EXPECT_EQ(copie.objet()["heures"], 4) << "le niveau d'origine ne change pas";
+    EXPECT_EQ(modifie.objet()["annexe"].size(), (1u << 20) / 3);
 }
 
 }  // namespace

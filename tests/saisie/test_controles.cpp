@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "⚠️ Total heures : 54.0h (HP: 54.0h, max: 54.0h) → Manque 0.0h",
                                 CouleurTotal::orange,
                                 false},
+                      CasTotaux{"somme_au_dela_des_nombres",
+                                {{"1e308", "0"}, {"1e308", "0"}, {"16", "0"}},
+                                std::string("❌ Total heures : ") + TEXTE_TOTAL_INCALCULABLE,
+                                CouleurTotal::rouge,
+                                false},
                       // 15.3 + 19.1 + 19.6 is 54.00000000000001 in floating point: equal within 1e-9.
                       CasTotaux{"erreur_de_representation_ignoree",
                                 {{"15.3", "0"}, {"19.1", "0"}, {"19.6", "0"}},

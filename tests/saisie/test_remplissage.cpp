@@ -148,6 +148,34 @@ TEST(Remplissage, ConstruireUneLigneNeNotifieRien) {
     EXPECT_EQ(banc.ligne("Alice").bloc2.valeur(), "9.0 ⚠️") << "le remplissage contrôle";
 }
 
+// A fill writes every entry of the grid, and each write asks for the checks
+// of the whole grid: they run once at the end of the fill, so the view is
+// told as often for thirty teachers as for four.
+TEST(Remplissage, LesControlesDeLaGrilleUneFoisParRemplissage) {
+    auto notifications = [](int nb_enseignants) {
+        BancContraintes banc;
+        Preferences p = test::departement();
+        for (int i = 0; i < nb_enseignants; ++i) {
+            const std::string nom = "E" + std::to_string(i);
+            p["enseignants_liste"].push_back(nom);
+            p["enseignants"][nom] = Preferences::parse(
+                R"({"hp": "0", "niveaux": {"6e": {"max": "1", "fixe": true}}, "nb_niveaux_max": "2",
+                    "niveau_souhait": "6e"})");
+        }
+        banc.demarrer(p, "prefs.json");
+        ModeleContraintes& m = banc.ouvrir();
+        int n = 0;
+        m.sur_etat = [&] { ++n; };
+        m.creer_tableau();
+        EXPECT_EQ(banc.case_niveau("E0", "6e").max.valeur(), "1");
+        EXPECT_TRUE(banc.case_niveau("E0", "6e").fixe.valeur());
+        return n;
+    };
+    const int pour_quatre = notifications(1);
+    EXPECT_GT(pour_quatre, 0);
+    EXPECT_EQ(notifications(27), pour_quatre);
+}
+
 TEST(Remplissage, LeFichierEstReluAChaqueConstruction) {
     BancContraintes banc;
     const auto copie = banc.dossier / "prefs.json";

@@ -161,6 +161,39 @@ TEST(Sauvegarde, EnregistrementEcrit) {
     EXPECT_EQ(banc.principal.fichier_preferences, banc.dossier / "prefs.json");
 }
 
+// Opening and saving without a change gives back what was read: numbers
+// the grid shows as text come back as the same value, "fixe" as it was, the
+// level records with their own members; a second save writes the same bytes.
+TEST(Sauvegarde, OuvrirPuisEnregistrerRendLesMemesValeurs) {
+    BancContraintes banc;
+    Preferences p = test::departement();
+    p["enseignants"]["Alice"]["niveaux"] =
+        Preferences::parse(R"({"6e": {"max": 2, "fixe": true}, "5e": {"max": " 1 "}, "4e": {"fixe": false}})");
+    p["enseignants"]["Alice"]["nb_niveaux_max"] = 2;
+    p["enseignants"]["Bruno"]["niveaux"] = Preferences::parse(R"({"4e": {"max": "", "fixe": true}})");
+    p["enseignants"]["Bruno"]["niveau_souhait"] = "5e";
+    banc.demarrer(p, "prefs.json");
+    ModeleContraintes& m = banc.ouvrir();
+    EXPECT_FALSE(m.modifie());
+    ASSERT_TRUE(m.sauvegarder_preferences());
+    const std::string premier = test::lire_fichier(banc.dossier / "prefs.json");
+    const Preferences relu = Preferences::parse(premier);
+
+    const Preferences& alice = relu["enseignants"]["Alice"];
+    EXPECT_EQ(alice["niveaux"]["6e"], Preferences::parse(R"({"max": "2", "fixe": true})"));
+    EXPECT_EQ(alice["niveaux"]["5e"], Preferences::parse(R"({"max": "1", "fixe": false})"));
+    EXPECT_EQ(alice["niveaux"]["4e"], Preferences::parse(R"({"max": "", "fixe": false})"));
+    EXPECT_EQ(alice["nb_niveaux_max"], "2");
+    EXPECT_EQ(relu["enseignants"]["Bruno"]["niveaux"]["4e"], Preferences::parse(R"({"max": "", "fixe": true})"));
+    EXPECT_EQ(relu["enseignants"]["Bruno"]["niveau_souhait"], "5e");
+    EXPECT_EQ(relu["niveaux"], p["niveaux"]);
+
+    banc.ouvrir();
+    EXPECT_FALSE(banc.modele->modifie());
+    ASSERT_TRUE(banc.modele->sauvegarder_preferences());
+    EXPECT_EQ(test::lire_fichier(banc.dossier / "prefs.json"), premier);
+}
+
 TEST(Sauvegarde, RefuseeSiIncompatible) {
     BancContraintes banc;
     banc.demarrer(test::departement(), "prefs.json");
