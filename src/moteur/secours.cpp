@@ -436,8 +436,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     if (chemins.empty() && !complet) {
         // A memory refusal already ends with the same advice: said once.
         const std::string conseil = "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
-        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " +
-                                 duree_lisible(duree_parcours) +
+        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
                                  " de parcours : il n'est pas établi qu'il en existe une." +
                                  (raison.ends_with(conseil) ? "" : " " + conseil));
     }

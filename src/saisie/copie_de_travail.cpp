@@ -7,8 +7,7 @@
 namespace orvanel {
 
 CopieDeTravail CopieDeTravail::depuis(const JeuDeDonnees& d) {
-    return CopieDeTravail{d.enseignants, d.niveaux_data, d.nb_niveaux_max_effectif, d.coefficient_rep_plus,
-                          d.criteres};
+    return CopieDeTravail{d.enseignants, d.niveaux_data, d.nb_niveaux_max_effectif, d.coefficient_rep_plus, d.criteres};
 }
 
 std::vector<std::string> CopieDeTravail::niveaux_liste() const {

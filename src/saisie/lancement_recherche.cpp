@@ -117,8 +117,8 @@ std::optional<LancementRecherche> ModeleContraintes::preparer_recherche() {
                                         : " (" + une_decimale(bas) + " à " + une_decimale(haut) + "h pondérées)";
         const auto [h, s] = calculer_total_hp_enseignants(copie_, vars);
         const std::string totaux = std::isfinite(t) && std::isfinite(h + s)
-                                       ? "Total niveaux : " + une_decimale(t) + "h" + pondere + "\nTotal HP : " + une_decimale(h) +
-                                             "h\nTotal HSA : " + une_decimale(s) +
+                                       ? "Total niveaux : " + une_decimale(t) + "h" + pondere +
+                                             "\nTotal HP : " + une_decimale(h) + "h\nTotal HSA : " + une_decimale(s) +
                                              "h\nTotal max : " + une_decimale(h + s) + "h"
                                        : std::string("Total des heures : ") + TEXTE_TOTAL_INCALCULABLE + ".";
         dialogues_.erreur("Erreur",
