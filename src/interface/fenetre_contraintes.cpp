@@ -860,23 +860,24 @@ QLineEdit* FenetreContraintes::cellule_de(const Champ* champ) const {
 }
 
 // Reading order: the tools line, the grid row by row, then the buttons.
+// setTabOrder walks the whole focus chain at each call: a pair the creation
+// order already chains is left alone, so that a grid of hundreds of rows
+// orders its tabulation in time with its cells.
 void FenetreContraintes::ordonner_tabulation() {
     QWidget* precedent = btn_supprimer_enseignant_;
+    auto enchainer = [&](QWidget* suivant) {
+        if (precedent->nextInFocusChain() != suivant) setTabOrder(precedent, suivant);
+        precedent = suivant;
+    };
     for (QWidget* w : ordre_grille_) {
-        QWidget* cible = w;
         if (w->objectName() == QLatin1String("niveau_souhait")) {
             // The group takes the focus through its buttons.
-            const auto boutons = w->findChildren<QRadioButton*>();
-            for (QRadioButton* b : boutons) {
-                setTabOrder(precedent, b);
-                precedent = b;
-            }
+            for (QRadioButton* b : w->findChildren<QRadioButton*>()) enchainer(b);
             continue;
         }
-        setTabOrder(precedent, cible);
-        precedent = cible;
+        enchainer(w);
     }
-    setTabOrder(precedent, btn_sauvegarder_);
+    enchainer(btn_sauvegarder_);
 }
 
 void FenetreContraintes::refleter_etat() {

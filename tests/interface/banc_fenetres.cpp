@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include "interface/application.h"
@@ -30,6 +31,10 @@ void BancFenetres::preparer() {
     static const bool prete = [] {
         preparer_application(traduction);
         QStandardPaths::setTestModeEnabled(true);
+        // Each process its own settings: the C and French runs of a test
+        // may run at once.
+        static QTemporaryDir reglages;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, reglages.path());
         return true;
     }();
     (void)prete;
