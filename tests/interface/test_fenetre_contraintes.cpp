@@ -612,8 +612,9 @@ private slots:
         QCOMPARE(statut(), QString("Recherche annulée"));
     }
 
-    // The departments of the command-line test, and one whose count gives
-    // way to the fallback, searched by the window's own engine: "Annuler",
+    // The departments of the command-line test, one long to count and one
+    // whose count gives way to the fallback at once, whatever the machine's
+    // load, searched by the window's own engine: "Annuler",
     // clicked in each phase the search goes through (listing and counting,
     // the fallback, the diagnosis), ends it and leaves the window as it was.
     // A phase that does not look at the cancellation would run on to its
@@ -626,6 +627,8 @@ private slots:
             if (d.attendu == test::DepartementHostile::Attendu::reponse) departements.emplace_back(d.nom, d.json);
         departements.emplace_back("long_a_compter", test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / ".." / "outils" /
                                                                        "donnees" / "long_a_compter.json"));
+        departements.emplace_back("lycee_16x10", test::lire_fichier(fs::path(ORVANEL_TESTS_DIR) / ".." / ".." /
+                                                                    "bench" / "departements" / "k_lycee_16x10.json"));
         std::set<E> vues;
         for (const auto& [nom, json] : departements) {
             nettoyer();

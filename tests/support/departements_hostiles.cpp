@@ -88,6 +88,11 @@ std::vector<DepartementHostile> departements_hostiles() {
                    departement(niveaux(4, 4.0, 12500), 10000, "18", "2").dump()});
     cas.push_back({"enseignants_au_maximum", "le maximum d'enseignants, 4 niveaux de groupes à partager", A::reponse,
                    departement(niveaux(4, 4.0, enseignants_max * 5 / 4), enseignants_max, "18", "2").dump()});
+    // Groups of 4 h never make between 18 and 19 h: no teacher has an allocation, and the
+    // diagnosis goes over the maximum of teachers and 20 levels, long after the search.
+    cas.push_back({"enseignants_au_maximum_sans_repartition",
+                   "le maximum d'enseignants, 20 niveaux, aucune répartition possible", A::reponse,
+                   departement(niveaux(20, 4.0, enseignants_max * 57 / 250), enseignants_max, "18", "1").dump()});
     cas.push_back({"cinq_cents_niveaux", "8 enseignants, 500 niveaux dont 40 avec des groupes", A::refus_au_chargement,
                    departement(niveaux(500, 4.0, 1, 40), 8, "18", "4").dump()});
     cas.push_back({"niveaux_au_maximum_quarante_ouverts",
