@@ -487,9 +487,16 @@ TEST_F(OrvanelRecherche, LimiteDeTempsNulleDonneLaReponseDeSecours) {
     const Execution e = lancer({donnee("grand_departement.json"), "--limite-temps", "0", "--afficher", "1", "--txt",
                                 txt.string(), "--csv", csv.string(), "--synthese"});
     EXPECT_EQ(e.code, 1) << "la synthèse demandée n'est pas disponible";
-    const std::string compte = "au moins 1000, environ 6,4 × 10^20 solutions (± moins de 1 %)";
-    EXPECT_TRUE(e.sortie.starts_with("Nombre total de solutions : " + compte + "\nCité scolaire - Maths - Solution\n"))
-        << e.sortie;
+    // The estimate's digits depend on how many draws the 1 s margin allows (a sanitizer build makes
+    // fewer): the same labelled text must reach every output.
+    const std::string entete = "Nombre total de solutions : ";
+    ASSERT_TRUE(e.sortie.starts_with(entete)) << e.sortie;
+    const std::string compte = e.sortie.substr(entete.size(), e.sortie.find('\n') - entete.size());
+    EXPECT_TRUE(compte.starts_with("au moins 1000, environ ")) << compte;
+    EXPECT_TRUE(compte.ends_with(" solutions (± moins de 1 %)") ||
+                compte.ends_with(" solutions (ordre de grandeur incertain)"))
+        << compte;
+    EXPECT_TRUE(e.sortie.starts_with(entete + compte + "\nCité scolaire - Maths - Solution\n")) << e.sortie;
     EXPECT_NE(e.sortie.find("\nE25\t60\t60.0h\t1\n"), std::string::npos) << "the first solution in canonical order";
     EXPECT_EQ(e.erreurs,
               "Le dénombrement exact dépasse la limite de temps de 0 s. Seules les 1000 premières solutions "
