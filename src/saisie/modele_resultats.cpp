@@ -9,9 +9,11 @@
 #include "export/export.h"
 #include "export/meilleures.h"
 #include "export/presse_papiers.h"
+#include "fichiers/fichiers.h"
 #include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
+#include "preferences/fichier_preferences.h"
 
 namespace orvanel {
 
@@ -133,6 +135,7 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
     niveaux_ = d.niveaux;
     for (const auto& [nom, enseignant] : d.data)
         if (enseignant) data_.emplace(nom, *enseignant);
+    retenue_ = d.criteres.retenue;
     afficher_solution(0);
 }
 
@@ -203,7 +206,7 @@ std::string ModeleResultats::texte_classement() const {
     return classement_ ? texte_entete_meilleures(*classement_) : "";
 }
 
-std::string ModeleResultats::texte_score() const {
+std::string ModeleResultats::score_affiche() const {
     if (!classement_ || solutions_affichees() == 0) return "";
     std::int64_t total = 0, moins = 0;
     bool premier = true;
@@ -218,8 +221,73 @@ std::string ModeleResultats::texte_score() const {
         premier = false;
     }
     const ClasseScore classe{total, moins, 0};
-    return "Score " + orvanel::texte_score(classe, classement_->moins_bien_servi_d_abord()) + "\n" +
-           texte_voeux_solution(solution_actuelle_, bareme_->criteres());
+    return "Score " + orvanel::texte_score(classe, classement_->moins_bien_servi_d_abord());
+}
+
+std::string ModeleResultats::texte_score() const {
+    if (!classement_ || solutions_affichees() == 0) return "";
+    return score_affiche() + "\n" + texte_voeux_solution(solution_actuelle_, bareme_->criteres());
+}
+
+std::string ModeleResultats::voeux_de(const std::string& enseignant) const {
+    if (!classement_ || solutions_affichees() == 0) return "";
+    const auto it = solution_actuelle_.find(enseignant);
+    if (it == solution_actuelle_.end()) return "";
+    const std::string ligne = texte_voeux_solution(Solution{*it}, bareme_->criteres());
+    // "{nom} : ✔ 6e, ✗ 3e\n" without the name and the line end.
+    const std::size_t debut = enseignant.size() + 3;
+    return ligne.size() > debut ? ligne.substr(debut, ligne.size() - debut - 1) : "";
+}
+
+bool ModeleResultats::retenue_affichee() const {
+    if (!retenue_ || solutions_affichees() == 0) return false;
+    static const std::map<std::string, std::int64_t> aucun;
+    const RepartitionRetenue affichee = repartition_affichee();
+    auto meme = [](const RepartitionRetenue& a, const RepartitionRetenue& b) {
+        for (const auto& [enseignant, siens] : a) {
+            const auto it = b.find(enseignant);
+            const auto& autres = it == b.end() ? aucun : it->second;
+            for (const auto& [niveau, g] : siens) {
+                const auto k = autres.find(niveau);
+                if (g != (k == autres.end() ? 0 : k->second)) return false;
+            }
+        }
+        return true;
+    };
+    return meme(affichee, *retenue_) && meme(*retenue_, affichee);
+}
+
+bool ModeleResultats::retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues) {
+    if (solutions_affichees() == 0) return false;
+    if (retenue_affichee()) {
+        dialogues.information("Répartition retenue", "Cette répartition est déjà la répartition retenue.");
+        return false;
+    }
+    if (retenue_ && !dialogues.question("Confirmation",
+                                        "Remplacer la répartition retenue jusqu'ici par celle-ci ?\n"
+                                        "Elle servira de référence au critère « Continuité »."))
+        return false;
+    RepartitionRetenue r = repartition_affichee();
+    const bool dans_fichier = fichier && remplacable(*fichier);
+    if (dans_fichier) {
+        try {
+            Preferences p = lire_preferences(*fichier);
+            Criteres seule;
+            seule.retenue = r;
+            ecrire_criteres(seule, enseignants_, niveaux_, p);
+            ecrire_preferences(*fichier, p);
+        } catch (const std::exception& e) {
+            dialogues.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
+            return false;
+        }
+    }
+    jeu().criteres.retenue = r;
+    retenue_ = std::move(r);
+    dialogues.information("Répartition retenue",
+                          dans_fichier ? "⭐ Répartition retenue, enregistrée dans :\n" + fichier->string()
+                                       : std::string("⭐ Répartition retenue pour cette session.\nEnregistrez les "
+                                                     "préférences depuis la saisie des contraintes pour la garder."));
+    return true;
 }
 
 void ModeleResultats::aller_premier() { afficher_solution(0); }

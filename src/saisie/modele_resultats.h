@@ -139,8 +139,25 @@ public:
     // "Score 47" for the solution on show, then per teacher with wishes the
     // wishes met (✔) and missed (✗); empty without ranking.
     std::string texte_score() const;
+    // "Score 47" for the solution on show alone; empty without ranking.
+    std::string score_affiche() const;
+    // The teacher's wishes in the solution on show, met (✔) and missed (✗):
+    // "✔ 6e, ✗ 3e"; empty without ranking or without wishes.
+    std::string voeux_de(const std::string& enseignant) const;
     // The solution on show, as « ⭐ Retenir cette répartition » stores it.
     RepartitionRetenue repartition_affichee() const { return repartition_de(solution_actuelle_); }
+    // The department's retained allocation (jeu()'s at opening, then the one
+    // retained here); no value without one.
+    const std::optional<RepartitionRetenue>& retenue() const { return retenue_; }
+    // The solution on show is the retained allocation.
+    bool retenue_affichee() const;
+    // « ⭐ Retenir cette répartition »: the solution on show becomes the
+    // department's retained allocation, in jeu() and in the preferences
+    // file (written whole and atomically; its other members stay as they
+    // are). Replacing another retained allocation is asked first. Without
+    // a file, or with one that cannot be replaced, it is kept for the
+    // session and the box says how to keep it. True once retained.
+    bool retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues);
 
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
@@ -162,6 +179,7 @@ private:
 
     std::optional<MeilleuresSolutions> classement_;
     std::optional<Bareme> bareme_;
+    std::optional<RepartitionRetenue> retenue_;
     OrdreResultats ordre_ = OrdreResultats::recherche;
 
     mpz_class index_actuel_ = 0;
