@@ -7,11 +7,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -88,21 +88,7 @@ DialogueVoeux::DialogueVoeux(QWidget* parent, ModeleVoeux modele) : QDialog(pare
         modele_.basculer_colonne(static_cast<std::size_t>(j));
         rafraichir();
     });
-    // From the keyboard: Space cycles the current cell, + wishes it, - avoids
-    // it, 0 or Delete makes it neutral again.
-    auto touche = [this](QKeySequence sequence, auto action) {
-        auto* raccourci = new QShortcut(sequence, table_, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(raccourci, &QShortcut::activated, this, [this, action] {
-            const int i = table_->currentRow(), j = table_->currentColumn();
-            if (i < 0 || j < 0) return;
-            action(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
-            rafraichir();
-        });
-    };
-    touche(QKeySequence(Qt::Key_Space), [this](std::size_t i, std::size_t j) { modele_.basculer(i, j); });
-    for (auto [k, v] : {std::pair{Qt::Key_Plus, Voeu::souhaite}, std::pair{Qt::Key_Minus, Voeu::a_eviter},
-                        std::pair{Qt::Key_0, Voeu::neutre}, std::pair{Qt::Key_Delete, Voeu::neutre}})
-        touche(QKeySequence(k), [this, v](std::size_t i, std::size_t j) { modele_.definir_voeu(i, j, v); });
+    table_->installEventFilter(this);
     disposition->addWidget(table_, 1);
 
     auto* criteres = creer_cadre("cadre_criteres", QStringLiteral("Critères (poids de 0, non utilisé, à 5)"));
@@ -170,6 +156,34 @@ DialogueVoeux::DialogueVoeux(QWidget* parent, ModeleVoeux modele) : QDialog(pare
         voulue = voulue.boundedTo(ecran->availableSize() * 0.92);
     resize(voulue);
     setMinimumSize(QSize(480, 360).boundedTo(voulue));
+}
+
+// From the keyboard: Space cycles the current cell, + wishes it, - avoids
+// it, 0 or Delete makes it neutral again.
+bool DialogueVoeux::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet != table_ || evenement->type() != QEvent::KeyPress) return QDialog::eventFilter(objet, evenement);
+    const int i = table_->currentRow(), j = table_->currentColumn();
+    if (i < 0 || j < 0) return false;
+    const auto ligne = static_cast<std::size_t>(i), colonne = static_cast<std::size_t>(j);
+    switch (static_cast<QKeyEvent*>(evenement)->key()) {
+        case Qt::Key_Space:
+            modele_.basculer(ligne, colonne);
+            break;
+        case Qt::Key_Plus:
+            modele_.definir_voeu(ligne, colonne, Voeu::souhaite);
+            break;
+        case Qt::Key_Minus:
+            modele_.definir_voeu(ligne, colonne, Voeu::a_eviter);
+            break;
+        case Qt::Key_0:
+        case Qt::Key_Delete:
+            modele_.definir_voeu(ligne, colonne, Voeu::neutre);
+            break;
+        default:
+            return false;
+    }
+    rafraichir();
+    return true;
 }
 
 void DialogueVoeux::basculer(int i, int j) {

@@ -28,6 +28,9 @@ public:
     // Row i, column j: one click, as the mouse gives it.
     void basculer(int i, int j);
 
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
     void rafraichir();
 

@@ -324,7 +324,6 @@ private:
     std::optional<std::filesystem::path> fichier_preferences_;
     // The file being saved was offered because the current one cannot be replaced.
     bool fichier_propose_ = false;
-    bool enregistrable(const std::filesystem::path& chemin) const;
     void charger_depuis(const std::filesystem::path& chemin);
     CopieDeTravail copie_;
 

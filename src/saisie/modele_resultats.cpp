@@ -9,7 +9,6 @@
 #include "export/export.h"
 #include "export/meilleures.h"
 #include "export/presse_papiers.h"
-#include "fichiers/fichiers.h"
 #include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
@@ -268,7 +267,7 @@ bool ModeleResultats::retenir(const std::optional<std::filesystem::path>& fichie
                                         "Elle servira de référence au critère « Continuité »."))
         return false;
     RepartitionRetenue r = repartition_affichee();
-    const bool dans_fichier = fichier && remplacable(*fichier);
+    const bool dans_fichier = fichier.has_value();
     if (dans_fichier) {
         try {
             Preferences p = lire_preferences(*fichier);

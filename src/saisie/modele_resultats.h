@@ -155,8 +155,8 @@ public:
     // department's retained allocation, in jeu() and in the preferences
     // file (written whole and atomically; its other members stay as they
     // are). Replacing another retained allocation is asked first. Without
-    // a file, or with one that cannot be replaced, it is kept for the
-    // session and the box says how to keep it. True once retained.
+    // a file it is kept for the session and the box says how to keep it.
+    // True once retained.
     bool retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues);
 
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
