@@ -242,6 +242,7 @@ void FenetreResultats::rafraichir_classement() {
     rangee_classement_->setVisible(criteres_.actifs() || !retenue.empty());
     combo_ordre_->setVisible(criteres_.actifs());
     btn_retenir_->setEnabled(modele_.solutions_affichees() > 0 && !modele_.retenue_affichee());
+    action_retenir_->setEnabled(btn_retenir_->isEnabled());
 }
 
 void FenetreResultats::retenir() {
@@ -308,6 +309,8 @@ QMenuBar* FenetreResultats::creer_menus() {
            &FenetreResultats::enregistrer_proposition);
     action(fichier, "action_proposition_imprimer", QStringLiteral("🖨️ Imprimer la proposition…"),
            QKeySequence::Print, &FenetreResultats::imprimer_proposition);
+    action(fichier, "action_retenir", QStringLiteral("⭐ Retenir cette répartition"), {}, &FenetreResultats::retenir);
+    action_retenir_ = fichier->actions().back();
     fichier->addSeparator();
     action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), QKeySequence::Close, &QDialog::close);
     QMenu* aide = barre->addMenu(QStringLiteral("&Aide"));
@@ -434,7 +437,7 @@ QWidget* FenetreResultats::creer_boutons() {
             &FenetreResultats::imprimer_proposition);
     proposition->setMenu(menu);
     QPushButton* copie = creer_bouton("btn_copier", QStringLiteral("📋 Co&pier"));
-    btn_retenir_ = creer_bouton("btn_retenir", QStringLiteral("⭐ Retenir cette répartition"));
+    btn_retenir_ = creer_bouton("btn_retenir", QStringLiteral("⭐ Retenir cette répartit&ion"));
     btn_retenir_->setToolTip(
         QStringLiteral("Garder la répartition affichée dans le fichier du département : elle sert de référence au "
                        "critère « Continuité » l'an prochain"));

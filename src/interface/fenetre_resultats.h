@@ -18,6 +18,7 @@
 #include "saisie/modele_resultats.h"
 #include "saisie/modele_synthese.h"
 
+class QAction;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -156,6 +157,7 @@ private:
     QLabel* label_classement_ = nullptr;
     QLabel* label_score_ = nullptr;
     QPushButton* btn_retenir_ = nullptr;
+    QAction* action_retenir_ = nullptr;
     std::optional<std::filesystem::path> fichier_preferences_;
     Criteres criteres_;
 
