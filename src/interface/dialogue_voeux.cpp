@@ -66,8 +66,10 @@ DialogueVoeux::DialogueVoeux(QWidget* parent, ModeleVoeux modele) : QDialog(pare
     table_->setHorizontalHeaderLabels(colonnes);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setMinimumSectionSize(56);
+    // Every column as wide as its level's heading, 56 pixels at least.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int j = 0; j < table_->columnCount(); ++j)
+        table_->setColumnWidth(j, std::max(56, table_->horizontalHeader()->sectionSizeHint(j) + 8));
     table_->horizontalHeader()->setSectionsClickable(true);
     table_->verticalHeader()->setSectionsClickable(true);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -145,12 +147,15 @@ DialogueVoeux::DialogueVoeux(QWidget* parent, ModeleVoeux modele) : QDialog(pare
     disposition->addLayout(boutons);
 
     rafraichir();
-    table_->resizeColumnsToContents();
     // As large as the table wants, within the screen; past that the table scrolls.
-    const int largeur = table_->verticalHeader()->width() + table_->horizontalHeader()->length() +
-                        2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 40;
-    const int hauteur =
-        table_->horizontalHeader()->height() + table_->verticalHeader()->length() + 2 * table_->frameWidth() + 260;
+    int largeur_colonnes = 0;
+    for (int j = 0; j < table_->columnCount(); ++j) largeur_colonnes += table_->columnWidth(j);
+    const int cadre = 2 * table_->frameWidth();
+    const int largeur = table_->verticalHeader()->sizeHint().width() + largeur_colonnes + cadre +
+                        table_->verticalScrollBar()->sizeHint().width() + 2 * disposition->contentsMargins().left() + 4;
+    const int hauteur = table_->horizontalHeader()->sizeHint().height() +
+                        table_->rowCount() * table_->verticalHeader()->defaultSectionSize() + cadre +
+                        table_->horizontalScrollBar()->sizeHint().height() + 250;
     QSize voulue(std::max(largeur, 640), std::max(hauteur, 420));
     if (const QScreen* ecran = parent != nullptr ? parent->screen() : screen())
         voulue = voulue.boundedTo(ecran->availableSize() * 0.92);

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "document/proposition_pdf.h"
 #include "export/synthese.h"
@@ -223,6 +224,7 @@ QWidget* FenetreResultats::creer_rangee_classement() {
     disposition->addWidget(label_classement_);
     label_score_ = new QLabel;
     label_score_->setObjectName("label_score");
+    label_score_->setContentsMargins(12, 0, 0, 0);
     disposition->addWidget(label_score_);
     disposition->addStretch(1);
     rangee_classement_->setVisible(criteres_.actifs());
@@ -402,7 +404,7 @@ QWidget* FenetreResultats::creer_navigateur() {
     en_tetes->setSectionResizeMode(QHeaderView::Stretch);
     en_tetes->setSectionResizeMode(0, QHeaderView::Fixed);
     en_tetes->setSectionResizeMode(nb - 2, QHeaderView::Fixed);
-    if (colonne_voeux_) en_tetes->setSectionResizeMode(nb, QHeaderView::ResizeToContents);
+    if (colonne_voeux_) en_tetes->setSectionResizeMode(nb, QHeaderView::Fixed);
     int largeur = 2 * tree_->frameWidth() + 20;
     for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
     // A narrow window scrolls the table sideways rather than squeezing its columns.
@@ -466,7 +468,10 @@ void FenetreResultats::rafraichir() {
             ligne->setText(i, q(cellules[static_cast<std::size_t>(i)]));
             ligne->setTextAlignment(i, Qt::AlignCenter);
         }
-        if (colonne_voeux_) ligne->setText(nb, q(modele_.voeux_de(cellules.front())));
+        if (colonne_voeux_) {
+            ligne->setText(nb, q(modele_.voeux_de(cellules.front())));
+            ligne->setTextAlignment(nb, Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
     if (btn_retenir_ != nullptr) rafraichir_classement();
     // The names and the totals with their marks are never cut; the level
@@ -475,10 +480,14 @@ void FenetreResultats::rafraichir() {
     int largeur_niveau = largeur_minimale(1, nb);
     for (int c = 1; c < nb - 2; ++c) largeur_niveau = std::max(largeur_niveau, tree_->header()->sectionSizeHint(c));
     tree_->header()->setMinimumSectionSize(largeur_niveau);
-    for (int c : {0, nb - 2}) {
+    // The wishes too, with room to spare so that their last mark is never cut.
+    std::vector<int> entieres{0, nb - 2};
+    if (colonne_voeux_) entieres.push_back(nb);
+    for (int c : entieres) {
         const int largeur =
             std::max({largeur_minimale(c, nb), static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(c),
-                      tree_->header()->sectionSizeHint(c)});
+                      tree_->header()->sectionSizeHint(c)}) +
+            (c == nb ? 16 : 0);
         if (largeur != tree_->header()->sectionSize(c)) tree_->header()->resizeSection(c, largeur);
     }
 }
