@@ -163,8 +163,9 @@ void FenetreResultats::lancer_classement() {
     }
     label_classement_->setText(QStringLiteral("⏳ Classement des répartitions par les critères..."));
     suivi_classement_ = std::make_unique<SuiviRecherche>();
-    fil_classement_ =
-        std::jthread([this, liste = modele_.solutions(), criteres = criteres_, suivi = suivi_classement_.get()] {
+    const std::uint64_t generation = ++generation_classement_;
+    fil_classement_ = std::jthread(
+        [this, liste = modele_.solutions(), criteres = criteres_, suivi = suivi_classement_.get(), generation] {
             // Shared, since a queued call copies its functor.
             auto classement = std::make_shared<std::optional<MeilleuresSolutions>>();
             std::string erreur;
@@ -178,9 +179,9 @@ void FenetreResultats::lancer_classement() {
             }
             QMetaObject::invokeMethod(
                 this,
-                [this, classement, erreur, suivi] {
+                [this, classement, erreur, generation] {
                     // A ranking of a list no longer on show is dropped.
-                    if (suivi != suivi_classement_.get()) return;
+                    if (generation != generation_classement_) return;
                     if (!erreur.empty()) {
                         label_classement_->setText(q("Classement indisponible : " + erreur));
                         return;

@@ -165,6 +165,8 @@ private:
     SuiviRecherche suivi_synthese_;
     std::jthread fil_synthese_;
     std::unique_ptr<SuiviRecherche> suivi_classement_;
+    // Counts the rankings launched: only the last one's result is shown.
+    std::uint64_t generation_classement_ = 0;
     std::jthread fil_classement_;
 };
 

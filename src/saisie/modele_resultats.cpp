@@ -232,10 +232,7 @@ std::string ModeleResultats::voeux_de(const std::string& enseignant) const {
     if (!classement_ || solutions_affichees() == 0) return "";
     const auto it = solution_actuelle_.find(enseignant);
     if (it == solution_actuelle_.end()) return "";
-    const std::string ligne = texte_voeux_solution(Solution{*it}, bareme_->criteres());
-    // "{nom} : ✔ 6e, ✗ 3e\n" without the name and the line end.
-    const std::size_t debut = enseignant.size() + 3;
-    return ligne.size() > debut ? ligne.substr(debut, ligne.size() - debut - 1) : "";
+    return texte_voeux_enseignant(enseignant, it->second, bareme_->criteres());
 }
 
 bool ModeleResultats::retenue_affichee() const {
