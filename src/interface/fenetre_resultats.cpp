@@ -122,31 +122,18 @@ void FenetreResultats::lancer_synthese() {
         label_etat_synthese_->setText(q(TEXTE_SYNTHESE_INDISPONIBLE));
         return;
     }
-    fil_synthese_ = std::jthread([this] {
-        // Shared, since a queued call copies its functor.
-        auto calcul = std::make_shared<CalculSynthese>();
-        std::string erreur;
-        try {
-            *calcul = calculer_synthese(solutions_, {}, &suivi_synthese_);
-        } catch (const RechercheAnnulee&) {
-            return;
-        } catch (const std::exception& e) {
-            erreur = e.what();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, calcul, erreur] {
-                if (!erreur.empty()) {
-                    label_etat_synthese_->setText(q("Synthèse indisponible : " + erreur));
-                    return;
-                }
-                synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
-                label_etat_synthese_->hide();
-                table_synthese_->show();
-                rafraichir_synthese();
-            },
-            Qt::QueuedConnection);
-    });
+    fil_synthese_ = calculer_a_cote(
+        this, [this] { return calculer_synthese(solutions_, {}, &suivi_synthese_); },
+        [this](std::optional<CalculSynthese> calcul, const std::string& erreur) {
+            if (!calcul) {
+                label_etat_synthese_->setText(q("Synthèse indisponible : " + erreur));
+                return;
+            }
+            synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
+            label_etat_synthese_->hide();
+            table_synthese_->show();
+            rafraichir_synthese();
+        });
 }
 
 void FenetreResultats::arreter_classement() {
@@ -164,35 +151,24 @@ void FenetreResultats::lancer_classement() {
     label_classement_->setText(QStringLiteral("⏳ Classement des répartitions par les critères..."));
     suivi_classement_ = std::make_unique<SuiviRecherche>();
     const std::uint64_t generation = ++generation_classement_;
-    fil_classement_ = std::jthread(
-        [this, liste = modele_.solutions(), criteres = criteres_, suivi = suivi_classement_.get(), generation] {
-            // Shared, since a queued call copies its functor.
-            auto classement = std::make_shared<std::optional<MeilleuresSolutions>>();
-            std::string erreur;
-            try {
-                // Enough solutions best first to browse as many as the search's order shows.
-                *classement = classer_solutions(liste, criteres, NB_CLASSES_DEFAUT, 100, suivi);
-            } catch (const RechercheAnnulee&) {
+    fil_classement_ = calculer_a_cote(
+        this,
+        [liste = modele_.solutions(), criteres = criteres_, suivi = suivi_classement_.get()] {
+            // Enough solutions best first to browse as many as the search's order shows.
+            return classer_solutions(liste, criteres, NB_CLASSES_DEFAUT, 100, suivi);
+        },
+        [this, generation](std::optional<MeilleuresSolutions> classement, const std::string& erreur) {
+            // A ranking of a list no longer on show is dropped.
+            if (generation != generation_classement_) return;
+            if (!classement) {
+                label_classement_->setText(q("Classement indisponible : " + erreur));
                 return;
-            } catch (const std::exception& e) {
-                erreur = e.what();
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, classement, erreur, generation] {
-                    // A ranking of a list no longer on show is dropped.
-                    if (generation != generation_classement_) return;
-                    if (!erreur.empty()) {
-                        label_classement_->setText(q("Classement indisponible : " + erreur));
-                        return;
-                    }
-                    modele_.definir_classement(std::move(**classement), criteres_);
-                    ajuster_entree_index();
-                    label_nombre_->setText(q(modele_.texte_nombre()));
-                    rafraichir();
-                    mettre_a_jour_navigation();
-                },
-                Qt::QueuedConnection);
+            modele_.definir_classement(std::move(*classement), criteres_);
+            ajuster_entree_index();
+            label_nombre_->setText(q(modele_.texte_nombre()));
+            rafraichir();
+            mettre_a_jour_navigation();
         });
 }
 

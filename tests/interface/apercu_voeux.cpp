@@ -8,18 +8,19 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "departement_seize_sur_dix.h"
 #include "dialogues_scriptes.h"
 #include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
+#include "palette_sombre.h"
 #include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
 
@@ -31,31 +32,6 @@ void orvanel::test::echouer_test(const std::string& message) {
 }
 
 namespace {
-
-// 16 teachers, 10 levels, a few wishes of each kind.
-Preferences seize_sur_dix() {
-    const char* noms[] = {"Anne Castagnet",  "Julien Perrichon", "Sophie Vasseur",   "Thomas Albaret",
-                          "Nadia Kerbrat",   "Hélène Morvan",    "Marc Delorme",     "Claire Fontanel",
-                          "Yves Brunetière", "Inès Lagarde",     "Paul Ostermann",   "Léa Rivoallan",
-                          "Bruno Tessier",   "Agnès Villaret",   "Karim Benslimane", "Odile Marchetti"};
-    const char* niveaux[] = {"6e", "5e", "4e", "3e", "2nde", "1re spé", "1re STMG", "Tle spé", "Tle STMG", "BTS 1"};
-    Preferences p = Preferences::object();
-    p["niveaux"] = Preferences::array();
-    for (const char* n : niveaux)
-        p["niveaux"].push_back({{"nom", n}, {"heures", 4.0}, {"groupes", 5}, {"max_par_enseignant", 3}});
-    p["enseignants_liste"] = Preferences::array();
-    p["enseignants"] = Preferences::object();
-    Preferences voeux = Preferences::object();
-    for (int i = 0; i < 16; ++i) {
-        p["enseignants_liste"].push_back(noms[i]);
-        p["enseignants"][noms[i]] = {{"hp", "18"}, {"hsa", "2"}};
-        voeux[noms[i]][niveaux[i % 10]] = "souhaité";
-        if (i % 3 == 0) voeux[noms[i]][niveaux[(i + 4) % 10]] = "à éviter";
-    }
-    p["voeux"] = voeux;
-    p["criteres"] = {{"voeux", 2}, {"hsa", 1}, {"niveaux", 1}, {"continuite", 0}, {"moins_bien_servi_d_abord", false}};
-    return p;
-}
 
 // The shipped department with wishes and weights.
 Preferences livre_avec_voeux() {
@@ -73,20 +49,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const std::string choix = argc > 1 ? argv[1] : "dialogue";
     if (argc > 2 && std::string(argv[2]) == "sombre") {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QPalette sombre;
-        sombre.setColor(QPalette::Window, QColor(45, 45, 45));
-        sombre.setColor(QPalette::WindowText, Qt::white);
-        sombre.setColor(QPalette::Base, QColor(30, 30, 30));
-        sombre.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-        sombre.setColor(QPalette::Text, Qt::white);
-        sombre.setColor(QPalette::Button, QColor(45, 45, 45));
-        sombre.setColor(QPalette::ButtonText, Qt::white);
-        QApplication::setPalette(sombre);
+        test::installer_palette_sombre();
     }
     QTemporaryDir dossier;
     const std::filesystem::path racine = dossier.path().toStdString();
-    ecrire_preferences(racine / "preferences_defaut.json", choix == "resultats" ? livre_avec_voeux() : seize_sur_dix());
+    ecrire_preferences(racine / "preferences_defaut.json",
+                       choix == "resultats" ? livre_avec_voeux() : test::seize_sur_dix(true));
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{racine, racine, racine});
     fenetre.show();
     if (choix == "resultats") {
