@@ -3,6 +3,7 @@
 #include "interface/fenetre_resultats.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -130,6 +132,7 @@ void FenetreResultats::lancer_synthese() {
                 return;
             }
             synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
+            appliquer_meilleures();
             label_etat_synthese_->hide();
             table_synthese_->show();
             rafraichir_synthese();
@@ -169,6 +172,7 @@ void FenetreResultats::lancer_classement() {
             label_nombre_->setText(q(modele_.texte_nombre()));
             rafraichir();
             mettre_a_jour_navigation();
+            if (appliquer_meilleures()) rafraichir_synthese();
         });
 }
 
@@ -222,6 +226,28 @@ void FenetreResultats::rafraichir_classement() {
     combo_ordre_->setVisible(criteres_.actifs());
     btn_retenir_->setEnabled(modele_.solutions_affichees() > 0 && !modele_.retenue_affichee());
     action_retenir_->setEnabled(btn_retenir_->isEnabled());
+    case_meilleures_->setEnabled(pret);
+    case_meilleures_->setText(q(modele_.texte_synthese_meilleures()));
+}
+
+bool FenetreResultats::appliquer_meilleures() {
+    if (!synthese_) return false;
+    const bool avant = synthese_->meilleures_montrees();
+    std::optional<std::vector<Solution>> meilleures;
+    if (case_meilleures_->isChecked() && modele_.classement_disponible()) {
+        meilleures = modele_.solutions_meilleures(PLAFOND_SYNTHESE_MEILLEURES);
+        if (!meilleures) {
+            const QSignalBlocker bloque(case_meilleures_);
+            case_meilleures_->setChecked(false);
+            dialogues_.information("Synthèse des meilleures",
+                                   "Le meilleur score est atteint par plus de " +
+                                       std::to_string(PLAFOND_SYNTHESE_MEILLEURES) +
+                                       " répartitions : fixez d'abord quelques choix pour en faire la synthèse.");
+        }
+    }
+    synthese_->montrer_meilleures(meilleures ? std::optional(synthese_des(*meilleures, modele_.niveaux()))
+                                             : std::nullopt);
+    return avant || synthese_->meilleures_montrees();
 }
 
 void FenetreResultats::retenir() {
@@ -561,6 +587,17 @@ QWidget* FenetreResultats::creer_synthese() {
         "solutions se partagent entre plusieurs nombres."));
     aide->setWordWrap(true);
     disposition->addWidget(aide);
+    case_meilleures_ = new QCheckBox(QStringLiteral("Synthèse des meilleures"));
+    case_meilleures_->setObjectName("case_meilleures");
+    case_meilleures_->setToolTip(
+        QStringLiteral("Ne montrer que ce que les répartitions du meilleur score ont en commun"));
+    case_meilleures_->setVisible(criteres_.actifs());
+    case_meilleures_->setEnabled(false);
+    connect(case_meilleures_, &QCheckBox::toggled, this, [this] {
+        appliquer_meilleures();
+        rafraichir_synthese();
+    });
+    disposition->addWidget(case_meilleures_);
 
     const std::vector<std::string>& niveaux = modele_.niveaux();
     table_synthese_ = new QTableWidget(0, static_cast<int>(niveaux.size()) + 1);

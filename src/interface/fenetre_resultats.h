@@ -19,6 +19,7 @@
 #include "saisie/modele_synthese.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -124,6 +125,9 @@ private:
     void arreter_classement();
     QWidget* creer_rangee_classement();
     void rafraichir_classement();
+    // « Synthèse des meilleures » as its box says, once the overview and the
+    // ranking are there; true when what the overview shows changed.
+    bool appliquer_meilleures();
 
     ModeleResultats modele_;
     ListeSolutions solutions_;
@@ -158,6 +162,7 @@ private:
     QLabel* label_score_ = nullptr;
     QPushButton* btn_retenir_ = nullptr;
     QAction* action_retenir_ = nullptr;
+    QCheckBox* case_meilleures_ = nullptr;
     std::optional<std::filesystem::path> fichier_preferences_;
     Criteres criteres_;
 

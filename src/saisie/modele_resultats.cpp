@@ -201,6 +201,20 @@ void ModeleResultats::choisir_ordre(OrdreResultats ordre) {
     afficher_solution(0);
 }
 
+std::optional<std::vector<Solution>> ModeleResultats::solutions_meilleures(std::uint64_t plafond) const {
+    if (!classement_ || classement_->classes().empty()) return std::nullopt;
+    const mpz_class& n = classement_->classes().front().nombre;
+    if (n > plafond) return std::nullopt;
+    // Best first, the class's solutions come before all others.
+    return classement_->premieres(n.get_ui());
+}
+
+std::string ModeleResultats::texte_synthese_meilleures() const {
+    if (!classement_ || classement_->classes().empty()) return "Synthèse des meilleures";
+    const mpz_class& n = classement_->classes().front().nombre;
+    return "Synthèse des meilleures (" + nombre_lisible(n) + (n == 1 ? " répartition)" : " répartitions)");
+}
+
 std::string ModeleResultats::texte_classement() const {
     return classement_ ? texte_entete_meilleures(*classement_) : "";
 }

@@ -59,6 +59,9 @@ struct EtatNavigation {
 // « Ordre : Meilleures d'abord / Ordre de la recherche ».
 enum class OrdreResultats { meilleures_d_abord, recherche };
 
+// The most solutions « Synthèse des meilleures » lists one by one.
+inline constexpr std::uint64_t PLAFOND_SYNTHESE_MEILLEURES = 5000;
+
 enum class IssueAller { affichee, hors_limites, pas_un_nombre };
 
 // csv_francais: the CSV report for a French spreadsheet (';', decimal comma).
@@ -134,6 +137,11 @@ public:
     OrdreResultats ordre() const { return ordre_; }
     // Shows the first solution of the order; best first needs a ranking.
     void choisir_ordre(OrdreResultats ordre);
+    // The solutions of the best class, for « Synthèse des meilleures »; no
+    // value without ranking or when the class holds more than plafond.
+    std::optional<std::vector<Solution>> solutions_meilleures(std::uint64_t plafond) const;
+    // "Synthèse des meilleures (12 répartitions)"; without ranking, no count.
+    std::string texte_synthese_meilleures() const;
     // "Meilleur score 47 : 12 répartitions sur 642"; empty without ranking.
     std::string texte_classement() const;
     // "Score 47" for the solution on show, then per teacher with wishes the

@@ -4,11 +4,14 @@
 // display (not a test):
 //   apercu_voeux dialogue [sombre]   the « ✨ Vœux et critères… » dialog on 16 teachers and 10 levels;
 //   apercu_voeux contraintes         the constraint window under it, with its « ✨ Vœux et critères… » button;
-//   apercu_voeux resultats           the results of the shipped department, wishes set, best first.
+//   apercu_voeux resultats           the results of the shipped department, wishes set, best first;
+//   apercu_voeux synthese            their « Synthèse des meilleures ».
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +57,10 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dossier;
     const std::filesystem::path racine = dossier.path().toStdString();
     ecrire_preferences(racine / "preferences_defaut.json",
-                       choix == "resultats" ? livre_avec_voeux() : test::seize_sur_dix(true));
+                       choix == "resultats" || choix == "synthese" ? livre_avec_voeux() : test::seize_sur_dix(true));
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{racine, racine, racine});
     fenetre.show();
-    if (choix == "resultats") {
+    if (choix == "resultats" || choix == "synthese") {
         test::DialoguesScriptes muets;
         {
             ModeleContraintes saisie(fenetre.modele(), muets);
@@ -66,7 +69,12 @@ int main(int argc, char* argv[]) {
         if (fenetre.modele().solutions.vide()) return 1;
         fenetre.ouvrir_resultats();
         auto* resultats = fenetre.findChild<FenetreResultats*>();
-        while (!resultats->classement_pret()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!resultats->classement_pret() || !resultats->synthese_prete())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (choix == "synthese") {
+            resultats->findChild<QTabWidget*>("onglets")->setCurrentIndex(1);
+            resultats->findChild<QCheckBox*>("case_meilleures")->setChecked(true);
+        }
     } else {
         fenetre.ouvrir_contraintes();
         auto* contraintes = fenetre.findChild<FenetreContraintes*>();

@@ -3,6 +3,7 @@
 // The results window opened from the main window after a real search.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -635,9 +636,27 @@ private slots:
         QCOMPARE(test::enfant<QLabel>(f, "label_score")->text(), QString("Score 2"));
     }
 
+    // « Synthèse des meilleures »: the overview of the best class alone
+    // (A with both groups of 5e), then of every solution again.
+    void synthese_des_meilleures() {
+        FenetreResultats* f = ouvrir(avec_voeux());
+        QTRY_VERIFY(f->classement_pret() && f->synthese_prete());
+        auto* meilleures = widget<QCheckBox>(f, "case_meilleures");
+        QVERIFY(meilleures->isEnabled());
+        QCOMPARE(meilleures->text(), QString("Synthèse des meilleures (1 répartition)"));
+        auto* table = widget<QTableWidget>(f, "table_synthese");
+        QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+        meilleures->setChecked(true);
+        QCOMPARE(table->item(0, 1)->text(), QString("2 🔒"));
+        QCOMPARE(table->item(0, 2)->text(), QString("0 🔒"));
+        meilleures->setChecked(false);
+        QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+    }
+
     void sans_critere_ni_ordre_ni_colonne() {
         FenetreResultats* f = ouvrir();
         QVERIFY(test::enfant<QWidget>(f, "rangee_classement")->isHidden());
+        QVERIFY(test::enfant<QCheckBox>(f, "case_meilleures")->isHidden());
         QVERIFY(!f->classement_pret());
         QCOMPARE(test::enfant<QTreeWidget>(f, "tree")->columnCount(), 6);
     }

@@ -521,6 +521,15 @@ TEST(OrdreResultats, VoeuxParEnseignantEtScore) {
     EXPECT_EQ(m.score_affiche(), "Score -2");
     EXPECT_EQ(m.voeux_de("A"), "✗ 6e");
     EXPECT_EQ(m.voeux_de("B"), "✗ 6e");
+
+    // The best class alone, for its overview, within a cap.
+    const std::optional<std::vector<Solution>> meilleures = m.solutions_meilleures(1);
+    ASSERT_TRUE(meilleures);
+    ASSERT_EQ(meilleures->size(), 1u);
+    EXPECT_EQ(groupes_de(meilleures->front().at("A"), "6e"), 2);
+    EXPECT_FALSE(modele(solutions).solutions_meilleures(10)) << "sans classement";
+    EXPECT_EQ(m.texte_synthese_meilleures(), "Synthèse des meilleures (1 répartition)");
+    EXPECT_EQ(modele(solutions).texte_synthese_meilleures(), "Synthèse des meilleures");
 }
 
 // « ⭐ Retenir cette répartition »: into the file, its other members kept,
