@@ -28,18 +28,22 @@ std::string texte_classes(const MeilleuresSolutions& m) {
     return t;
 }
 
+std::string texte_voeux_enseignant(const std::string& enseignant, const Affectation& grp, const Criteres& c) {
+    std::string ligne;
+    for (const auto& [niveau, g] : grp) {
+        const Voeu v = c.voeu(enseignant, niveau);
+        if (v == Voeu::neutre) continue;
+        const bool tenu = (v == Voeu::souhaite) == (g > 0);
+        ligne += std::string(ligne.empty() ? "" : ", ") + (tenu ? "✔ " : "✗ ") + niveau;
+    }
+    return ligne;
+}
+
 std::string texte_voeux_solution(const Solution& s, const Criteres& c) {
     std::string t;
-    for (const auto& [enseignant, grp] : s) {
-        std::string ligne;
-        for (const auto& [niveau, g] : grp) {
-            const Voeu v = c.voeu(enseignant, niveau);
-            if (v == Voeu::neutre) continue;
-            const bool tenu = (v == Voeu::souhaite) == (g > 0);
-            ligne += std::string(ligne.empty() ? "" : ", ") + (tenu ? "✔ " : "✗ ") + niveau;
-        }
-        if (!ligne.empty()) t += enseignant + " : " + ligne + "\n";
-    }
+    for (const auto& [enseignant, grp] : s)
+        if (const std::string ligne = texte_voeux_enseignant(enseignant, grp, c); !ligne.empty())
+            t += enseignant + " : " + ligne + "\n";
     return t;
 }
 

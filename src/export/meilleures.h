@@ -23,5 +23,8 @@ std::string texte_classes(const MeilleuresSolutions& m);
 // Per teacher of the solution with a wish, one line: "Ana : ✔ 6e, ✗ 3e"
 // (✔ a wished level taught or an avoided level left, ✗ the reverse).
 std::string texte_voeux_solution(const Solution& s, const Criteres& c);
+// The same for one teacher's allocation, without the name: "✔ 6e, ✗ 3e";
+// empty without a wish.
+std::string texte_voeux_enseignant(const std::string& enseignant, const Affectation& grp, const Criteres& c);
 
 }  // namespace orvanel

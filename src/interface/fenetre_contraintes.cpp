@@ -35,6 +35,7 @@
 #include "export/synthese.h"
 #include "interface/briques.h"
 #include "interface/credits.h"
+#include "interface/dialogue_voeux.h"
 #include "interface/dialogues_qt.h"
 #include "interface/fenetre_principale.h"
 #include "interface/guide.h"
@@ -451,6 +452,9 @@ QWidget* FenetreContraintes::creer_configuration() {
     ponderer->setToolTip(QString::fromUtf8(TEXTE_AIDE_PONDERATION));
     connect(ponderer, &QPushButton::clicked, this, [this] { modele_->ponderer_niveau(); });
     edition->addWidget(ponderer);
+    QPushButton* voeux = creer_bouton("btn_voeux", QStringLiteral("✨ Vœux et critères…"));
+    connect(voeux, &QPushButton::clicked, this, [this] { ouvrir_voeux_criteres(*this, *modele_); });
+    edition->addWidget(voeux);
     edition->addStretch(1);
     lignes->addLayout(edition);
 

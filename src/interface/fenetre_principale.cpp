@@ -269,6 +269,9 @@ void FenetrePrincipale::ouvrir_resultats() {
             : new FenetreResultats(this, modele_.solutions, modele_.contraintes_utilisateur, modele_.niveaux_souhaites,
                                    modele_.nb_niveaux_max_utilisateur, modele_.etablissement, modele_.matiere,
                                    *dialogues_);
+    // « ⭐ Retenir cette répartition » writes to the current file when a save could.
+    if (modele_.fichier_preferences && modele_.enregistrable(*modele_.fichier_preferences))
+        fenetre->definir_fichier_preferences(modele_.fichier_preferences);
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
     fenetre->show();
 }

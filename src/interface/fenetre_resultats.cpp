@@ -3,7 +3,9 @@
 #include "interface/fenetre_resultats.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "document/proposition_pdf.h"
 #include "export/synthese.h"
@@ -93,6 +97,7 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
     setMinimumSize(TAILLE_MINIMALE);
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(true);
+    criteres_ = jeu().criteres;
     creer_widgets();
     reglages::suivre_geometrie(*this, QStringLiteral("resultats"));
     mettre_a_jour_navigation();
@@ -105,9 +110,11 @@ FenetreResultats::FenetreResultats(QWidget* parent, ListeSolutions solutions, Co
         connect(raccourci, &QShortcut::activated, this, aller);
     }
     lancer_synthese();
+    lancer_classement();
 }
 
 FenetreResultats::~FenetreResultats() {
+    arreter_classement();
     suivi_synthese_.annuler();
     if (fil_synthese_.joinable()) fil_synthese_.join();
 }
@@ -117,31 +124,134 @@ void FenetreResultats::lancer_synthese() {
         label_etat_synthese_->setText(q(TEXTE_SYNTHESE_INDISPONIBLE));
         return;
     }
-    fil_synthese_ = std::jthread([this] {
-        // Shared, since a queued call copies its functor.
-        auto calcul = std::make_shared<CalculSynthese>();
-        std::string erreur;
-        try {
-            *calcul = calculer_synthese(solutions_, {}, &suivi_synthese_);
-        } catch (const RechercheAnnulee&) {
-            return;
-        } catch (const std::exception& e) {
-            erreur = e.what();
+    fil_synthese_ = calculer_a_cote(
+        this, [this] { return calculer_synthese(solutions_, {}, &suivi_synthese_); },
+        [this](std::optional<CalculSynthese> calcul, const std::string& erreur) {
+            if (!calcul) {
+                label_etat_synthese_->setText(q("Synthèse indisponible : " + erreur));
+                return;
+            }
+            synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
+            appliquer_meilleures();
+            label_etat_synthese_->hide();
+            table_synthese_->show();
+            rafraichir_synthese();
+        });
+}
+
+void FenetreResultats::arreter_classement() {
+    if (suivi_classement_) suivi_classement_->annuler();
+    if (fil_classement_.joinable()) fil_classement_.join();
+    suivi_classement_.reset();
+}
+
+void FenetreResultats::lancer_classement() {
+    arreter_classement();
+    if (!criteres_.actifs() || !modele_.solutions().exacte() || modele_.solutions().vide()) {
+        rafraichir_classement();
+        return;
+    }
+    label_classement_->setText(QStringLiteral("⏳ Classement des répartitions par les critères..."));
+    suivi_classement_ = std::make_unique<SuiviRecherche>();
+    const std::uint64_t generation = ++generation_classement_;
+    fil_classement_ = calculer_a_cote(
+        this,
+        [liste = modele_.solutions(), criteres = criteres_, suivi = suivi_classement_.get()] {
+            // Enough solutions best first to browse as many as the search's order shows.
+            return classer_solutions(liste, criteres, NB_CLASSES_DEFAUT, 100, suivi);
+        },
+        [this, generation](std::optional<MeilleuresSolutions> classement, const std::string& erreur) {
+            // A ranking of a list no longer on show is dropped.
+            if (generation != generation_classement_) return;
+            if (!classement) {
+                label_classement_->setText(q("Classement indisponible : " + erreur));
+                return;
+            }
+            modele_.definir_classement(std::move(*classement), criteres_);
+            ajuster_entree_index();
+            label_nombre_->setText(q(modele_.texte_nombre()));
+            rafraichir();
+            mettre_a_jour_navigation();
+            if (appliquer_meilleures()) rafraichir_synthese();
+        });
+}
+
+void FenetreResultats::choisir_ordre(OrdreResultats ordre) {
+    modele_.choisir_ordre(ordre);
+    ajuster_entree_index();
+    label_nombre_->setText(q(modele_.texte_nombre()));
+    rafraichir();
+    mettre_a_jour_navigation();
+}
+
+QWidget* FenetreResultats::creer_rangee_classement() {
+    rangee_classement_ = new QWidget;
+    rangee_classement_->setObjectName("rangee_classement");
+    auto* disposition = new QHBoxLayout(rangee_classement_);
+    disposition->setContentsMargins(10, 0, 10, 5);
+    disposition->setSpacing(8);
+    combo_ordre_ = new QComboBox;
+    combo_ordre_->setObjectName("combo_ordre");
+    combo_ordre_->addItem(QStringLiteral("Meilleures d'abord"));
+    combo_ordre_->addItem(QStringLiteral("Ordre de la recherche"));
+    combo_ordre_->setCurrentIndex(1);
+    connect(combo_ordre_, &QComboBox::activated, this,
+            [this](int i) { choisir_ordre(i == 0 ? OrdreResultats::meilleures_d_abord : OrdreResultats::recherche); });
+    disposition->addWidget(etiquette_de(QStringLiteral("O&rdre :"), *combo_ordre_));
+    disposition->addWidget(combo_ordre_);
+    label_classement_ = new QLabel;
+    label_classement_->setObjectName("label_classement");
+    label_classement_->setFont(police(10, true));
+    disposition->addWidget(label_classement_);
+    label_score_ = new QLabel;
+    label_score_->setObjectName("label_score");
+    label_score_->setContentsMargins(12, 0, 0, 0);
+    disposition->addWidget(label_score_);
+    disposition->addStretch(1);
+    rangee_classement_->setVisible(criteres_.actifs());
+    return rangee_classement_;
+}
+
+// The order, the ranking's header and the score of the solution on show;
+// the mark of the retained allocation, with or without criteria.
+void FenetreResultats::rafraichir_classement() {
+    const bool pret = modele_.classement_disponible();
+    combo_ordre_->setEnabled(pret);
+    combo_ordre_->setCurrentIndex(modele_.ordre() == OrdreResultats::meilleures_d_abord ? 0 : 1);
+    if (pret) label_classement_->setText(q(modele_.texte_classement()));
+    const std::string score = modele_.score_affiche();
+    const std::string retenue = modele_.retenue_affichee() ? "⭐ répartition retenue" : "";
+    label_score_->setText(q(score + (!score.empty() && !retenue.empty() ? " · " : "") + retenue));
+    rangee_classement_->setVisible(criteres_.actifs() || !retenue.empty());
+    combo_ordre_->setVisible(criteres_.actifs());
+    btn_retenir_->setEnabled(modele_.solutions_affichees() > 0 && !modele_.retenue_affichee());
+    action_retenir_->setEnabled(btn_retenir_->isEnabled());
+    case_meilleures_->setEnabled(pret);
+    case_meilleures_->setText(q(modele_.texte_synthese_meilleures()));
+}
+
+bool FenetreResultats::appliquer_meilleures() {
+    if (!synthese_) return false;
+    const bool avant = synthese_->meilleures_montrees();
+    std::optional<std::vector<Solution>> meilleures;
+    if (case_meilleures_->isChecked() && modele_.classement_disponible()) {
+        meilleures = modele_.solutions_meilleures(PLAFOND_SYNTHESE_MEILLEURES);
+        if (!meilleures) {
+            const QSignalBlocker bloque(case_meilleures_);
+            case_meilleures_->setChecked(false);
+            dialogues_.information("Synthèse des meilleures",
+                                   "Le meilleur score est atteint par plus de " +
+                                       std::to_string(PLAFOND_SYNTHESE_MEILLEURES) +
+                                       " répartitions : fixez d'abord quelques choix pour en faire la synthèse.");
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, calcul, erreur] {
-                if (!erreur.empty()) {
-                    label_etat_synthese_->setText(q("Synthèse indisponible : " + erreur));
-                    return;
-                }
-                synthese_.emplace(solutions_, contraintes_, std::move(*calcul));
-                label_etat_synthese_->hide();
-                table_synthese_->show();
-                rafraichir_synthese();
-            },
-            Qt::QueuedConnection);
-    });
+    }
+    synthese_->montrer_meilleures(meilleures ? std::optional(synthese_des(*meilleures, modele_.niveaux()))
+                                             : std::nullopt);
+    return avant || synthese_->meilleures_montrees();
+}
+
+void FenetreResultats::retenir() {
+    if (modele_.retenir(fichier_preferences_, dialogues_)) rafraichir_classement();
 }
 
 void FenetreResultats::creer_widgets() {
@@ -156,6 +266,7 @@ void FenetreResultats::creer_widgets() {
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->setSpacing(0);
     disposition->addWidget(creer_entete());
+    disposition->addWidget(creer_rangee_classement());
     const std::string avertissement = modele_.avertissement();
     if (!avertissement.empty()) {
         // The count is not exact: said in full under the header.
@@ -203,6 +314,8 @@ QMenuBar* FenetreResultats::creer_menus() {
            &FenetreResultats::enregistrer_proposition);
     action(fichier, "action_proposition_imprimer", QStringLiteral("🖨️ Imprimer la proposition…"),
            QKeySequence::Print, &FenetreResultats::imprimer_proposition);
+    action(fichier, "action_retenir", QStringLiteral("⭐ Retenir cette répartition"), {}, &FenetreResultats::retenir);
+    action_retenir_ = fichier->actions().back();
     fichier->addSeparator();
     action(fichier, "action_fermer", QStringLiteral("❌ Fermer"), QKeySequence::Close, &QDialog::close);
     QMenu* aide = barre->addMenu(QStringLiteral("&Aide"));
@@ -273,11 +386,13 @@ QWidget* FenetreResultats::creer_navigateur() {
 
     const std::vector<std::string> colonnes = modele_.colonnes();
     const int nb = static_cast<int>(colonnes.size());
+    colonne_voeux_ = criteres_.actifs() && !criteres_.voeux.empty();
     tree_ = new QTreeWidget;
     tree_->setObjectName("tree");
-    tree_->setColumnCount(nb);
+    tree_->setColumnCount(nb + (colonne_voeux_ ? 1 : 0));
     QStringList entetes;
     for (const std::string& c : colonnes) entetes << q(c);
+    if (colonne_voeux_) entetes << QStringLiteral("Vœux");
     tree_->setHeaderLabels(entetes);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
@@ -292,6 +407,7 @@ QWidget* FenetreResultats::creer_navigateur() {
     en_tetes->setSectionResizeMode(QHeaderView::Stretch);
     en_tetes->setSectionResizeMode(0, QHeaderView::Fixed);
     en_tetes->setSectionResizeMode(nb - 2, QHeaderView::Fixed);
+    if (colonne_voeux_) en_tetes->setSectionResizeMode(nb, QHeaderView::Fixed);
     int largeur = 2 * tree_->frameWidth() + 20;
     for (int c = 0; c < nb; ++c) largeur += largeur_minimale(c, nb);
     // A narrow window scrolls the table sideways rather than squeezing its columns.
@@ -326,6 +442,11 @@ QWidget* FenetreResultats::creer_boutons() {
             &FenetreResultats::imprimer_proposition);
     proposition->setMenu(menu);
     QPushButton* copie = creer_bouton("btn_copier", QStringLiteral("📋 Co&pier"));
+    btn_retenir_ = creer_bouton("btn_retenir", QStringLiteral("⭐ Retenir cette répartit&ion"));
+    btn_retenir_->setToolTip(
+        QStringLiteral("Garder la répartition affichée dans le fichier du département : elle sert de référence au "
+                       "critère « Continuité » l'an prochain"));
+    connect(btn_retenir_, &QPushButton::clicked, this, &FenetreResultats::retenir);
     QPushButton* fermer = creer_bouton("btn_fermer", QStringLiteral("❌ Fer&mer"));
     connect(txt, &QPushButton::clicked, this, &FenetreResultats::exporter_txt);
     connect(csv, &QPushButton::clicked, this, &FenetreResultats::exporter_csv);
@@ -334,7 +455,7 @@ QWidget* FenetreResultats::creer_boutons() {
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
     // On a narrow screen the left buttons go on to more lines; "Fermer" keeps its place.
     auto* gauche = new RangeeSouple(nullptr, 10);
-    for (QPushButton* b : {txt, csv, csv_fr, copie, proposition}) gauche->addWidget(b);
+    for (QPushButton* b : {txt, csv, csv_fr, copie, proposition, btn_retenir_}) gauche->addWidget(b);
     disposition->addLayout(gauche, 1);
     disposition->addWidget(fermer, 0, Qt::AlignBottom);
     return rangee;
@@ -343,24 +464,33 @@ QWidget* FenetreResultats::creer_boutons() {
 void FenetreResultats::rafraichir() {
     entry_index_->setText(q(modele_.texte_index()));
     tree_->clear();
+    const int nb = static_cast<int>(modele_.colonnes().size());
     for (const std::vector<std::string>& cellules : modele_.lignes()) {
         auto* ligne = new QTreeWidgetItem(tree_);
         for (int i = 0; i < static_cast<int>(cellules.size()); ++i) {
             ligne->setText(i, q(cellules[static_cast<std::size_t>(i)]));
             ligne->setTextAlignment(i, Qt::AlignCenter);
         }
+        if (colonne_voeux_) {
+            ligne->setText(nb, q(modele_.voeux_de(cellules.front())));
+            ligne->setTextAlignment(nb, Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
+    if (btn_retenir_ != nullptr) rafraichir_classement();
     // The names and the totals with their marks are never cut; the level
     // columns share the rest, each at least as wide as the widest level's
     // heading: past that the table scrolls sideways.
-    const int nb = tree_->columnCount();
     int largeur_niveau = largeur_minimale(1, nb);
     for (int c = 1; c < nb - 2; ++c) largeur_niveau = std::max(largeur_niveau, tree_->header()->sectionSizeHint(c));
     tree_->header()->setMinimumSectionSize(largeur_niveau);
-    for (int c : {0, nb - 2}) {
+    // The wishes too, with room to spare so that their last mark is never cut.
+    std::vector<int> entieres{0, nb - 2};
+    if (colonne_voeux_) entieres.push_back(nb);
+    for (int c : entieres) {
         const int largeur =
             std::max({largeur_minimale(c, nb), static_cast<const QAbstractItemView*>(tree_)->sizeHintForColumn(c),
-                      tree_->header()->sectionSizeHint(c)});
+                      tree_->header()->sectionSizeHint(c)}) +
+            (c == nb ? 16 : 0);
         if (largeur != tree_->header()->sectionSize(c)) tree_->header()->resizeSection(c, largeur);
     }
 }
@@ -457,6 +587,17 @@ QWidget* FenetreResultats::creer_synthese() {
         "solutions se partagent entre plusieurs nombres."));
     aide->setWordWrap(true);
     disposition->addWidget(aide);
+    case_meilleures_ = new QCheckBox(QStringLiteral("Synthèse des meilleures"));
+    case_meilleures_->setObjectName("case_meilleures");
+    case_meilleures_->setToolTip(
+        QStringLiteral("Ne montrer que ce que les répartitions du meilleur score ont en commun"));
+    case_meilleures_->setVisible(criteres_.actifs());
+    case_meilleures_->setEnabled(false);
+    connect(case_meilleures_, &QCheckBox::toggled, this, [this] {
+        appliquer_meilleures();
+        rafraichir_synthese();
+    });
+    disposition->addWidget(case_meilleures_);
 
     const std::vector<std::string>& niveaux = modele_.niveaux();
     table_synthese_ = new QTableWidget(0, static_cast<int>(niveaux.size()) + 1);
@@ -600,6 +741,7 @@ bool FenetreResultats::appliquer_epingles(std::vector<Epingle> epingles) {
 }
 
 void FenetreResultats::suivre_epingles() {
+    arreter_classement();
     modele_ = ModeleResultats(synthese_->solutions(), synthese_->contraintes(), niveaux_souhaites_, nb_niveaux_max_,
                               etablissement_, matiere_);
     label_entete_->setText(q(synthese_->entete(etablissement_, matiere_)));
@@ -608,6 +750,7 @@ void FenetreResultats::suivre_epingles() {
     rafraichir();
     mettre_a_jour_navigation();
     rafraichir_synthese();
+    lancer_classement();
 }
 
 }  // namespace orvanel

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -17,6 +18,9 @@
 #include "saisie/modele_resultats.h"
 #include "saisie/modele_synthese.h"
 
+class QAction;
+class QCheckBox;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -46,6 +50,19 @@ public:
     ~FenetreResultats() override;
 
     const ModeleResultats& modele() const { return modele_; }
+    // The file « ⭐ Retenir cette répartition » writes to: the main window's
+    // current preferences file; none by default.
+    void definir_fichier_preferences(std::optional<std::filesystem::path> fichier) {
+        fichier_preferences_ = std::move(fichier);
+    }
+    // With criteria set, the solutions are ranked on a worker thread as the
+    // window opens (and again after each pin); until then the search's order
+    // alone is offered and classement_pret() is false.
+    bool classement_pret() const { return modele_.classement_disponible(); }
+    // « Ordre : Meilleures d'abord / Ordre de la recherche ».
+    void choisir_ordre(OrdreResultats ordre);
+    // « ⭐ Retenir cette répartition ».
+    void retenir();
     // The overview is worked out on a worker thread as the window opens;
     // until then the "Synthèse" tab says so and synthese() has no value.
     bool synthese_prete() const { return synthese_.has_value(); }
@@ -102,6 +119,15 @@ private:
     void suivre_epingles();
     // Redraws the table and the entry from the model.
     void rafraichir();
+    // Ranks the list on show by jeu()'s criteria on a worker thread, when
+    // they are set and the list is exact; the result comes back to the GUI thread.
+    void lancer_classement();
+    void arreter_classement();
+    QWidget* creer_rangee_classement();
+    void rafraichir_classement();
+    // « Synthèse des meilleures » as its box says, once the overview and the
+    // ranking are there; true when what the overview shows changed.
+    bool appliquer_meilleures();
 
     ModeleResultats modele_;
     ListeSolutions solutions_;
@@ -128,10 +154,25 @@ private:
     QPushButton* btn_dernier_ = nullptr;
     QLineEdit* entry_index_ = nullptr;
     QTreeWidget* tree_ = nullptr;
+    // The "Vœux" column after the model's, when the criteria hold wishes.
+    bool colonne_voeux_ = false;
+    QWidget* rangee_classement_ = nullptr;
+    QComboBox* combo_ordre_ = nullptr;
+    QLabel* label_classement_ = nullptr;
+    QLabel* label_score_ = nullptr;
+    QPushButton* btn_retenir_ = nullptr;
+    QAction* action_retenir_ = nullptr;
+    QCheckBox* case_meilleures_ = nullptr;
+    std::optional<std::filesystem::path> fichier_preferences_;
+    Criteres criteres_;
 
-    // Last, so that it stops before the members it reads go.
+    // Last, so that they stop before the members they read go.
     SuiviRecherche suivi_synthese_;
     std::jthread fil_synthese_;
+    std::unique_ptr<SuiviRecherche> suivi_classement_;
+    // Counts the rankings launched: only the last one's result is shown.
+    std::uint64_t generation_classement_ = 0;
+    std::jthread fil_classement_;
 };
 
 }  // namespace orvanel

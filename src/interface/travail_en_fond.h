@@ -4,10 +4,16 @@
 // Long computations (a search, the narrowing of the overview) run on a worker
 // thread while the windows keep repainting; the user can stop them.
 
+#include <QObject>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "moteur/recherche.h"
@@ -43,5 +49,30 @@ struct Attente {
 // the work was cancelled: by "Annuler", or by the application quitting.
 // travail must not throw, and must return soon once its suivi is cancelled.
 bool attendre_travail(QWidget& fenetre, const Attente& attente, const std::function<void(SuiviRecherche&)>& travail);
+
+// Runs calcul on a worker thread while the window stays in use, then hands
+// retour, on cible's thread, the result, or no value and the failure's own
+// message. Nothing comes back when calcul was cancelled (RechercheAnnulee)
+// or cible is gone. calcul must return soon once its suivi is cancelled;
+// the caller cancels and joins the thread before what calcul reads goes.
+template <typename Calcul, typename Retour>
+std::jthread calculer_a_cote(QObject* cible, Calcul calcul, Retour retour) {
+    return std::jthread([cible, calcul = std::move(calcul), retour = std::move(retour)]() mutable {
+        using Resultat = decltype(calcul());
+        // Shared, since a queued call copies its functor.
+        auto resultat = std::make_shared<std::optional<Resultat>>();
+        std::string erreur;
+        try {
+            resultat->emplace(calcul());
+        } catch (const RechercheAnnulee&) {
+            return;
+        } catch (const std::exception& e) {
+            erreur = e.what();
+        }
+        QMetaObject::invokeMethod(
+            cible, [resultat, erreur, retour]() mutable { retour(std::move(*resultat), erreur); },
+            Qt::QueuedConnection);
+    });
+}
 
 }  // namespace orvanel

@@ -54,6 +54,12 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
         champ->ecouter([this] { notifier_etat(); });
 }
 
+void ModeleContraintes::definir_criteres(Criteres criteres) {
+    if (criteres == copie_.criteres) return;
+    copie_.criteres = std::move(criteres);
+    definir_statut("✅ Vœux et critères modifiés : enregistrez pour les garder");
+}
+
 bool ModeleContraintes::modifie() const {
     return construire_saisies() != reference_ || copie_.niveaux_data_liste != niveaux_reference_;
 }

@@ -102,6 +102,10 @@ public:
     // count and both removal choices, then the grid, built afresh from jeu()
     // and the current file, and its checks.
     void definir_copie(CopieDeTravail copie);
+    // The wishes, weights and switch of the « ✨ Vœux et critères… » dialog
+    // go into the working copy: the entries stay as typed, the next save
+    // writes them, and modifie() sees them until then.
+    void definir_criteres(Criteres criteres);
     // The current preferences file, which saves write to.
     const std::optional<std::filesystem::path>& fichier_preferences() const { return fichier_preferences_; }
 
@@ -320,7 +324,6 @@ private:
     std::optional<std::filesystem::path> fichier_preferences_;
     // The file being saved was offered because the current one cannot be replaced.
     bool fichier_propose_ = false;
-    bool enregistrable(const std::filesystem::path& chemin) const;
     void charger_depuis(const std::filesystem::path& chemin);
     CopieDeTravail copie_;
 

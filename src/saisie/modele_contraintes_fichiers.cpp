@@ -22,6 +22,9 @@ void ModeleContraintes::completer_saisie() {
 
 void ModeleContraintes::synchroniser_data_avec_interface() {
     JeuDeDonnees& d = jeu();
+    // The wishes and weights go with the hours, so that the next window
+    // starts from them.
+    d.criteres = copie_.criteres;
     for (const std::string& nom : copie_.enseignants_liste) {
         const SaisieEnseignant* s = vars.trouver(nom);
         if (s == nullptr) continue;
@@ -115,7 +118,7 @@ bool ModeleContraintes::sauvegarder_preferences() {
         return sauvegarder_sous();
     }
     const std::filesystem::path chemin = *fichier_preferences_;
-    if (!enregistrable(chemin)) {
+    if (!principal_.enregistrable(chemin)) {
         // The shipped example of an installed program, or a file this user may
         // not write: the user's own copy goes to a new file, never over it.
         definir_statut("⚠️ " + chemin.filename().string() +
@@ -143,16 +146,6 @@ bool ModeleContraintes::sauvegarder_preferences() {
         dialogues_.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
         return false;
     }
-}
-
-bool ModeleContraintes::enregistrable(const std::filesystem::path& chemin) const {
-    if (principal_.dossier_livre) {
-        std::error_code ec1, ec2;
-        const auto dossier = std::filesystem::weakly_canonical(std::filesystem::absolute(chemin).parent_path(), ec1);
-        const auto livre = std::filesystem::weakly_canonical(*principal_.dossier_livre, ec2);
-        if (!ec1 && !ec2 && dossier == livre) return false;
-    }
-    return remplacable(chemin);
 }
 
 bool ModeleContraintes::sauvegarder_sous(const std::string& nom_initial) {

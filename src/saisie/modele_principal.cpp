@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "fichiers/fichiers.h"
 #include "moteur/secours.h"
 #include "orvanel_version.h"
 #include "preferences/fichier_preferences.h"
@@ -51,6 +52,16 @@ std::string texte_ponderation(const Niveau& niveau) {
 }
 
 std::vector<FiltreFichier> filtres_preferences() { return {{"Fichiers JSON", "*.json"}, {"Tous les fichiers", "*.*"}}; }
+
+bool ModelePrincipal::enregistrable(const std::filesystem::path& chemin) const {
+    if (dossier_livre) {
+        std::error_code ec1, ec2;
+        const auto dossier = std::filesystem::weakly_canonical(std::filesystem::absolute(chemin).parent_path(), ec1);
+        const auto livre = std::filesystem::weakly_canonical(*dossier_livre, ec2);
+        if (!ec1 && !ec2 && dossier == livre) return false;
+    }
+    return remplacable(chemin);
+}
 
 void ModelePrincipal::mettre_a_jour_donnees() {
     const JeuDeDonnees& d = jeu();

@@ -92,6 +92,9 @@ public:
     // instead. Set by the program; empty by default.
     std::filesystem::path dossier_documents;
     std::optional<std::filesystem::path> dossier_livre;
+    // Whether a save may replace the file: neither in dossier_livre nor
+    // one this user may not write.
+    bool enregistrable(const std::filesystem::path& chemin) const;
     // Told of each preferences file the user opens or saves (the program
     // remembers it between runs); start-up loading does not tell.
     std::function<void(const std::filesystem::path&)> sur_fichier_utilise;

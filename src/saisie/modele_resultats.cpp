@@ -12,6 +12,7 @@
 #include "moteur/entiers_gmp.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
+#include "preferences/fichier_preferences.h"
 
 namespace orvanel {
 
@@ -133,6 +134,7 @@ ModeleResultats::ModeleResultats(ListeSolutions solutions, ContraintesUtilisateu
     niveaux_ = d.niveaux;
     for (const auto& [nom, enseignant] : d.data)
         if (enseignant) data_.emplace(nom, *enseignant);
+    retenue_ = d.criteres.retenue;
     afficher_solution(0);
 }
 
@@ -199,11 +201,25 @@ void ModeleResultats::choisir_ordre(OrdreResultats ordre) {
     afficher_solution(0);
 }
 
+std::optional<std::vector<Solution>> ModeleResultats::solutions_meilleures(std::uint64_t plafond) const {
+    if (!classement_ || classement_->classes().empty()) return std::nullopt;
+    const mpz_class& n = classement_->classes().front().nombre;
+    if (n > plafond) return std::nullopt;
+    // Best first, the class's solutions come before all others.
+    return classement_->premieres(n.get_ui());
+}
+
+std::string ModeleResultats::texte_synthese_meilleures() const {
+    if (!classement_ || classement_->classes().empty()) return "Synthèse des meilleures";
+    const mpz_class& n = classement_->classes().front().nombre;
+    return "Synthèse des meilleures (" + nombre_lisible(n) + (n == 1 ? " répartition)" : " répartitions)");
+}
+
 std::string ModeleResultats::texte_classement() const {
     return classement_ ? texte_entete_meilleures(*classement_) : "";
 }
 
-std::string ModeleResultats::texte_score() const {
+std::string ModeleResultats::score_affiche() const {
     if (!classement_ || solutions_affichees() == 0) return "";
     std::int64_t total = 0, moins = 0;
     bool premier = true;
@@ -218,8 +234,70 @@ std::string ModeleResultats::texte_score() const {
         premier = false;
     }
     const ClasseScore classe{total, moins, 0};
-    return "Score " + orvanel::texte_score(classe, classement_->moins_bien_servi_d_abord()) + "\n" +
-           texte_voeux_solution(solution_actuelle_, bareme_->criteres());
+    return "Score " + orvanel::texte_score(classe, classement_->moins_bien_servi_d_abord());
+}
+
+std::string ModeleResultats::texte_score() const {
+    if (!classement_ || solutions_affichees() == 0) return "";
+    return score_affiche() + "\n" + texte_voeux_solution(solution_actuelle_, bareme_->criteres());
+}
+
+std::string ModeleResultats::voeux_de(const std::string& enseignant) const {
+    if (!classement_ || solutions_affichees() == 0) return "";
+    const auto it = solution_actuelle_.find(enseignant);
+    if (it == solution_actuelle_.end()) return "";
+    return texte_voeux_enseignant(enseignant, it->second, bareme_->criteres());
+}
+
+bool ModeleResultats::retenue_affichee() const {
+    if (!retenue_ || solutions_affichees() == 0) return false;
+    static const std::map<std::string, std::int64_t> aucun;
+    const RepartitionRetenue affichee = repartition_affichee();
+    auto meme = [](const RepartitionRetenue& a, const RepartitionRetenue& b) {
+        for (const auto& [enseignant, siens] : a) {
+            const auto it = b.find(enseignant);
+            const auto& autres = it == b.end() ? aucun : it->second;
+            for (const auto& [niveau, g] : siens) {
+                const auto k = autres.find(niveau);
+                if (g != (k == autres.end() ? 0 : k->second)) return false;
+            }
+        }
+        return true;
+    };
+    return meme(affichee, *retenue_) && meme(*retenue_, affichee);
+}
+
+bool ModeleResultats::retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues) {
+    if (solutions_affichees() == 0) return false;
+    if (retenue_affichee()) {
+        dialogues.information("Répartition retenue", "Cette répartition est déjà la répartition retenue.");
+        return false;
+    }
+    if (retenue_ && !dialogues.question("Confirmation",
+                                        "Remplacer la répartition retenue jusqu'ici par celle-ci ?\n"
+                                        "Elle servira de référence au critère « Continuité »."))
+        return false;
+    RepartitionRetenue r = repartition_affichee();
+    const bool dans_fichier = fichier.has_value();
+    if (dans_fichier) {
+        try {
+            Preferences p = lire_preferences(*fichier);
+            Criteres seule;
+            seule.retenue = r;
+            ecrire_criteres(seule, enseignants_, niveaux_, p);
+            ecrire_preferences(*fichier, p);
+        } catch (const std::exception& e) {
+            dialogues.erreur("Erreur", std::string("Erreur lors de la sauvegarde : ") + e.what());
+            return false;
+        }
+    }
+    jeu().criteres.retenue = r;
+    retenue_ = std::move(r);
+    dialogues.information("Répartition retenue",
+                          dans_fichier ? "⭐ Répartition retenue, enregistrée dans :\n" + fichier->string()
+                                       : std::string("⭐ Répartition retenue pour cette session.\nEnregistrez les "
+                                                     "préférences depuis la saisie des contraintes pour la garder."));
+    return true;
 }
 
 void ModeleResultats::aller_premier() { afficher_solution(0); }

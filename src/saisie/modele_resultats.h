@@ -59,6 +59,9 @@ struct EtatNavigation {
 // « Ordre : Meilleures d'abord / Ordre de la recherche ».
 enum class OrdreResultats { meilleures_d_abord, recherche };
 
+// The most solutions « Synthèse des meilleures » lists one by one.
+inline constexpr std::uint64_t PLAFOND_SYNTHESE_MEILLEURES = 5000;
+
 enum class IssueAller { affichee, hors_limites, pas_un_nombre };
 
 // csv_francais: the CSV report for a French spreadsheet (';', decimal comma).
@@ -134,13 +137,35 @@ public:
     OrdreResultats ordre() const { return ordre_; }
     // Shows the first solution of the order; best first needs a ranking.
     void choisir_ordre(OrdreResultats ordre);
+    // The solutions of the best class, for « Synthèse des meilleures »; no
+    // value without ranking or when the class holds more than plafond.
+    std::optional<std::vector<Solution>> solutions_meilleures(std::uint64_t plafond) const;
+    // "Synthèse des meilleures (12 répartitions)"; without ranking, no count.
+    std::string texte_synthese_meilleures() const;
     // "Meilleur score 47 : 12 répartitions sur 642"; empty without ranking.
     std::string texte_classement() const;
     // "Score 47" for the solution on show, then per teacher with wishes the
     // wishes met (✔) and missed (✗); empty without ranking.
     std::string texte_score() const;
+    // "Score 47" for the solution on show alone; empty without ranking.
+    std::string score_affiche() const;
+    // The teacher's wishes in the solution on show, met (✔) and missed (✗):
+    // "✔ 6e, ✗ 3e"; empty without ranking or without wishes.
+    std::string voeux_de(const std::string& enseignant) const;
     // The solution on show, as « ⭐ Retenir cette répartition » stores it.
     RepartitionRetenue repartition_affichee() const { return repartition_de(solution_actuelle_); }
+    // The department's retained allocation (jeu()'s at opening, then the one
+    // retained here); no value without one.
+    const std::optional<RepartitionRetenue>& retenue() const { return retenue_; }
+    // The solution on show is the retained allocation.
+    bool retenue_affichee() const;
+    // « ⭐ Retenir cette répartition »: the solution on show becomes the
+    // department's retained allocation, in jeu() and in the preferences
+    // file (written whole and atomically; its other members stay as they
+    // are). Replacing another retained allocation is asked first. Without
+    // a file it is kept for the session and the box says how to keep it.
+    // True once retained.
+    bool retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues);
 
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
@@ -162,6 +187,7 @@ private:
 
     std::optional<MeilleuresSolutions> classement_;
     std::optional<Bareme> bareme_;
+    std::optional<RepartitionRetenue> retenue_;
     OrdreResultats ordre_ = OrdreResultats::recherche;
 
     mpz_class index_actuel_ = 0;

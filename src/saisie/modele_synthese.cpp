@@ -3,6 +3,7 @@
 #include "saisie/modele_synthese.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "export/proposition.h"
@@ -24,6 +25,42 @@ CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle
     return calcul;
 }
 
+Synthese synthese_des(const std::vector<Solution>& solutions, const std::vector<std::string>& niveaux) {
+    Synthese s;
+    s.total = static_cast<unsigned long>(solutions.size());
+    s.niveaux = niveaux;
+    if (solutions.empty()) return s;
+    // A solution's teachers come by name, as the list's overview keeps them.
+    for (const auto& [nom, affectation] : solutions.front()) {
+        MargesEnseignant m;
+        m.nom = nom;
+        m.par_niveau.resize(niveaux.size());
+        std::map<double, mpz_class> heures;
+        std::map<std::vector<std::int64_t>, mpz_class> affectations;
+        for (const Solution& solution : solutions) {
+            const auto it = solution.find(nom);
+            static const Affectation aucune;
+            const Affectation& a = it == solution.end() ? aucune : it->second;
+            std::vector<std::int64_t> comptes;
+            for (std::size_t l = 0; l < niveaux.size(); ++l) {
+                const auto k = static_cast<std::size_t>(groupes_de(a, niveaux[l]));
+                if (m.par_niveau[l].size() <= k) m.par_niveau[l].resize(k + 1);
+                ++m.par_niveau[l][k];
+                comptes.push_back(static_cast<std::int64_t>(k));
+            }
+            ++heures[total_heures(a)];
+            const auto n = static_cast<std::size_t>(nb_niveaux_utilises(a));
+            if (m.par_nb_niveaux.size() <= n) m.par_nb_niveaux.resize(n + 1);
+            ++m.par_nb_niveaux[n];
+            ++affectations[comptes];
+        }
+        m.par_heures.assign(heures.begin(), heures.end());
+        m.par_affectation.assign(affectations.begin(), affectations.end());
+        s.enseignants.push_back(std::move(m));
+    }
+    return s;
+}
+
 ModeleSynthese::ModeleSynthese(ListeSolutions solutions, ContraintesUtilisateur contraintes)
     : tout_(std::move(solutions)), contraintes_(std::move(contraintes)) {
     installer(calculer_synthese(tout_, {}));
@@ -42,6 +79,7 @@ void ModeleSynthese::installer(CalculSynthese calcul) {
     epingles_ = std::move(calcul.epingles);
     solutions_ = std::move(calcul.solutions);
     synthese_ = std::move(calcul.synthese);
+    meilleures_.reset();
 }
 
 ContraintesUtilisateur ModeleSynthese::contraintes() const { return appliquer_epingles(contraintes_, epingles_); }
@@ -56,13 +94,13 @@ std::string ModeleSynthese::entete(const std::string& etablissement, const std::
 
 CelluleSynthese ModeleSynthese::cellule(const std::string& enseignant, std::size_t niveau) const {
     CelluleSynthese c;
-    const MargesEnseignant* m = synthese_.enseignant(enseignant);
-    if (m == nullptr || niveau >= synthese_.niveaux.size()) return c;
-    c.texte = texte_cellule_niveau(*m, niveau, synthese_.total);
+    const MargesEnseignant* m = affichee().enseignant(enseignant);
+    if (m == nullptr || niveau >= affichee().niveaux.size()) return c;
+    c.texte = texte_cellule_niveau(*m, niveau, affichee().total);
     c.forcee = m->valeur_forcee(niveau).has_value();
-    c.ouverture = ouverture_cellule(*m, niveau, synthese_.total);
+    c.ouverture = ouverture_cellule(*m, niveau, affichee().total);
     c.epinglee = std::any_of(epingles_.begin(), epingles_.end(), [&](const Epingle& e) {
-        return e.enseignant == enseignant && e.niveau == synthese_.niveaux[niveau];
+        return e.enseignant == enseignant && e.niveau == affichee().niveaux[niveau];
     });
     if (!c.forcee)
         for (std::size_t k = 0; k < m->par_niveau[niveau].size(); ++k)
@@ -71,8 +109,8 @@ CelluleSynthese ModeleSynthese::cellule(const std::string& enseignant, std::size
 }
 
 std::string ModeleSynthese::heures(const std::string& enseignant) const {
-    const MargesEnseignant* m = synthese_.enseignant(enseignant);
-    return m == nullptr ? "" : texte_heures(*m) + texte_service(*m, synthese_.niveaux, RegleService(jeu()));
+    const MargesEnseignant* m = affichee().enseignant(enseignant);
+    return m == nullptr ? "" : texte_heures(*m) + texte_service(*m, affichee().niveaux, RegleService(jeu()));
 }
 
 std::string ModeleSynthese::texte_epingle(const Epingle& epingle) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "moteur/recherche.h"
@@ -40,6 +41,11 @@ struct CalculSynthese {
 CalculSynthese calculer_synthese(const ListeSolutions& tout, std::vector<Epingle> epingles,
                                  SuiviRecherche* suivi = nullptr);
 
+// What a few solutions listed one by one share (the best class of a
+// ranking), counted as ListeSolutions::synthese counts a whole list; the
+// teachers are those of the first solution.
+Synthese synthese_des(const std::vector<Solution>& solutions, const std::vector<std::string>& niveaux);
+
 class ModeleSynthese {
 public:
     // solutions: the whole list of the search; contraintes: its request.
@@ -59,6 +65,8 @@ public:
     const ListeSolutions& solutions() const { return solutions_; }
     const mpz_class& nb_total() const { return tout_.taille(); }
     const Synthese& synthese() const { return synthese_; }
+    // What the cells show: the overview of the best when shown, else synthese().
+    const Synthese& affichee() const { return meilleures_ ? *meilleures_ : synthese_; }
     const std::vector<Epingle>& epingles() const { return epingles_; }
     // The request with each pin as a fixed entry: what the reports receive.
     ContraintesUtilisateur contraintes() const;
@@ -84,8 +92,14 @@ public:
                                                       std::int64_t k) const;
     // The pins without pin i; no value when there is no pin i.
     std::optional<std::vector<Epingle>> epingles_sans(std::size_t i) const;
-    // Shows what calculer_synthese gave for some pins.
+    // Shows what calculer_synthese gave for some pins; the overview of the
+    // best, made for other pins, goes.
     void installer(CalculSynthese calcul);
+    // « Synthèse des meilleures »: the cells and hours show meilleures (the
+    // best class of the narrowed list) until given no value; synthese()
+    // stays that of the narrowed list.
+    void montrer_meilleures(std::optional<Synthese> meilleures) { meilleures_ = std::move(meilleures); }
+    bool meilleures_montrees() const { return meilleures_.has_value(); }
 
     // The same two steps at once, on the calling thread: pins when
     // epingles_avec allows it (false, with nothing changed, otherwise), and
@@ -100,6 +114,7 @@ private:
     std::vector<Epingle> epingles_;
     ListeSolutions solutions_;
     Synthese synthese_;
+    std::optional<Synthese> meilleures_;
     std::string hsa_inevitables_;
 };
 

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "moteur/secours.h"
+#include "palette_sombre.h"
 #include "saisie/modele_contraintes.h"
 
 using namespace orvanel;
@@ -39,16 +39,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const std::string choix_demande = argc > 1 ? argv[1] : "";
     if (choix_demande == "synthese-sombre") {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QPalette sombre;
-        sombre.setColor(QPalette::Window, QColor(45, 45, 45));
-        sombre.setColor(QPalette::WindowText, Qt::white);
-        sombre.setColor(QPalette::Base, QColor(30, 30, 30));
-        sombre.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-        sombre.setColor(QPalette::Text, Qt::white);
-        sombre.setColor(QPalette::Button, QColor(45, 45, 45));
-        sombre.setColor(QPalette::ButtonText, Qt::white);
-        QApplication::setPalette(sombre);
+        test::installer_palette_sombre();
     }
     const std::filesystem::path donnees = argc > 2 ? std::filesystem::path(argv[2]) : ORVANEL_DONNEES_DIR;
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{donnees, donnees, donnees});

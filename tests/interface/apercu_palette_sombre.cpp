@@ -5,11 +5,11 @@
 // virtual display (not a test).
 
 #include <QApplication>
-#include <QPalette>
 #include <QTranslator>
 
 #include "interface/application.h"
 #include "interface/fenetre_principale.h"
+#include "palette_sombre.h"
 
 using namespace orvanel;
 
@@ -17,18 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QTranslator traduction;
     preparer_application(traduction);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette sombre;
-    sombre.setColor(QPalette::Window, QColor(45, 45, 45));
-    sombre.setColor(QPalette::WindowText, Qt::white);
-    sombre.setColor(QPalette::Base, QColor(30, 30, 30));
-    sombre.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-    sombre.setColor(QPalette::Text, Qt::white);
-    sombre.setColor(QPalette::Button, QColor(53, 53, 53));
-    sombre.setColor(QPalette::ButtonText, Qt::white);
-    sombre.setColor(QPalette::ToolTipBase, QColor(30, 30, 30));
-    sombre.setColor(QPalette::ToolTipText, Qt::white);
-    QApplication::setPalette(sombre);
+    test::installer_palette_sombre();
     const std::filesystem::path donnees = ORVANEL_DONNEES_DIR;
     FenetrePrincipale fenetre(nullptr, DossiersDemarrage{donnees, donnees, donnees});
     fenetre.show();

@@ -3,7 +3,9 @@
 // The results window opened from the main window after a real search.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
+#include "preferences/fichier_preferences.h"
 #include "saisie/modele_contraintes.h"
 
 using namespace orvanel;
@@ -66,6 +69,15 @@ const char* const LYCEE = R"({
     "matiere": "Lettres"
 })";
 
+// The same with A wishing 5e and avoiding 4e, weighted: the more 5e the better.
+std::string avec_voeux() {
+    Preferences p = Preferences::parse(DEPARTEMENT);
+    p["voeux"] = Preferences::parse(R"({"A": {"5e": "souhaité", "4e": "à éviter"}})");
+    p["criteres"] = Preferences::parse(
+        R"({"voeux": 1, "hsa": 0, "niveaux": 0, "continuite": 0, "moins_bien_servi_d_abord": false})");
+    return p.dump();
+}
+
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The report's date and time of writing, which the expected files hold masked.
@@ -80,6 +92,8 @@ class TestFenetreResultats : public QObject, public test::BancFenetres {
 
 private:
     fs::path sorties() const { return racine_->chemin() / "sorties"; }
+    // The department's file, which « ⭐ Retenir cette répartition » writes.
+    fs::path preferences() const { return appli() / "preferences_defaut.json"; }
 
     // Start-up on the department, then the search as the constraint window
     // launches it, then "📊 Voir les résultats".
@@ -589,6 +603,89 @@ private slots:
         QVERIFY(lignes(&f)[0].startsWith(a(249)));
     }
 
+    // With criteria, the ranking comes from a worker thread: best first, the
+    // header, each solution's score and A's wishes; the order switches back.
+    void les_resultats_changent_d_ordre() {
+        FenetreResultats* f = ouvrir(avec_voeux());
+        QTRY_VERIFY(f->classement_pret());
+        auto* ordre = test::enfant<QComboBox>(f, "combo_ordre");
+        QVERIFY(ordre->isEnabled());
+        QCOMPARE(ordre->currentText(), QString("Meilleures d'abord"));
+        QCOMPARE(test::enfant<QLabel>(f, "label_classement")->text(),
+                 QString("Meilleur score 2 : 1 répartition sur 3"));
+        QCOMPARE(test::enfant<QLabel>(f, "label_score")->text(), QString("Score 2"));
+        auto* tree = test::enfant<QTreeWidget>(f, "tree");
+        QCOMPARE(tree->headerItem()->text(tree->columnCount() - 1), QString("Vœux"));
+        QStringList l = test::lignes_de(*tree);
+        QVERIFY2(l.at(0).startsWith("A|2|2|0|") && l.at(0).endsWith("|✔ 5e, ✔ 4e"), qPrintable(l.at(0)));
+        QVERIFY2(l.at(1).endsWith("|"), qPrintable(l.at(1)));
+        QTest::mouseClick(test::enfant<QPushButton>(f, "btn_dernier"), Qt::LeftButton);
+        QCOMPARE(test::enfant<QLabel>(f, "label_score")->text(), QString("Score -2"));
+        QVERIFY(test::lignes_de(*tree).at(0).endsWith("|✗ 5e, ✗ 4e"));
+
+        ordre->setCurrentIndex(1);
+        emit ordre->activated(1);
+        QCOMPARE(f->modele().ordre(), OrdreResultats::recherche);
+        QCOMPARE(test::enfant<QLineEdit>(f, "entry_index")->text(), QString("1"));
+        const Affectation a = f->modele().solutions()[0].at("A");
+        QVERIFY(test::lignes_de(*tree).at(0).startsWith(
+            QString("A|2|%1|%2|").arg(groupes_de(a, "5e")).arg(groupes_de(a, "4e"))));
+        QVERIFY(test::enfant<QLabel>(f, "label_score")->text().startsWith("Score "));
+        ordre->setCurrentIndex(0);
+        emit ordre->activated(0);
+        QCOMPARE(test::enfant<QLabel>(f, "label_score")->text(), QString("Score 2"));
+    }
+
+    // « Synthèse des meilleures »: the overview of the best class alone
+    // (A with both groups of 5e), then of every solution again.
+    void synthese_des_meilleures() {
+        FenetreResultats* f = ouvrir(avec_voeux());
+        QTRY_VERIFY(f->classement_pret() && f->synthese_prete());
+        auto* meilleures = widget<QCheckBox>(f, "case_meilleures");
+        QVERIFY(meilleures->isEnabled());
+        QCOMPARE(meilleures->text(), QString("Synthèse des meilleures (1 répartition)"));
+        auto* table = widget<QTableWidget>(f, "table_synthese");
+        QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+        meilleures->setChecked(true);
+        QCOMPARE(table->item(0, 1)->text(), QString("2 🔒"));
+        QCOMPARE(table->item(0, 2)->text(), QString("0 🔒"));
+        meilleures->setChecked(false);
+        QVERIFY(table->item(0, 1)->text().startsWith("0–2"));
+    }
+
+    void sans_critere_ni_ordre_ni_colonne() {
+        FenetreResultats* f = ouvrir();
+        QVERIFY(test::enfant<QWidget>(f, "rangee_classement")->isHidden());
+        QVERIFY(test::enfant<QCheckBox>(f, "case_meilleures")->isHidden());
+        QVERIFY(!f->classement_pret());
+        QCOMPARE(test::enfant<QTreeWidget>(f, "tree")->columnCount(), 6);
+    }
+
+    // « ⭐ Retenir cette répartition » writes the shown allocation into the
+    // department's file and marks it; another one is asked before.
+    void retenir_la_repartition() {
+        FenetreResultats* f = ouvrir(avec_voeux());
+        QTRY_VERIFY(f->classement_pret());
+        auto* retenir = test::enfant<QPushButton>(f, "btn_retenir");
+        QVERIFY(retenir->isEnabled());
+        QTest::mouseClick(retenir, Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Répartition retenue"));
+        QVERIFY(q(dialogues_->dernier().texte).contains(q(preferences().string())));
+        const Preferences p = lire_preferences(preferences());
+        QCOMPARE(q(p[CLE_RETENUE].dump()), QString(R"({"A":{"6e":2,"5e":2,"4e":0},"B":{"6e":2,"5e":0,"4e":2}})"));
+        QCOMPARE(p["voeux"], Preferences::parse(avec_voeux())["voeux"]);
+        QCOMPARE(test::enfant<QLabel>(f, "label_score")->text(), QString("Score 2 · ⭐ répartition retenue"));
+        QVERIFY(!retenir->isEnabled());
+
+        QTest::mouseClick(test::enfant<QPushButton>(f, "btn_suivant"), Qt::LeftButton);
+        QVERIFY(!test::enfant<QLabel>(f, "label_score")->text().contains("⭐"));
+        QVERIFY(retenir->isEnabled());
+        dialogues_->reponses_question.push_back(true);
+        QTest::mouseClick(retenir, Qt::LeftButton);
+        QCOMPARE(q(dialogues_->appels.at(dialogues_->appels.size() - 2).titre), QString("Confirmation"));
+        QCOMPARE(lire_preferences(preferences())[CLE_RETENUE]["A"]["5e"].get<int>(), 1);
+        QCOMPARE(jeu().criteres.retenue->at("A").at("5e"), 1);
+    }
     void fermer() {
         QPointer<FenetreResultats> f = ouvrir();
         cliquer(f, "btn_fermer");

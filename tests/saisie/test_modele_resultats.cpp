@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "jeu_temporaire.h"
 #include "moteur/meilleures.h"
 #include "moteur/secours.h"
+#include "preferences/fichier_preferences.h"
 #include "saisie/modele_principal.h"
 #include "saisie/modele_resultats.h"
 #include "saisie/modele_synthese.h"
@@ -497,6 +499,107 @@ TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
     EXPECT_EQ(joindre(m.lignes())[0], "A|0|0.0h ✅|0");
     EXPECT_EQ(m.texte_score(), "Score -1\nA : ✗ 6e\n");
     EXPECT_EQ(m.repartition_affichee(), (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 4}}}}));
+}
+
+// Per teacher, the wishes of the solution on show, and its score alone.
+TEST(OrdreResultats, VoeuxParEnseignantEtScore) {
+    const ListeSolutions solutions = n_solutions(3);
+    ModeleResultats m = modele(solutions);
+    EXPECT_EQ(m.voeux_de("A"), "") << "sans classement";
+    EXPECT_EQ(m.score_affiche(), "");
+    Criteres c;
+    c.definir_voeu("A", "6e", Voeu::souhaite);
+    c.definir_voeu("B", "6e", Voeu::a_eviter);
+    c.poids.voeux = 1;
+    m.definir_classement(classer_solutions(solutions, c, 3), c);
+    ASSERT_EQ(joindre(m.lignes())[0], "A|2|2.0h ✅|1");
+    EXPECT_EQ(m.score_affiche(), "Score 2");
+    EXPECT_EQ(m.voeux_de("A"), "✔ 6e");
+    EXPECT_EQ(m.voeux_de("B"), "✔ 6e") << "B évite le niveau et n'en a aucun groupe";
+    EXPECT_EQ(m.voeux_de("Z"), "");
+    m.aller_dernier();
+    EXPECT_EQ(m.score_affiche(), "Score -2");
+    EXPECT_EQ(m.voeux_de("A"), "✗ 6e");
+    EXPECT_EQ(m.voeux_de("B"), "✗ 6e");
+
+    // The best class alone, for its overview, within a cap.
+    const std::optional<std::vector<Solution>> meilleures = m.solutions_meilleures(1);
+    ASSERT_TRUE(meilleures);
+    ASSERT_EQ(meilleures->size(), 1u);
+    EXPECT_EQ(groupes_de(meilleures->front().at("A"), "6e"), 2);
+    EXPECT_FALSE(modele(solutions).solutions_meilleures(10)) << "sans classement";
+    EXPECT_EQ(m.texte_synthese_meilleures(), "Synthèse des meilleures (1 répartition)");
+    EXPECT_EQ(modele(solutions).texte_synthese_meilleures(), "Synthèse des meilleures");
+}
+
+// « ⭐ Retenir cette répartition »: into the file, its other members kept,
+// and into jeu(); the solution on show is then marked; replacing it is asked.
+TEST(RetenirRepartition, DansLeFichierEtLeJeuDeDonnees) {
+    test::DossierTemporaire dossier;
+    const fs::path fichier = dossier.chemin() / "departement.json";
+    const Preferences autre =
+        Preferences::parse(R"({"version": "2.0", "matiere": "Maths", "voeux": {"A": {"6e": "souhaité"}}})");
+    ecrire_preferences(fichier, autre);
+
+    const ListeSolutions solutions = n_solutions(4);
+    ModeleResultats m = modele(solutions);
+    EXPECT_FALSE(m.retenue());
+    EXPECT_FALSE(m.retenue_affichee());
+    m.aller_suivant();
+    test::DialoguesScriptes dialogues;
+    ASSERT_TRUE(m.retenir(fichier, dialogues));
+    const RepartitionRetenue premiere{{"A", {{"6e", 1}}}, {"B", {{"6e", 2}}}};
+    Preferences attendu = autre;
+    attendu[CLE_RETENUE] = Preferences::parse(R"({"A": {"6e": 1}, "B": {"6e": 2}})");
+    EXPECT_EQ(lire_preferences(fichier), attendu);
+    EXPECT_EQ(jeu().criteres.retenue, premiere);
+    EXPECT_TRUE(m.retenue_affichee());
+    ASSERT_EQ(dialogues.appels.size(), 1u);
+    EXPECT_EQ(dialogues.appels[0].titre, "Répartition retenue");
+    EXPECT_NE(dialogues.appels[0].texte.find(fichier.string()), std::string::npos);
+
+    // The same again: said, nothing written.
+    EXPECT_FALSE(m.retenir(fichier, dialogues));
+    EXPECT_NE(dialogues.appels.back().texte.find("déjà"), std::string::npos);
+
+    // Another one: asked first; a no keeps the file and the mark.
+    m.aller_suivant();
+    EXPECT_FALSE(m.retenue_affichee());
+    dialogues.reponses_question.push_back(false);
+    EXPECT_FALSE(m.retenir(fichier, dialogues));
+    EXPECT_EQ(dialogues.appels.back().genre, "question");
+    EXPECT_EQ(lire_preferences(fichier), attendu);
+    dialogues.reponses_question.push_back(true);
+    ASSERT_TRUE(m.retenir(fichier, dialogues));
+    attendu[CLE_RETENUE] = Preferences::parse(R"({"A": {"6e": 2}, "B": {"6e": 1}})");
+    EXPECT_EQ(lire_preferences(fichier), attendu) << "remplacée à sa place";
+
+    // A new window finds it in jeu() and marks it on its solution.
+    ModeleResultats suivant = modele(solutions);
+    EXPECT_FALSE(suivant.retenue_affichee());
+    suivant.afficher_solution(2);
+    EXPECT_TRUE(suivant.retenue_affichee());
+}
+
+TEST(RetenirRepartition, SansFichierPourLaSessionEtEchecDEcriture) {
+    const ListeSolutions solutions = n_solutions(2);
+    ModeleResultats m = modele(solutions);
+    test::DialoguesScriptes dialogues;
+    ASSERT_TRUE(m.retenir(std::nullopt, dialogues));
+    EXPECT_EQ(jeu().criteres.retenue, (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 1}}}}));
+    EXPECT_NE(dialogues.appels.back().texte.find("pour cette session"), std::string::npos);
+
+    // A file that does not parse: the error box, nothing retained.
+    test::DossierTemporaire dossier;
+    const fs::path casse = dossier.chemin() / "casse.json";
+    { std::ofstream(casse) << "{ pas du json"; }
+    m.aller_suivant();
+    dialogues.reponses_question.push_back(true);
+    EXPECT_FALSE(m.retenir(casse, dialogues));
+    EXPECT_EQ(dialogues.appels.back().genre, "erreur");
+    EXPECT_EQ(dialogues.appels.back().texte.rfind("Erreur lors de la sauvegarde : ", 0), 0u);
+    EXPECT_EQ(test::lire_fichier(casse), "{ pas du json");
+    EXPECT_EQ(jeu().criteres.retenue, (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 1}}}}));
 }
 
 }  // namespace

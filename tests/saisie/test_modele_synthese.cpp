@@ -74,6 +74,43 @@ TEST(ModeleSynthese, CellulesEpinglesEtRetrait) {
     EXPECT_EQ(m.contraintes(), d.contraintes);
 }
 
+// The overview of solutions listed one by one counts as the list's own does;
+// shown in place of it, it gives the cells and the hours until a pin.
+TEST(ModeleSynthese, SyntheseDesMeilleures) {
+    test::JeuPropre propre;
+    Departement d = trois_solutions();
+    ModeleSynthese m(d.solutions, d.contraintes);
+    const Synthese listees = synthese_des(d.solutions.premieres(3), m.synthese().niveaux);
+    const Synthese& comptee = m.synthese();
+    EXPECT_EQ(listees.total, comptee.total);
+    ASSERT_EQ(listees.enseignants.size(), comptee.enseignants.size());
+    for (std::size_t i = 0; i < comptee.enseignants.size(); ++i) {
+        const MargesEnseignant& a = listees.enseignants[i];
+        const MargesEnseignant& b = comptee.enseignants[i];
+        EXPECT_EQ(a.nom, b.nom);
+        EXPECT_EQ(a.par_niveau, b.par_niveau) << b.nom;
+        EXPECT_EQ(a.par_heures, b.par_heures) << b.nom;
+        EXPECT_EQ(a.par_nb_niveaux, b.par_nb_niveaux) << b.nom;
+        EXPECT_EQ(a.par_affectation, b.par_affectation) << b.nom;
+    }
+
+    // Two solutions of the three: A's 5e is shared between their two counts.
+    const std::vector<Solution> deux{d.solutions[1], d.solutions[2]};
+    m.montrer_meilleures(synthese_des(deux, m.synthese().niveaux));
+    EXPECT_TRUE(m.meilleures_montrees());
+    EXPECT_EQ(m.cellule("A", 1).texte, "1–2 · 1 : 50 % · 2 : 50 %");
+    EXPECT_EQ(m.cellule("A", 1).valeurs, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(m.cellule("C", 0).texte, "2 🔒");
+    EXPECT_EQ(m.synthese().total, 3) << "la synthèse de la liste reste";
+    m.montrer_meilleures(std::nullopt);
+    EXPECT_EQ(m.cellule("A", 1).texte, "0–2 · 0 : 33 % · 1 : 33 % · 2 : 33 %");
+
+    m.montrer_meilleures(synthese_des(deux, m.synthese().niveaux));
+    ASSERT_TRUE(m.epingler("A", 1, 2));
+    EXPECT_FALSE(m.meilleures_montrees()) << "faite pour d'autres choix";
+    EXPECT_TRUE(synthese_des({}, m.synthese().niveaux).enseignants.empty());
+}
+
 TEST(ModeleSynthese, DeuxEpinglesPuisRetraitDeLaPremiere) {
     test::JeuPropre propre;
     Departement d = trois_solutions();
