@@ -92,16 +92,15 @@ std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilit
     for (const std::string& nom : copie.enseignants_liste) {
         const SaisieEnseignant* s = grille.trouver(nom);
         if (s == nullptr) continue;
-        Affectation maxima;
-        for (const Niveau& niveau : copie.niveaux_data_liste) {
-            const SaisieNiveau* saisie = s->niveaux.trouver(niveau.nom());
-            if (saisie == nullptr) continue;
-            auto max = lire_entier(saisie->max.valeur());
-            if (!max) continue;
-            maxima.emplace_back(niveau.nom(), *max);
+        // The service grows with every group, so the maxima give its largest
+        // value; summed by level index, as RegleService::service does by name.
+        RegleService::Cumul maxima;
+        for (std::size_t l = 0; l < copie.niveaux_data_liste.size(); ++l) {
+            const SaisieNiveau* saisie = s->niveaux.trouver(copie.niveaux_data_liste[l].nom());
+            const auto max = saisie == nullptr ? std::nullopt : lire_entier(saisie->max.valeur());
+            maxima = regle.ajouter(maxima, l, max.value_or(0));
         }
-        // The service grows with every group, so the maxima give its largest value.
-        const double total = regle.service(maxima);
+        const double total = regle.heures(maxima);
         auto hp = lire_decimal(s->hp.valeur());
         auto hsa = lire_decimal(s->hsa.valeur());
         ResultatCompatibilite r;

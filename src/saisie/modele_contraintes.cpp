@@ -55,7 +55,13 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
 }
 
 bool ModeleContraintes::modifie() const {
-    return construire_saisies() != reference_ || copie_.niveaux_data_liste != niveaux_reference_;
+    if (copie_.niveaux_data_liste != niveaux_reference_ || !reference_.is_object()) return true;
+    // The members but the teachers' first, then the rows, most of them known already.
+    const Preferences reste = construire(false, false);
+    if (reste.size() != reference_.size()) return true;
+    for (auto a = reste.items().begin(), b = reference_.items().begin(); a != reste.items().end(); ++a, ++b)
+        if (a.key() != b.key() || (a.key() != "enseignants" && a.value() != b.value())) return true;
+    return enseignants_modifies();
 }
 
 std::string ModeleContraintes::titre() const {
@@ -76,9 +82,8 @@ bool ModeleContraintes::confirmer_abandon() {
 }
 
 const MarqueSaisie* ModeleContraintes::marque(const Champ& champ) const {
-    for (const MarqueSaisie& m : marques_)
-        if (m.champ == &champ) return &m;
-    return nullptr;
+    const auto it = index_marques_.find(&champ);
+    return it == index_marques_.end() ? nullptr : &marques_[it->second];
 }
 
 const std::string* ModeleContraintes::nom_du_bloc2(const Champ* champ) const {
@@ -184,6 +189,7 @@ void ModeleContraintes::creer_tableau() {
     pistes_.clear();
     ++version_pistes_;
     assouplis_.clear();
+    lignes_comparees_.clear();
     vars.clear();
     tableau_vide_ = copie_.niveaux_data_liste.empty();
     if (tableau_vide_) {
@@ -207,6 +213,14 @@ void ModeleContraintes::creer_tableau() {
         s.nb_niveaux_max.ecrire(std::to_string(copie_.nb_niveaux_max_effectif));
 
         // Attached after the initial texts, so building the row checks nothing.
+        // First of all: a listener that follows may ask modifie().
+        auto revoir = [this, ligne = &s] { lignes_comparees_.erase(ligne); };
+        for (Champ* champ : {&s.hp, &s.hsa, &s.bloc1, &s.bloc2, &s.nb_niveaux_max, &s.niveau_souhait})
+            trace_var(*champ, revoir);
+        for (const auto& [niveau, saisie] : s.niveaux) {
+            trace_var(saisie->max, revoir);
+            trace_var(saisie->fixe, revoir);
+        }
         auto verifier = [this] { afficher_compatibilite(); };
         trace_var(s.hp, verifier);
         trace_var(s.hsa, verifier);
@@ -321,12 +335,17 @@ void ModeleContraintes::afficher_compatibilite() {
     std::vector<MarqueSaisie> marques = marques_saisie(copie_, vars);
     if (marques != marques_) {
         marques_ = std::move(marques);
+        index_marques_.clear();
+        // The first mark of a field is the one shown.
+        for (std::size_t i = 0; i < marques_.size(); ++i) index_marques_.try_emplace(marques_[i].champ, i);
         ++version_marques_;
     }
     // A refused cell first, then a replaced one, then the hours.
     const MarqueSaisie* montree = nullptr;
     for (const MarqueSaisie& m : marques_)
         if (montree == nullptr || (m.erreur && !montree->erreur)) montree = &m;
+    // The view refreshes once for the three.
+    const Regroupement regroupement(*this);
     definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, vars));
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
