@@ -190,6 +190,7 @@ void ModeleContraintes::creer_tableau() {
     ++version_pistes_;
     assouplis_.clear();
     lignes_comparees_.clear();
+    index_grille_.reset();
     vars.clear();
     tableau_vide_ = copie_.niveaux_data_liste.empty();
     if (tableau_vide_) {
@@ -313,18 +314,24 @@ void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& en
 }
 
 void ModeleContraintes::mettre_a_jour_total_heures() {
-    BilanHeures bilan = bilan_total_heures(copie_, vars);
+    BilanHeures bilan = bilan_total_heures(copie_, index_grille());
     texte_total_ = std::move(bilan.texte);
     // Before any search: a level the maxima cannot cover.
-    if (const std::string alerte = alerte_groupes(copie_, vars); !alerte.empty()) texte_total_ += "   ⚠️ " + alerte;
+    if (const std::string alerte = alerte_groupes(copie_, index_grille()); !alerte.empty())
+        texte_total_ += "   ⚠️ " + alerte;
     if (bilan.couleur) couleur_total_ = *bilan.couleur;
     notifier_etat();
 }
 
 void ModeleContraintes::verifier_compatibilite_globale() {
-    compatible_globale_ = compatibilite_globale(copie_, vars);
+    compatible_globale_ = compatibilite_globale(copie_, index_grille());
     sauvegarde_active_ = compatible_globale_;
     notifier_etat();
+}
+
+const IndexGrille& ModeleContraintes::index_grille() {
+    if (!index_grille_ || !index_grille_->vaut_pour(copie_)) index_grille_.emplace(copie_, vars);
+    return *index_grille_;
 }
 
 void ModeleContraintes::afficher_compatibilite() {
@@ -332,7 +339,7 @@ void ModeleContraintes::afficher_compatibilite() {
         verification_due_ = true;
         return;
     }
-    std::vector<MarqueSaisie> marques = marques_saisie(copie_, vars);
+    std::vector<MarqueSaisie> marques = marques_saisie(copie_, index_grille());
     if (marques != marques_) {
         marques_ = std::move(marques);
         index_marques_.clear();
@@ -346,7 +353,7 @@ void ModeleContraintes::afficher_compatibilite() {
         if (montree == nullptr || (m.erreur && !montree->erreur)) montree = &m;
     // The view refreshes once for the three.
     const Regroupement regroupement(*this);
-    definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, vars));
+    definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, index_grille()));
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
 }

@@ -350,6 +350,10 @@ private:
     mutable std::unordered_map<const SaisieEnseignant*, std::pair<std::size_t, bool>> lignes_comparees_;
     mutable std::vector<std::string> niveaux_compares_;  // the level names the rows were compared with
     bool enseignants_modifies() const;
+    // The grid's cells by place for the checks, made again once the grid or
+    // the copy's teachers or level names change.
+    std::optional<IndexGrille> index_grille_;
+    const IndexGrille& index_grille();
     // Each marked field to its mark in marques_.
     std::unordered_map<const Champ*, std::size_t> index_marques_;
     std::vector<MarqueSaisie> marques_;
