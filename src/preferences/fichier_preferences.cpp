@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fichiers/fichiers.h"
+#include "moteur/controle.h"
 
 namespace orvanel {
 
@@ -23,6 +24,8 @@ namespace {
 
 // Walks the text for the parser and counts the bytes it has taken, so that a
 // refusal found while building the record can give its line and column.
+// Every 64 KiB it looks at the control current on the thread, if any: a
+// large file's load stops as soon as it is cancelled.
 class Curseur {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -35,7 +38,8 @@ public:
     reference operator*() const { return *p_; }
     Curseur& operator++() {
         ++p_;
-        ++*lus_;
+        if ((++*lus_ & 0xFFFF) == 0)
+            if (const ControleRecherche* controle = ControleRecherche::courant()) controle->verifier_annulation();
         return *this;
     }
     Curseur operator++(int) {

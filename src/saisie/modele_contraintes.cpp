@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "moteur/nombres.h"
+#include "moteur/suivi.h"
 #include "preferences/fichier_preferences.h"
 
 namespace orvanel {
@@ -254,6 +255,8 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
         if (std::filesystem::exists(*fichier_preferences_, ec)) {
             try {
                 fichier = lire_preferences(*fichier_preferences_);
+            } catch (const RechercheAnnulee&) {
+                throw;  // a load cancelled under a control, as the command line does
             } catch (const std::exception&) {
                 fichier = Preferences();
             }

@@ -842,6 +842,39 @@ TEST_F(OrvanelRecherche, CtrlCArreteLaRecherche) {
     EXPECT_FALSE(fs::exists(txt));
 }
 
+// Ctrl-C while a file near the 16 MB size limit loads (half a million small
+// values besides a two-teacher department): the load stops, says so in
+// French, writes no report and exits with 130. A load that never looks at the
+// cancellation would go on to a search and exit 0.
+TEST_F(OrvanelRecherche, CtrlCArreteLeChargement) {
+    std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 3}],
+        "enseignants_liste": ["A", "B"], "enseignants": {"A": {"hp": "4", "hsa": "0"}, "B": {"hp": "4", "hsa": "0"}},
+        "nb_niveaux_max_global": 3, "extra": [)";
+    for (int i = 0; i < 560000; ++i) texte += (i > 0 ? ",{\"a\":" : "{\"a\":") + std::to_string(i) + ",\"b\":[1,2]}";
+    texte += "]}";
+    ASSERT_LT(texte.size(), std::size_t{16} << 20);
+    const fs::path fichier = dossier / "gros.json", txt = dossier / "rapport.txt";
+    test::ecrire_fichier(fichier, texte);
+    const std::string sortie = (dossier / "sortie").string(), erreurs = (dossier / "erreurs").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!std::freopen(sortie.c_str(), "w", stdout) || !std::freopen(erreurs.c_str(), "w", stderr)) _exit(99);
+        execl(ORVANEL_RECHERCHE, ORVANEL_RECHERCHE, fichier.c_str(), "--txt", txt.c_str(), nullptr);
+        _exit(98);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    kill(pid, SIGINT);
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    ASSERT_TRUE(WIFEXITED(etat)) << "arrêté par le signal " << WTERMSIG(etat);
+    EXPECT_EQ(WEXITSTATUS(etat), 130);
+    EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
+    EXPECT_EQ(test::lire_fichier(dossier / "erreurs"),
+              "Chargement interrompu (Ctrl-C) : rien n'a été cherché ni écrit.\n");
+    EXPECT_FALSE(fs::exists(txt));
+}
+
 // Departments far beyond any real one, each searched with a limit of 1 s:
 // refused at load when beyond the load limits, naming the limit, else a
 // count, the labelled fallback, or a French reason that the time limit
