@@ -280,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasHostile{"json_tronque", contenu(departement(NIVEAU, ENSEIGNANT).substr(0, 60)),
                    "JSON invalide, ligne 1, colonne 61 : fin de fichier inattendue"},
         CasHostile{"utf8_invalide", contenu("{\"matiere\": \"G\xE9o\"}"),
-                   "JSON invalide, ligne 1, colonne 16 : texte UTF-8 invalide"},
+                   "JSON invalide, ligne 1, colonne 15 : texte qui n'est pas en UTF-8 (octet 0xE9) : le fichier est "
+                   "sans doute enregistré en Latin-1 ou Windows-1252 ; enregistrez-le en UTF-8 depuis votre éditeur "
+                   "de texte"},
         CasHostile{"utf16", contenu(std::string("\xFF\xFE{\0}\0", 6)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
         CasHostile{"utf16_sans_marque", contenu(std::string("{\0}\0", 4)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
         CasHostile{"utf16_grand_boutiste_sans_marque", contenu(std::string("\0{\0}", 4)),
@@ -298,8 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "JSON invalide, ligne 2, colonne 1 : caractère nul (U+0000)"},
         CasHostile{"marque_d_ordre_d_octets", contenu("\xEF\xBB\xBF{}"),
                    "JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)"},
-        CasHostile{"commentaire", contenu("{// note\n}"),
-                   "JSON invalide, ligne 1, colonne 2 : valeur inconnue (« / »)"},
+        CasHostile{
+            "commentaire", contenu("{// note\n}"),
+            "JSON invalide, ligne 1, colonne 2 : commentaire (« / ») : un fichier JSON ne peut pas en contenir ; "
+            "retirez-le"},
         CasHostile{"liste_au_sommet", contenu("[]"),
                    "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"},
         CasHostile{"texte_au_sommet", contenu("\"préférences\""),
