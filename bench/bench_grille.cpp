@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 L'équipe Orvanel
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The constraint window's grid for a large department (40 teachers, 8
-// levels, a preferences file with entries for every teacher), and for 200
-// and 400 teachers of 10 levels where the building is timed:
+// levels, a preferences file with entries for every teacher), and for 200,
+// 400 and 500 teachers of 10 levels where the building or a keystroke is timed:
 //   - the model alone: building and filling the entries, one keystroke's
 //     whole cascade of checks;
 //   - the window: building it (model, widgets, first layout and drawing),
@@ -142,10 +142,12 @@ BENCHMARK(BM_ModeleConstruction)
 void BM_ModeleFrappe(benchmark::State& state) {
     DialoguesMuets dialogues;
     ModelePrincipal principal;
-    principal.charger_fichier(dossier().chemin / "preferences_defaut.json");
+    const int nb_enseignants = static_cast<int>(state.range(0));
+    principal.charger_fichier(dossier(nb_enseignants, static_cast<int>(state.range(1))).chemin /
+                              "preferences_defaut.json");
     principal.mettre_a_jour_donnees();
     ModeleContraintes modele(principal, dialogues);
-    Champ& hp = modele.vars.trouver("Enseignant 20")->hp;
+    Champ& hp = modele.vars.trouver("Enseignant " + std::to_string(nb_enseignants / 2))->hp;
     bool long_texte = false;
     for (auto _ : state) {
         hp.ecrire(long_texte ? "18" : "185");
@@ -153,7 +155,7 @@ void BM_ModeleFrappe(benchmark::State& state) {
         benchmark::DoNotOptimize(modele.statut());
     }
 }
-BENCHMARK(BM_ModeleFrappe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModeleFrappe)->Args({NB_ENSEIGNANTS, NB_NIVEAUX})->Args({500, 10})->Unit(benchmark::kMicrosecond);
 
 void BM_FenetreConstruction(benchmark::State& state) {
     DialoguesMuets dialogues;
@@ -173,11 +175,13 @@ BENCHMARK(BM_FenetreConstruction)->Args({NB_ENSEIGNANTS, NB_NIVEAUX})->Args({400
 
 void BM_FenetreFrappe(benchmark::State& state) {
     DialoguesMuets dialogues;
-    FenetrePrincipale principale(&dialogues, DossiersDemarrage{dossier().chemin, dossier().chemin, dossier().chemin});
+    const int nb_enseignants = static_cast<int>(state.range(0));
+    const fs::path& chemin = dossier(nb_enseignants, static_cast<int>(state.range(1))).chemin;
+    FenetrePrincipale principale(&dialogues, DossiersDemarrage{chemin, chemin, chemin});
     auto* fenetre = new FenetreContraintes(principale, dialogues);
     fenetre->show();
     QApplication::processEvents();
-    QLineEdit* hp = fenetre->findChildren<QLineEdit*>("hp").at(NB_ENSEIGNANTS / 2);
+    QLineEdit* hp = fenetre->findChildren<QLineEdit*>("hp").at(nb_enseignants / 2);
     hp->setFocus();
     hp->end(false);
     bool long_texte = false;
@@ -186,11 +190,12 @@ void BM_FenetreFrappe(benchmark::State& state) {
         QApplication::processEvents();
         long_texte = !long_texte;
     }
-    if (fenetre->modele().vars.trouver("Enseignant 21")->hp.valeur() != hp->text().toStdString())
+    if (fenetre->modele().vars.trouver("Enseignant " + std::to_string(nb_enseignants / 2 + 1))->hp.valeur() !=
+        hp->text().toStdString())
         state.SkipWithError("frappe perdue");
     delete fenetre;
 }
-BENCHMARK(BM_FenetreFrappe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FenetreFrappe)->Args({NB_ENSEIGNANTS, NB_NIVEAUX})->Args({500, 10})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -863,24 +863,55 @@ QLineEdit* FenetreContraintes::cellule_de(const Champ* champ) const {
     return nullptr;
 }
 
+namespace {
+
+// The next widget of the focus chain that Tab may stop on.
+QWidget* suivant_tabulable(QWidget* w) {
+    QWidget* x = w->nextInFocusChain();
+    while (x != w && (x->focusPolicy() & Qt::TabFocus) == 0) x = x->nextInFocusChain();
+    return x;
+}
+
+}  // namespace
+
 // Reading order: the tools line, the grid row by row, then the buttons.
-// setTabOrder walks the whole focus chain at each call: a pair the creation
-// order already chains is left alone, so that a grid of hundreds of rows
-// orders its tabulation in time with its cells.
+// setTabOrder walks the whole focus chain at each call, so it must not run
+// once per cell. The cells enter the chain in reading order, as they are
+// laid out, but after the rest of the window, where reparenting puts them:
+// the few widgets found between the tools line and the grid move after the
+// grid instead. A chain of any other shape is ordered pair by pair.
 void FenetreContraintes::ordonner_tabulation() {
-    QWidget* precedent = btn_supprimer_enseignant_;
-    auto enchainer = [&](QWidget* suivant) {
-        if (precedent->nextInFocusChain() != suivant) setTabOrder(precedent, suivant);
-        precedent = suivant;
-    };
+    std::vector<QWidget*> cellules;
     for (QWidget* w : ordre_grille_) {
         if (w->objectName() == QLatin1String("niveau_souhait")) {
             // The group takes the focus through its buttons.
-            for (QRadioButton* b : w->findChildren<QRadioButton*>()) enchainer(b);
+            for (QRadioButton* b : w->findChildren<QRadioButton*>()) cellules.push_back(b);
             continue;
         }
-        enchainer(w);
+        cellules.push_back(w);
     }
+    QWidget* precedent = btn_supprimer_enseignant_;
+    auto enchainer = [&](QWidget* suivant) {
+        if (suivant_tabulable(precedent) != suivant) setTabOrder(precedent, suivant);
+        precedent = suivant;
+    };
+
+    bool en_ordre = !cellules.empty();
+    for (std::size_t i = 0; en_ordre && i + 1 < cellules.size(); ++i)
+        en_ordre = suivant_tabulable(cellules[i]) == cellules[i + 1];
+    std::vector<QWidget*> entre;  // the focusable widgets between the tools line and the grid
+    for (QWidget* x = btn_supprimer_enseignant_->nextInFocusChain(); en_ordre && x != cellules.front();
+         x = x->nextInFocusChain()) {
+        if (x == this) en_ordre = false;  // the chain's end: the grid comes before the tools line
+        if (x != btn_sauvegarder_ && (x->focusPolicy() & Qt::TabFocus) != 0) entre.push_back(x);
+    }
+    if (en_ordre) {
+        precedent = cellules.back();
+        enchainer(btn_sauvegarder_);
+        for (QWidget* x : entre) enchainer(x);
+        return;
+    }
+    for (QWidget* w : cellules) enchainer(w);
     enchainer(btn_sauvegarder_);
 }
 

@@ -86,6 +86,9 @@ std::vector<Niveau> lire_niveaux(const json& valeur) {
         const json& objet = valeur[i];
         if (!objet.is_object()) refuser("\"niveaux\" : l'élément n°" + std::to_string(i + 1) + " n'est pas un objet");
         Niveau niveau = Niveau::lire(objet, designation_niveau(objet, i));
+        // An empty name would read as the wish "Aucun".
+        if (niveau.nom().empty())
+            refuser("Niveau n°" + std::to_string(i + 1) + " : le nom est vide ; donnez un nom au niveau");
         if (vue_sans_blancs(niveau.nom()).size() != niveau.nom().size())
             refuser(designation_niveau(objet, i) +
                     " : le nom commence ou finit par un blanc, qu'un niveau souhaité ne peut pas désigner ; "
@@ -415,6 +418,9 @@ void charger_donnees(const Preferences& p) {
         std::set<std::string> vus;
         for (const json& nom : *it) {
             if (!nom.is_string()) refuser("\"enseignants_liste\" doit être une liste de noms (" + apercu(nom) + ")");
+            if (nom.get_ref<const std::string&>().empty())
+                refuser("\"enseignants_liste\" : le nom n°" + std::to_string(liste->size() + 1) +
+                        " est vide ; donnez un nom à l'enseignant");
             if (!vus.insert(nom.get<std::string>()).second)
                 refuser(designation_enseignant(nom.get<std::string>()) +
                         " apparaît deux fois dans \"enseignants_liste\"");

@@ -37,6 +37,7 @@
 #include "export/synthese.h"
 #include "fichiers/fichiers.h"
 #include "fichiers/plateforme.h"
+#include "moteur/controle.h"
 #include "moteur/meilleures.h"
 #include "moteur/nombres.h"
 #include "moteur/secours.h"
@@ -61,6 +62,7 @@ enum CodeSortie : int {
 };
 
 constexpr const char* TEXTE_INTERROMPUE = "Recherche interrompue (Ctrl-C).";
+constexpr const char* TEXTE_CHARGEMENT_INTERROMPU = "Chargement interrompu (Ctrl-C) : rien n'a été cherché ni écrit.";
 
 // Set by the SIGINT handler; the watcher turns it into SuiviRecherche::annuler().
 std::atomic<bool> interruption{false};
@@ -442,8 +444,16 @@ std::optional<std::string> sortie_en_conflit(const Arguments& a) {
 std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, ModelePrincipal& principal,
                                        SuiviRecherche& suivi, Surveillance& surveillance) {
     DialoguesConsole dialogues;
+    // Ctrl-C reaches the load's parsing and the grid's fill through the control.
+    std::optional<ControleRecherche> controle_chargement;
+    std::optional<ControleRecherche::Actif> chargement_suivi;
     try {
+        controle_chargement.emplace(&suivi);
+        chargement_suivi.emplace(*controle_chargement);
         principal.charger_fichier(std::filesystem::path(a.fichier));
+    } catch (const RechercheAnnulee&) {
+        std::cerr << TEXTE_CHARGEMENT_INTERROMPU << '\n';
+        return INTERROMPUE;
     } catch (const std::exception& e) {
         std::cerr << "Erreur lors du chargement : " << e.what() << '\n';
         return ECHEC_CHARGEMENT;
@@ -458,7 +468,15 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
     }
 
     {
-        ModeleContraintes contraintes(principal, dialogues);
+        std::optional<ModeleContraintes> modele;
+        try {
+            modele.emplace(principal, dialogues);
+        } catch (const RechercheAnnulee&) {
+            std::cerr << TEXTE_CHARGEMENT_INTERROMPU << '\n';
+            return INTERROMPUE;
+        }
+        chargement_suivi.reset();
+        ModeleContraintes& contraintes = *modele;
         std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
         if (!lancement) return ECHEC_RECHERCHE;
         if (!r.epingles.empty()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fichiers/fichiers.h"
+#include "moteur/controle.h"
 
 namespace orvanel {
 
@@ -23,6 +24,8 @@ namespace {
 
 // Walks the text for the parser and counts the bytes it has taken, so that a
 // refusal found while building the record can give its line and column.
+// Every 64 KiB it looks at the control current on the thread, if any: a
+// large file's load stops as soon as it is cancelled.
 class Curseur {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -35,7 +38,8 @@ public:
     reference operator*() const { return *p_; }
     Curseur& operator++() {
         ++p_;
-        ++*lus_;
+        if ((++*lus_ & 0xFFFF) == 0)
+            if (const ControleRecherche* controle = ControleRecherche::courant()) controle->verifier_annulation();
         return *this;
     }
     Curseur operator++(int) {
@@ -91,16 +95,70 @@ std::string caractere_cite(const std::string& texte, std::size_t index) {
     return " (« " + texte.substr(index, longueur) + " »)";
 }
 
+bool lettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The last character before index that is not a blank; 0 when none.
+char precedent_non_blanc(const std::string& texte, std::size_t index) {
+    for (std::size_t i = std::min(index, texte.size()); i > 0; --i)
+        if (const char c = texte[i - 1]; c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
+    return 0;
+}
+
+// The word of ASCII letters at index, or ending just before it (the parser
+// may stop one past a word it cannot read), with where it starts.
+std::pair<std::size_t, std::string> mot_a(const std::string& texte, std::size_t index) {
+    std::size_t debut = index;
+    if (debut >= texte.size() || !lettre(texte[debut])) {
+        if (debut == 0 || debut > texte.size() || !lettre(texte[debut - 1])) return {index, ""};
+        --debut;
+    }
+    while (debut > 0 && lettre(texte[debut - 1])) --debut;
+    std::size_t fin = debut;
+    while (fin < texte.size() && lettre(texte[fin])) ++fin;
+    return {debut, texte.substr(debut, fin - debut)};
+}
+
+std::string en_minuscules(std::string mot) {
+    for (char& c : mot)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return mot;
+}
+
+// A word where a value or a member's name should be: what a hand-written
+// file most often gets wrong.
+std::string raison_mot(const std::string& mot, bool cle) {
+    const std::string cite = "« " + extrait_cite(mot) + " »";
+    const std::string minuscules = en_minuscules(mot);
+    if (minuscules == "true" || minuscules == "false" || minuscules == "null")
+        return cite + " : true, false et null s'écrivent en minuscules";
+    if (minuscules == "nan" || minuscules == "infinity" || minuscules == "inf")
+        return cite + " n'est pas un nombre qu'un fichier JSON peut contenir";
+    if (cle) return "nom de membre sans guillemets (" + cite + ") : écrivez-le entre guillemets doubles (\")";
+    return "valeur inconnue (" + cite +
+           ") : un texte s'écrit entre guillemets doubles (\"), et les seuls mots permis sont true, false et null";
+}
+
 // The parser's error in French; its own texts are stable within the version
 // of the library the build requires. A number is cited from the parser's
-// token, anything else by the character where the parser stopped.
+// token, anything else by the character where the parser stopped. index may
+// move back to where the fault begins (a word, a token, a byte).
 std::string raison_analyse(const nlohmann::detail::exception& e, const std::string& jeton, const std::string& texte,
-                           std::size_t index) {
+                           std::size_t& index) {
     const std::string quoi = e.what();
     auto contient = [&](const char* s) { return quoi.find(s) != std::string::npos; };
     const std::string nombre = " (« " + extrait_cite(jeton) + " »)";
     if (e.id == 406) return "nombre hors des limites" + nombre;
-    if (contient("ill-formed UTF-8")) return "texte UTF-8 invalide";
+    if (contient("ill-formed UTF-8")) {
+        // The parser stops on the byte after the one it cannot read.
+        for (std::size_t i = index; i + 4 > index && i > 0; --i)
+            if (caractere_cite(texte, i - 1).starts_with(" (octet")) {
+                index = i - 1;
+                break;
+            }
+        return "texte qui n'est pas en UTF-8" + caractere_cite(texte, index) +
+               " : le fichier est sans doute enregistré en Latin-1 ou Windows-1252 ; enregistrez-le en UTF-8 depuis "
+               "votre éditeur de texte";
+    }
     if (contient("missing closing quote")) return "texte non terminé : guillemet fermant manquant";
     if (contient("control character")) return "caractère de contrôle non échappé dans un texte";
     if (contient("'\\u'") || contient("surrogate") || contient("after backslash"))
@@ -109,7 +167,35 @@ std::string raison_analyse(const nlohmann::detail::exception& e, const std::stri
     if (contient("unexpected end of input")) return "fin de fichier inattendue";
     if (contient("expected end of input"))
         return "contenu en trop après la fin de l'objet" + caractere_cite(texte, index);
-    if (contient("invalid literal")) return "valeur inconnue" + caractere_cite(texte, index);
+    if (contient("invalid literal")) {
+        const char c = index < texte.size() ? texte[index] : '\0';
+        if (c == '/') return "commentaire (« / ») : un fichier JSON ne peut pas en contenir ; retirez-le";
+        if (c == '\'')
+            return "apostrophe (« ' ») : les textes et les noms de membres s'écrivent entre guillemets doubles (\")";
+        if (c == '.') return "nombre mal formé (« . ») : un chiffre précède le point décimal (0.5 et non .5)";
+        if (const auto [debut, mot] = mot_a(texte, index); !mot.empty()) {
+            index = debut;
+            return raison_mot(mot, contient("object key"));
+        }
+        return "valeur inconnue" + caractere_cite(texte, index);
+    }
+    const char avant = precedent_non_blanc(texte, index);
+    // The character in a sentence: « } » rather than (« } »).
+    auto ici = [&] {
+        std::string cite = caractere_cite(texte, index);
+        return cite.starts_with(" (« ") ? " " + cite.substr(2, cite.size() - 3) : cite;
+    };
+    if ((contient("unexpected '}'") || contient("unexpected ']'")) && (avant == ',' || avant == ':'))
+        return std::string(avant == ',' ? "virgule en trop avant" : "valeur manquante après « : », avant") + ici();
+    if (contient("expected ':'")) return "« : » manquant entre le nom du membre et" + ici();
+    if ((contient("parsing object - unexpected") && contient("expected '}'")) ||
+        (contient("parsing array - unexpected") && contient("expected ']'"))) {
+        // The parser has read the whole token that follows the missing comma.
+        if (jeton.size() <= index + 1) index = index + 1 - jeton.size();
+        if (avant == '0' && index < texte.size() && texte[index] >= '0' && texte[index] <= '9')
+            return "nombre mal formé : un nombre ne commence pas par un zéro suivi d'autres chiffres";
+        return "virgule manquante avant" + ici();
+    }
     return "élément inattendu" + caractere_cite(texte, index);
 }
 
@@ -168,7 +254,7 @@ public:
     bool start_array(std::size_t) { return entrer(Preferences::array()); }
     bool end_array() { return sortir(); }
     bool parse_error(std::size_t lus, const std::string& jeton, const nlohmann::detail::exception& e) {
-        const std::size_t index = lus == 0 ? 0 : lus - 1;
+        std::size_t index = lus == 0 ? 0 : lus - 1;
         std::string raison = raison_analyse(e, jeton, texte_, index);
         if (e.id == 406) raison += dans(chemin_avec_valeur());
         return refuser(index, raison);

@@ -21,6 +21,25 @@ std::optional<double> heures_ou_zero(const Champ& champ) {
 
 }  // namespace
 
+IndexGrille::IndexGrille(const CopieDeTravail& copie, const Grille& grille)
+    : enseignants(copie.enseignants_liste), niveaux(copie.niveaux_liste()) {
+    for (std::size_t e = 0; e < enseignants.size(); ++e) {
+        const SaisieEnseignant* s = grille.trouver(enseignants[e]);
+        if (s == nullptr) continue;
+        Ligne ligne{e, s, {}};
+        ligne.niveaux.reserve(niveaux.size());
+        for (const std::string& niveau : niveaux) ligne.niveaux.push_back(s->niveaux.trouver(niveau));
+        lignes.push_back(std::move(ligne));
+    }
+}
+
+bool IndexGrille::vaut_pour(const CopieDeTravail& copie) const {
+    if (copie.enseignants_liste != enseignants || copie.niveaux_data_liste.size() != niveaux.size()) return false;
+    for (std::size_t l = 0; l < niveaux.size(); ++l)
+        if (copie.niveaux_data_liste[l].nom() != niveaux[l]) return false;
+    return true;
+}
+
 double calculer_total_heures_niveaux(const CopieDeTravail& copie) {
     double total = 0.0;
     for (const Niveau& n : copie.niveaux_data_liste) total += n.heures().valeur() * static_cast<double>(n.groupes());
@@ -28,11 +47,14 @@ double calculer_total_heures_niveaux(const CopieDeTravail& copie) {
 }
 
 std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& copie, const Grille& grille) {
+    return calculer_total_hp_enseignants(copie, IndexGrille(copie, grille));
+}
+
+std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail&, const IndexGrille& index) {
     double hp_total = 0.0;
     double hsa_total = 0.0;
-    for (const std::string& nom : copie.enseignants_liste) {
-        const SaisieEnseignant* s = grille.trouver(nom);
-        if (s == nullptr) continue;
+    for (const IndexGrille::Ligne& ligne : index.lignes) {
+        const SaisieEnseignant* s = ligne.saisie;
         auto hp = heures_ou_zero(s->hp);
         if (!hp) continue;
         hp_total += *hp;
@@ -57,9 +79,13 @@ std::pair<double, double> service_des_niveaux(const CopieDeTravail& copie) {
 }
 
 BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille) {
+    return bilan_total_heures(copie, IndexGrille(copie, grille));
+}
+
+BilanHeures bilan_total_heures(const CopieDeTravail& copie, const IndexGrille& index) {
     const double t = calculer_total_heures_niveaux(copie);
     const auto [bas, haut] = service_des_niveaux(copie);
-    const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
+    const auto [h, s] = calculer_total_hp_enseignants(copie, index);
     const double m = h + s;
     if (!std::isfinite(t) || !std::isfinite(m))
         return {std::string("❌ Total heures : ") + TEXTE_TOTAL_INCALCULABLE, CouleurTotal::rouge};
@@ -78,8 +104,12 @@ BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille
 }
 
 bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille) {
+    return compatibilite_globale(copie, IndexGrille(copie, grille));
+}
+
+bool compatibilite_globale(const CopieDeTravail& copie, const IndexGrille& index) {
     const auto [bas, haut] = service_des_niveaux(copie);
-    const auto [h, s] = calculer_total_hp_enseignants(copie, grille);
+    const auto [h, s] = calculer_total_hp_enseignants(copie, index);
     const double m = h + s;
     if (heures_egales(h, 0.0) && heures_egales(m, 0.0)) return false;
     return heures_au_plus(h, haut) && heures_au_plus(bas, m);
@@ -87,21 +117,25 @@ bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille) {
 
 std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
                                                                                          const Grille& grille) {
+    return verifier_compatibilite_heures(copie, IndexGrille(copie, grille));
+}
+
+std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
+                                                                                         const IndexGrille& index) {
     std::vector<std::pair<std::string, ResultatCompatibilite>> resultats;
     const RegleService regle(copie.niveaux_data_liste, copie.coefficient_rep_plus);
-    for (const std::string& nom : copie.enseignants_liste) {
-        const SaisieEnseignant* s = grille.trouver(nom);
-        if (s == nullptr) continue;
-        Affectation maxima;
-        for (const Niveau& niveau : copie.niveaux_data_liste) {
-            const SaisieNiveau* saisie = s->niveaux.trouver(niveau.nom());
-            if (saisie == nullptr) continue;
-            auto max = lire_entier(saisie->max.valeur());
-            if (!max) continue;
-            maxima.emplace_back(niveau.nom(), *max);
+    for (const IndexGrille::Ligne& ligne : index.lignes) {
+        const SaisieEnseignant* s = ligne.saisie;
+        const std::string& nom = index.enseignants[ligne.enseignant];
+        // The service grows with every group, so the maxima give its largest
+        // value; summed by level index, as RegleService::service does by name.
+        RegleService::Cumul maxima;
+        for (std::size_t l = 0; l < ligne.niveaux.size(); ++l) {
+            const SaisieNiveau* saisie = ligne.niveaux[l];
+            const auto max = saisie == nullptr ? std::nullopt : lire_entier(saisie->max.valeur());
+            maxima = regle.ajouter(maxima, l, max.value_or(0));
         }
-        // The service grows with every group, so the maxima give its largest value.
-        const double total = regle.service(maxima);
+        const double total = regle.heures(maxima);
         auto hp = lire_decimal(s->hp.valeur());
         auto hsa = lire_decimal(s->hsa.valeur());
         ResultatCompatibilite r;
@@ -122,8 +156,12 @@ std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilit
 }
 
 std::string resume_compatibilite(const CopieDeTravail& copie, const Grille& grille) {
+    return resume_compatibilite(copie, IndexGrille(copie, grille));
+}
+
+std::string resume_compatibilite(const CopieDeTravail& copie, const IndexGrille& index) {
     std::string ligne;
-    for (const auto& [nom, r] : verifier_compatibilite_heures(copie, grille)) {
+    for (const auto& [nom, r] : verifier_compatibilite_heures(copie, index)) {
         const std::string heures = une_decimale(r.total) + "/" + une_decimale(r.max) + "h";
         std::string item;
         if (!r.compatible)
@@ -213,15 +251,18 @@ std::optional<std::string> raison_nb_niveaux_max(std::string_view brut, std::int
 }  // namespace
 
 std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille) {
+    return alerte_groupes(copie, IndexGrille(copie, grille));
+}
+
+std::string alerte_groupes(const CopieDeTravail& copie, const IndexGrille& index) {
     std::string alerte;
-    for (const Niveau& n : copie.niveaux_data_liste) {
+    for (std::size_t l = 0; l < copie.niveaux_data_liste.size(); ++l) {
+        const Niveau& n = copie.niveaux_data_liste[l];
         const std::int64_t groupes = n.groupes();
         if (groupes <= 0) continue;
         std::int64_t possibles = 0;
-        for (const std::string& nom : copie.enseignants_liste) {
-            const SaisieEnseignant* s = grille.trouver(nom);
-            if (s == nullptr) continue;
-            const SaisieNiveau* saisie = s->niveaux.trouver(n.nom());
+        for (const IndexGrille::Ligne& ligne : index.lignes) {
+            const SaisieNiveau* saisie = ligne.niveaux[l];
             const auto max = saisie == nullptr ? std::nullopt : lire_entier(saisie->max.valeur());
             possibles += max && *max >= 0 ? std::min(*max, n.max_par_enseignant()) : n.max_par_enseignant();
         }
@@ -233,11 +274,14 @@ std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille) {
 }
 
 std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Grille& grille) {
+    return marques_saisie(copie, IndexGrille(copie, grille));
+}
+
+std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const IndexGrille& index) {
     std::vector<MarqueSaisie> marques;
-    const std::vector<std::string> niveaux = copie.niveaux_liste();
-    for (const std::string& nom : copie.enseignants_liste) {
-        const SaisieEnseignant* s = grille.trouver(nom);
-        if (s == nullptr) continue;
+    for (const IndexGrille::Ligne& ligne : index.lignes) {
+        const SaisieEnseignant* s = ligne.saisie;
+        const std::string& nom = index.enseignants[ligne.enseignant];
         auto marquer = [&](const Champ& champ, std::string colonne, std::optional<std::string> raison, bool erreur) {
             if (raison) marques.push_back({&champ, nom, std::move(colonne), std::move(*raison), erreur});
         };
@@ -246,9 +290,12 @@ std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Gril
         marquer(s->bloc1, "1er bloc", raison_decimal(s->bloc1.valeur()), true);
         if (!s->bloc2.valeur().ends_with(MARQUE_BLOCS))
             marquer(s->bloc2, "2nd bloc", raison_decimal(s->bloc2.valeur()), true);
-        for (const std::string& niveau : niveaux)
-            if (const SaisieNiveau* saisie = s->niveaux.trouver(niveau))
-                marquer(saisie->max, "max " + niveau, raison_maximum(saisie->max.valeur()), true);
+        for (std::size_t l = 0; l < ligne.niveaux.size(); ++l)
+            if (const SaisieNiveau* saisie = ligne.niveaux[l]) {
+                // The column's name only for a cell that has a mark.
+                if (auto raison = raison_maximum(saisie->max.valeur()))
+                    marquer(saisie->max, "max " + index.niveaux[l], std::move(raison), true);
+            }
         marquer(s->nb_niveaux_max, "Nb niveaux max",
                 raison_nb_niveaux_max(s->nb_niveaux_max.valeur(), copie.nb_niveaux_max_effectif), false);
     }

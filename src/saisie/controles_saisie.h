@@ -37,6 +37,25 @@ struct SaisieEnseignant {
 // The grid: one row per teacher, in the order of the teacher list.
 using Grille = CarteOrdonnee<SaisieEnseignant>;
 
+// The grid's cells by place: the rows in the order of the teacher list
+// (only the teachers that have one), each with its level entries in the
+// table's order. The checks read cells through it, not by name; it holds
+// while the copy's teacher list and level names and the grid's rows stay.
+struct IndexGrille {
+    IndexGrille(const CopieDeTravail& copie, const Grille& grille);
+    // Whether the copy still has the teachers and levels it was made for.
+    bool vaut_pour(const CopieDeTravail& copie) const;
+
+    struct Ligne {
+        std::size_t enseignant;  // place in enseignants
+        const SaisieEnseignant* saisie;
+        std::vector<const SaisieNiveau*> niveaux;  // null where the row has none
+    };
+    std::vector<std::string> enseignants;
+    std::vector<std::string> niveaux;
+    std::vector<Ligne> lignes;
+};
+
 // The per-teacher hours check of one teacher.
 struct ResultatCompatibilite {
     bool compatible = true;
@@ -64,6 +83,7 @@ double calculer_total_heures_niveaux(const CopieDeTravail& copie);
 // (HP, HSA) summed over the rows of the copy's teachers. An empty entry
 // counts 0; an unparsable HP leaves out the teacher's HSA as well.
 std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& copie, const Grille& grille);
+std::pair<double, double> calculer_total_hp_enseignants(const CopieDeTravail& copie, const IndexGrille& index);
 
 // The service the level table's hours make, at least and at most: both the
 // hours when no weighting is set; with one, what each group counts at least
@@ -73,18 +93,23 @@ std::pair<double, double> service_des_niveaux(const CopieDeTravail& copie);
 // Compares the level hours (their service, with a weighting) with the
 // teachers' HP and HP + HSA.
 BilanHeures bilan_total_heures(const CopieDeTravail& copie, const Grille& grille);
+BilanHeures bilan_total_heures(const CopieDeTravail& copie, const IndexGrille& index);
 
 // The global check that allows saving and searching: the level service may
 // lie between HP and HP + HSA; false while both HP and HSA total 0.
 bool compatibilite_globale(const CopieDeTravail& copie, const Grille& grille);
+bool compatibilite_globale(const CopieDeTravail& copie, const IndexGrille& index);
 
 // The hours of each teacher's entered maxima against HP + HSA, in the order
 // of the teacher list, for the teachers that have a row.
 std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
                                                                                          const Grille& grille);
+std::vector<std::pair<std::string, ResultatCompatibilite>> verifier_compatibilite_heures(const CopieDeTravail& copie,
+                                                                                         const IndexGrille& index);
 
 // The status line of that check: the teachers with maxima entered, or "Prêt".
 std::string resume_compatibilite(const CopieDeTravail& copie, const Grille& grille);
+std::string resume_compatibilite(const CopieDeTravail& copie, const IndexGrille& index);
 
 // Block assistance. The text the second block takes once the first is
 // written (HP minus the first, empty when nothing is left); no value when
@@ -100,6 +125,7 @@ std::optional<std::string> bloc2_marque(const SaisieEnseignant& ligne);
 // search: "3e : 7 groupes, 0 possibles", joined by " | "; empty when none.
 // An empty or unreadable maximum counts as the level's max per teacher.
 std::string alerte_groupes(const CopieDeTravail& copie, const Grille& grille);
+std::string alerte_groupes(const CopieDeTravail& copie, const IndexGrille& index);
 
 // A cell the search would not take as typed: refused (erreur) when its text
 // does not read as its kind, replaced (not erreur) when the search uses
@@ -118,6 +144,7 @@ struct MarqueSaisie {
 // meaning. A second block carrying the block mark is the assistance's, not
 // an entry error.
 std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const Grille& grille);
+std::vector<MarqueSaisie> marques_saisie(const CopieDeTravail& copie, const IndexGrille& index);
 
 // The status line for a marked cell: "❌ {e}, {colonne} : {raison}", "⚠️"
 // for a replaced one.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "moteur/nombres.h"
+#include "moteur/suivi.h"
 #include "preferences/fichier_preferences.h"
 
 namespace orvanel {
@@ -61,7 +62,13 @@ void ModeleContraintes::definir_criteres(Criteres criteres) {
 }
 
 bool ModeleContraintes::modifie() const {
-    return construire_saisies() != reference_ || copie_.niveaux_data_liste != niveaux_reference_;
+    if (copie_.niveaux_data_liste != niveaux_reference_ || !reference_.is_object()) return true;
+    // The members but the teachers' first, then the rows, most of them known already.
+    const Preferences reste = construire(false, false);
+    if (reste.size() != reference_.size()) return true;
+    for (auto a = reste.items().begin(), b = reference_.items().begin(); a != reste.items().end(); ++a, ++b)
+        if (a.key() != b.key() || (a.key() != "enseignants" && a.value() != b.value())) return true;
+    return enseignants_modifies();
 }
 
 std::string ModeleContraintes::titre() const {
@@ -82,9 +89,8 @@ bool ModeleContraintes::confirmer_abandon() {
 }
 
 const MarqueSaisie* ModeleContraintes::marque(const Champ& champ) const {
-    for (const MarqueSaisie& m : marques_)
-        if (m.champ == &champ) return &m;
-    return nullptr;
+    const auto it = index_marques_.find(&champ);
+    return it == index_marques_.end() ? nullptr : &marques_[it->second];
 }
 
 const std::string* ModeleContraintes::nom_du_bloc2(const Champ* champ) const {
@@ -190,6 +196,8 @@ void ModeleContraintes::creer_tableau() {
     pistes_.clear();
     ++version_pistes_;
     assouplis_.clear();
+    lignes_comparees_.clear();
+    index_grille_.reset();
     vars.clear();
     tableau_vide_ = copie_.niveaux_data_liste.empty();
     if (tableau_vide_) {
@@ -213,6 +221,14 @@ void ModeleContraintes::creer_tableau() {
         s.nb_niveaux_max.ecrire(std::to_string(copie_.nb_niveaux_max_effectif));
 
         // Attached after the initial texts, so building the row checks nothing.
+        // First of all: a listener that follows may ask modifie().
+        auto revoir = [this, ligne = &s] { lignes_comparees_.erase(ligne); };
+        for (Champ* champ : {&s.hp, &s.hsa, &s.bloc1, &s.bloc2, &s.nb_niveaux_max, &s.niveau_souhait})
+            trace_var(*champ, revoir);
+        for (const auto& [niveau, saisie] : s.niveaux) {
+            trace_var(saisie->max, revoir);
+            trace_var(saisie->fixe, revoir);
+        }
         auto verifier = [this] { afficher_compatibilite(); };
         trace_var(s.hp, verifier);
         trace_var(s.hsa, verifier);
@@ -245,6 +261,8 @@ void ModeleContraintes::charger_valeurs_depuis_moteur() {
         if (std::filesystem::exists(*fichier_preferences_, ec)) {
             try {
                 fichier = lire_preferences(*fichier_preferences_);
+            } catch (const RechercheAnnulee&) {
+                throw;  // a load cancelled under a control, as the command line does
             } catch (const std::exception&) {
                 fichier = Preferences();
             }
@@ -305,18 +323,24 @@ void ModeleContraintes::remplir_ligne(SaisieEnseignant& s, const Preferences& en
 }
 
 void ModeleContraintes::mettre_a_jour_total_heures() {
-    BilanHeures bilan = bilan_total_heures(copie_, vars);
+    BilanHeures bilan = bilan_total_heures(copie_, index_grille());
     texte_total_ = std::move(bilan.texte);
     // Before any search: a level the maxima cannot cover.
-    if (const std::string alerte = alerte_groupes(copie_, vars); !alerte.empty()) texte_total_ += "   ⚠️ " + alerte;
+    if (const std::string alerte = alerte_groupes(copie_, index_grille()); !alerte.empty())
+        texte_total_ += "   ⚠️ " + alerte;
     if (bilan.couleur) couleur_total_ = *bilan.couleur;
     notifier_etat();
 }
 
 void ModeleContraintes::verifier_compatibilite_globale() {
-    compatible_globale_ = compatibilite_globale(copie_, vars);
+    compatible_globale_ = compatibilite_globale(copie_, index_grille());
     sauvegarde_active_ = compatible_globale_;
     notifier_etat();
+}
+
+const IndexGrille& ModeleContraintes::index_grille() {
+    if (!index_grille_ || !index_grille_->vaut_pour(copie_)) index_grille_.emplace(copie_, vars);
+    return *index_grille_;
 }
 
 void ModeleContraintes::afficher_compatibilite() {
@@ -324,16 +348,21 @@ void ModeleContraintes::afficher_compatibilite() {
         verification_due_ = true;
         return;
     }
-    std::vector<MarqueSaisie> marques = marques_saisie(copie_, vars);
+    std::vector<MarqueSaisie> marques = marques_saisie(copie_, index_grille());
     if (marques != marques_) {
         marques_ = std::move(marques);
+        index_marques_.clear();
+        // The first mark of a field is the one shown.
+        for (std::size_t i = 0; i < marques_.size(); ++i) index_marques_.try_emplace(marques_[i].champ, i);
         ++version_marques_;
     }
     // A refused cell first, then a replaced one, then the hours.
     const MarqueSaisie* montree = nullptr;
     for (const MarqueSaisie& m : marques_)
         if (montree == nullptr || (m.erreur && !montree->erreur)) montree = &m;
-    definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, vars));
+    // The view refreshes once for the three.
+    const Regroupement regroupement(*this);
+    definir_statut(montree != nullptr ? texte_marque(*montree) : resume_compatibilite(copie_, index_grille()));
     mettre_a_jour_total_heures();
     verifier_compatibilite_globale();
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -341,7 +342,23 @@ private:
     Preferences reference_;
     std::vector<Niveau> niveaux_reference_;
     void noter_reference();
-    Preferences construire(bool avec_niveaux) const;
+    // The record; without avec_enseignants, its "enseignants" is empty.
+    Preferences construire(bool avec_niveaux, bool avec_enseignants = true) const;
+    // One row's member of "enseignants".
+    Preferences entree_de(const SaisieEnseignant& s, const std::vector<std::string>& noms_niveaux) const;
+    // Per row, whether its entry equals the reference's at the same place
+    // (that place, that answer): modifie() runs at every refresh of the
+    // view, and a keystroke changes one row. A row leaves it as soon as one
+    // of its fields is written; a grid build or a new reference empties it.
+    mutable std::unordered_map<const SaisieEnseignant*, std::pair<std::size_t, bool>> lignes_comparees_;
+    mutable std::vector<std::string> niveaux_compares_;  // the level names the rows were compared with
+    bool enseignants_modifies() const;
+    // The grid's cells by place for the checks, made again once the grid or
+    // the copy's teachers or level names change.
+    std::optional<IndexGrille> index_grille_;
+    const IndexGrille& index_grille();
+    // Each marked field to its mark in marques_.
+    std::unordered_map<const Champ*, std::size_t> index_marques_;
     std::vector<MarqueSaisie> marques_;
     std::uint64_t version_marques_ = 0;
     const Champ* champ_refuse_ = nullptr;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronisation into the dataset, saving, opening, reset and close.
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -51,40 +53,45 @@ Preferences ModeleContraintes::construire_saisies() const { return construire(fa
 void ModeleContraintes::noter_reference() {
     reference_ = construire_saisies();
     niveaux_reference_ = copie_.niveaux_data_liste;
+    lignes_comparees_.clear();
 }
 
-Preferences ModeleContraintes::construire(bool avec_niveaux) const {
+Preferences ModeleContraintes::entree_de(const SaisieEnseignant& s,
+                                         const std::vector<std::string>& noms_niveaux) const {
+    Preferences entree = Preferences::object();
+    entree["hp"] = texte_sans_blancs(s.hp.valeur());
+    entree["hsa"] = texte_sans_blancs(s.hsa.valeur());
+    entree["bloc1"] = texte_sans_blancs(s.bloc1.valeur());
+    entree["bloc2"] = texte_sans_blancs(s.bloc2.valeur());
+    auto bloc1 = lire_decimal(s.bloc1.valeur());
+    auto bloc2 = lire_decimal(s.bloc2.valeur());
+    entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
+    Preferences niveaux = Preferences::object();
+    for (const std::string& niveau : noms_niveaux) {
+        const SaisieNiveau* saisie = s.niveaux.trouver(niveau);
+        if (saisie == nullptr) continue;
+        Preferences membre = Preferences::object();
+        membre["max"] = texte_sans_blancs(saisie->max.valeur());
+        membre["fixe"] = saisie->fixe.valeur();
+        ajouter_membre(niveaux, niveau, std::move(membre));  // level names are unique
+    }
+    entree["niveaux"] = std::move(niveaux);
+    entree["nb_niveaux_max"] = texte_sans_blancs(s.nb_niveaux_max.valeur());
+    entree["niveau_souhait"] = texte_sans_blancs(s.niveau_souhait.valeur());
+    return entree;
+}
+
+Preferences ModeleContraintes::construire(bool avec_niveaux, bool avec_enseignants) const {
     Preferences p = Preferences::object();
     // Room for the seven members first: growing would copy the levels whole.
     static_cast<Preferences::object_t::Container&>(p.get_ref<Preferences::object_t&>()).reserve(7);
 
     const std::vector<std::string> noms_niveaux = copie_.niveaux_liste();
     Preferences enseignants = Preferences::object();
-    for (const std::string& nom : copie_.enseignants_liste) {
-        const SaisieEnseignant* s = vars.trouver(nom);
-        if (s == nullptr) continue;
-        Preferences entree = Preferences::object();
-        entree["hp"] = texte_sans_blancs(s->hp.valeur());
-        entree["hsa"] = texte_sans_blancs(s->hsa.valeur());
-        entree["bloc1"] = texte_sans_blancs(s->bloc1.valeur());
-        entree["bloc2"] = texte_sans_blancs(s->bloc2.valeur());
-        auto bloc1 = lire_decimal(s->bloc1.valeur());
-        auto bloc2 = lire_decimal(s->bloc2.valeur());
-        entree["contrainte_repartition"] = bloc1 && bloc2 ? Preferences::array({*bloc1, *bloc2}) : Preferences();
-        Preferences niveaux = Preferences::object();
-        for (const std::string& niveau : noms_niveaux) {
-            const SaisieNiveau* saisie = s->niveaux.trouver(niveau);
-            if (saisie == nullptr) continue;
-            Preferences membre = Preferences::object();
-            membre["max"] = texte_sans_blancs(saisie->max.valeur());
-            membre["fixe"] = saisie->fixe.valeur();
-            ajouter_membre(niveaux, niveau, std::move(membre));  // level names are unique
-        }
-        entree["niveaux"] = std::move(niveaux);
-        entree["nb_niveaux_max"] = texte_sans_blancs(s->nb_niveaux_max.valeur());
-        entree["niveau_souhait"] = texte_sans_blancs(s->niveau_souhait.valeur());
-        ajouter_membre(enseignants, nom, std::move(entree));  // teacher names are unique
-    }
+    if (avec_enseignants)
+        for (const std::string& nom : copie_.enseignants_liste)
+            if (const SaisieEnseignant* s = vars.trouver(nom))
+                ajouter_membre(enseignants, nom, entree_de(*s, noms_niveaux));  // teacher names are unique
     p["enseignants"] = std::move(enseignants);
 
     Preferences niveaux = Preferences::array();
@@ -103,6 +110,30 @@ Preferences ModeleContraintes::construire(bool avec_niveaux) const {
     p["matiere"] = texte_sans_blancs(var_matiere.valeur());
     ecrire_criteres(copie_.criteres, copie_.enseignants_liste, copie_.niveaux_liste(), p);
     return p;
+}
+
+bool ModeleContraintes::enseignants_modifies() const {
+    const auto stockes = reference_.find("enseignants");
+    if (stockes == reference_.end() || !stockes->is_object()) return true;
+    const auto& membres = stockes->get_ref<const Preferences::object_t&>();
+    if (std::vector<std::string> noms = copie_.niveaux_liste(); noms != niveaux_compares_) {
+        lignes_comparees_.clear();
+        niveaux_compares_ = std::move(noms);
+    }
+    std::size_t k = 0;
+    for (const std::string& nom : copie_.enseignants_liste) {
+        const SaisieEnseignant* s = vars.trouver(nom);
+        if (s == nullptr) continue;
+        auto [vue, nouvelle] = lignes_comparees_.try_emplace(s, k, false);
+        if (nouvelle || vue->second.first != k) {
+            const auto stocke = membres.begin() + static_cast<std::ptrdiff_t>(std::min(k, membres.size()));
+            vue->second = {
+                k, k < membres.size() && stocke->first == nom && stocke->second == entree_de(*s, niveaux_compares_)};
+        }
+        if (!vue->second.second) return true;
+        ++k;
+    }
+    return k != membres.size();
 }
 
 bool ModeleContraintes::sauvegarder_preferences() {

@@ -866,6 +866,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), entree("hsa", 1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), entree("hp", 1));
+
+        // Around the grid, also once another file rebuilt it: the tools line
+        // before the first row, the buttons after the last, in their order.
+        auto suivant = [](QWidget* w) {
+            do w = w->nextInFocusChain();
+            while ((w->focusPolicy() & Qt::TabFocus) == 0);
+            return w;
+        };
+        for (int lignes : {3, 5}) {
+            QCOMPARE(suivant(widget<QPushButton>("btn_supprimer_enseignant")), entree("hp", 0));
+            QWidget* apres =
+                suivant(de_la_ligne<QWidget>("niveau_souhait", lignes - 1)->findChildren<QRadioButton*>().back());
+            QCOMPARE(apres, widget<QPushButton>("btn_sauvegarder"));
+            QStringList boutons;
+            for (QWidget* w = apres; boutons.size() < 5; w = suivant(w))
+                if (qobject_cast<QPushButton*>(w) != nullptr) boutons << w->objectName();
+            QCOMPARE(boutons,
+                     QStringList({"btn_sauvegarder", "btn_charger", "btn_reinitialiser", "btn_fermer", "btn_lancer"}));
+            if (lignes == 5) break;
+            dialogues_->reponses_fichier.push_back(racine_->chemin() / "autre.json");
+            test::ecrire_fichier(racine_->chemin() / "autre.json", grand_departement(5, 2));
+            widget<QAction>("action_ouvrir")->trigger();
+            QTest::qWait(20);
+            QCOMPARE(noms_des_lignes().size(), 5);
+        }
     }
 
     // A lycée department is wider than the window: the bar scrolls the

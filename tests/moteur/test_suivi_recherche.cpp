@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "departement.h"
 #include "jeu_temporaire.h"
 #include "moteur/controle.h"
+#include "moteur/listes_enseignants.h"
 #include "moteur/recherche.h"
 
 namespace orvanel {
@@ -242,6 +244,49 @@ TEST(LimiteDeTemps, UnTravailQuiFiniraitTropTardS_arreteAvantL_echeance) {
                   0u)
             << e.what();
     }
+}
+
+// The preparation of the teachers' allocations stopped at its deadline, set
+// in the past through the control rather than waited for: its message names
+// the phase, the department's size and the request's limit; with the
+// deadline ahead, the same department is prepared.
+TEST(LimiteDeTemps, UnePreparationHorsDelaiNommeSaPhaseEtSaTaille) {
+    test::JeuPropre propre;
+    departement_sans_fiches({5.5, 4.0, 4.0, 3.5}, 8, 7);
+    const test::Requete r = test::requete_libre();
+    struct Cas {
+        std::optional<std::chrono::milliseconds> limite;
+        const char* message;
+    };
+    for (const Cas& c : {Cas{std::chrono::seconds(5),
+                             "La préparation des répartitions de 7 enseignant(s) sur 4 niveau(x) dépasse la limite de "
+                             "temps de 5 s."},
+                         Cas{std::chrono::milliseconds(1500),
+                             "La préparation des répartitions de 7 enseignant(s) sur 4 niveau(x) dépasse la limite de "
+                             "temps de 1,5 s."},
+                         Cas{std::nullopt,
+                             "La préparation des répartitions de 7 enseignant(s) sur 4 niveau(x) dépasse le temps qui "
+                             "lui est donné."}}) {
+        SuiviRecherche suivi;
+        suivi.definir_limite_temps(c.limite);
+        // Past even with the phase's margin.
+        ControleRecherche passe(&suivi, ControleRecherche::Horloge::now() - 2 * MARGE_APRES_ECHEANCE);
+        const ControleRecherche::Actif actif(passe);
+        try {
+            listes_de_la_recherche(r.contraintes, r.souhaits, r.nb_max, std::nullopt, passe, false);
+            ADD_FAILURE() << "la préparation a ignoré son échéance";
+        } catch (const PhaseHorsDelai& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    SuiviRecherche suivi;
+    suivi.definir_limite_temps(std::chrono::seconds(5));
+    ControleRecherche devant(&suivi, ControleRecherche::Horloge::now() + std::chrono::hours(1));
+    const ControleRecherche::Actif actif(devant);
+    const std::optional<ListesEnseignants> listes =
+        listes_de_la_recherche(r.contraintes, r.souhaits, r.nb_max, std::nullopt, devant, false);
+    ASSERT_TRUE(listes.has_value());
+    EXPECT_EQ(listes->enseignants.size(), 7u);
 }
 
 TEST(Progression, CroitJusqu_aUnQuandLaRechercheAboutit) {

@@ -280,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasHostile{"json_tronque", contenu(departement(NIVEAU, ENSEIGNANT).substr(0, 60)),
                    "JSON invalide, ligne 1, colonne 61 : fin de fichier inattendue"},
         CasHostile{"utf8_invalide", contenu("{\"matiere\": \"G\xE9o\"}"),
-                   "JSON invalide, ligne 1, colonne 16 : texte UTF-8 invalide"},
+                   "JSON invalide, ligne 1, colonne 15 : texte qui n'est pas en UTF-8 (octet 0xE9) : le fichier est "
+                   "sans doute enregistré en Latin-1 ou Windows-1252 ; enregistrez-le en UTF-8 depuis votre éditeur "
+                   "de texte"},
         CasHostile{"utf16", contenu(std::string("\xFF\xFE{\0}\0", 6)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
         CasHostile{"utf16_sans_marque", contenu(std::string("{\0}\0", 4)), ENREGISTRE_EN + "UTF-16" + EN_UTF8},
         CasHostile{"utf16_grand_boutiste_sans_marque", contenu(std::string("\0{\0}", 4)),
@@ -298,8 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "JSON invalide, ligne 2, colonne 1 : caractère nul (U+0000)"},
         CasHostile{"marque_d_ordre_d_octets", contenu("\xEF\xBB\xBF{}"),
                    "JSON invalide : le fichier commence par une marque d'ordre d'octets (BOM)"},
-        CasHostile{"commentaire", contenu("{// note\n}"),
-                   "JSON invalide, ligne 1, colonne 2 : valeur inconnue (« / »)"},
+        CasHostile{
+            "commentaire", contenu("{// note\n}"),
+            "JSON invalide, ligne 1, colonne 2 : commentaire (« / ») : un fichier JSON ne peut pas en contenir ; "
+            "retirez-le"},
         CasHostile{"liste_au_sommet", contenu("[]"),
                    "Ce fichier n'est pas un fichier de préférences : il doit contenir un objet JSON"},
         CasHostile{"texte_au_sommet", contenu("\"préférences\""),
@@ -846,6 +850,39 @@ TEST_F(OrvanelRecherche, CtrlCArreteLaRecherche) {
     EXPECT_EQ(WEXITSTATUS(etat), 130);
     EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
     EXPECT_EQ(test::lire_fichier(dossier / "erreurs"), "Recherche interrompue (Ctrl-C).\n");
+    EXPECT_FALSE(fs::exists(txt));
+}
+
+// Ctrl-C while a file near the 16 MB size limit loads (half a million small
+// values besides a two-teacher department): the load stops, says so in
+// French, writes no report and exits with 130. A load that never looks at the
+// cancellation would go on to a search and exit 0.
+TEST_F(OrvanelRecherche, CtrlCArreteLeChargement) {
+    std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 3}],
+        "enseignants_liste": ["A", "B"], "enseignants": {"A": {"hp": "4", "hsa": "0"}, "B": {"hp": "4", "hsa": "0"}},
+        "nb_niveaux_max_global": 3, "extra": [)";
+    for (int i = 0; i < 560000; ++i) texte += (i > 0 ? ",{\"a\":" : "{\"a\":") + std::to_string(i) + ",\"b\":[1,2]}";
+    texte += "]}";
+    ASSERT_LT(texte.size(), std::size_t{16} << 20);
+    const fs::path fichier = dossier / "gros.json", txt = dossier / "rapport.txt";
+    test::ecrire_fichier(fichier, texte);
+    const std::string sortie = (dossier / "sortie").string(), erreurs = (dossier / "erreurs").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!std::freopen(sortie.c_str(), "w", stdout) || !std::freopen(erreurs.c_str(), "w", stderr)) _exit(99);
+        execl(ORVANEL_RECHERCHE, ORVANEL_RECHERCHE, fichier.c_str(), "--txt", txt.c_str(), nullptr);
+        _exit(98);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    kill(pid, SIGINT);
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    ASSERT_TRUE(WIFEXITED(etat)) << "arrêté par le signal " << WTERMSIG(etat);
+    EXPECT_EQ(WEXITSTATUS(etat), 130);
+    EXPECT_EQ(test::lire_fichier(dossier / "sortie"), "");
+    EXPECT_EQ(test::lire_fichier(dossier / "erreurs"),
+              "Chargement interrompu (Ctrl-C) : rien n'a été cherché ni écrit.\n");
     EXPECT_FALSE(fs::exists(txt));
 }
 

@@ -134,11 +134,50 @@ INSTANTIATE_TEST_SUITE_P(
         CasLecture{"tronque", "{\n  \"a\": [1,\n", "JSON invalide, ligne 3, colonne 1 : fin de fichier inattendue"},
         CasLecture{"texte_non_termine", "{\"a\": \"abc",
                    "JSON invalide, ligne 1, colonne 11 : texte non terminé : guillemet fermant manquant"},
-        CasLecture{"valeur_manquante", "{\"a\": }", "JSON invalide, ligne 1, colonne 7 : élément inattendu (« } »)"},
+        CasLecture{"valeur_manquante", "{\"a\": }",
+                   "JSON invalide, ligne 1, colonne 7 : valeur manquante après « : », avant « } »"},
         CasLecture{"colonne_en_caracteres", "{\"é\": \"à\",\n \"b\": vrai}",
-                   "JSON invalide, ligne 2, colonne 7 : valeur inconnue (« v »)"},
+                   "JSON invalide, ligne 2, colonne 7 : valeur inconnue (« vrai ») : un texte s'écrit entre "
+                   "guillemets doubles (\"), et les seuls mots permis sont true, false et null"},
         CasLecture{"utf8_invalide", "{\"a\": \"\xC3\x28\"}",
-                   "JSON invalide, ligne 1, colonne 9 : texte UTF-8 invalide"},
+                   "JSON invalide, ligne 1, colonne 8 : texte qui n'est pas en UTF-8 (octet 0xC3) : le fichier est "
+                   "sans doute enregistré en Latin-1 ou Windows-1252 ; enregistrez-le en UTF-8 depuis votre éditeur "
+                   "de texte"},
+        CasLecture{"latin_1", "{\"matiere\": \"G\xE9o\"}",
+                   "JSON invalide, ligne 1, colonne 15 : texte qui n'est pas en UTF-8 (octet 0xE9) : le fichier est "
+                   "sans doute enregistré en Latin-1 ou Windows-1252 ; enregistrez-le en UTF-8 depuis votre éditeur "
+                   "de texte"},
+        // What a hand-written file most often gets wrong, said where it begins.
+        CasLecture{
+            "commentaire", "{\"a\": 1 // note\n}",
+            "JSON invalide, ligne 1, colonne 9 : commentaire (« / ») : un fichier JSON ne peut pas en contenir ; "
+            "retirez-le"},
+        CasLecture{"apostrophes", "{'a': 1}",
+                   "JSON invalide, ligne 1, colonne 2 : apostrophe (« ' ») : les textes et les noms de membres "
+                   "s'écrivent entre guillemets doubles (\")"},
+        CasLecture{"nom_sans_guillemets", "{\"a\": 1, niveaux: []}",
+                   "JSON invalide, ligne 1, colonne 10 : nom de membre sans guillemets (« niveaux ») : écrivez-le "
+                   "entre guillemets doubles (\")"},
+        CasLecture{"majuscule", "{\"fixe\": True}",
+                   "JSON invalide, ligne 1, colonne 10 : « True » : true, false et null s'écrivent en minuscules"},
+        CasLecture{"nan", "{\"heures\": NaN}",
+                   "JSON invalide, ligne 1, colonne 12 : « NaN » n'est pas un nombre qu'un fichier JSON peut contenir"},
+        CasLecture{"virgule_en_trop_objet", "{\"a\": 1,\n}",
+                   "JSON invalide, ligne 2, colonne 1 : virgule en trop avant « } »"},
+        CasLecture{"virgule_en_trop_liste", "{\"a\": [1, 2, ]}",
+                   "JSON invalide, ligne 1, colonne 14 : virgule en trop avant « ] »"},
+        CasLecture{"virgule_manquante_objet", "{\"a\": 1 \"b\": 2}",
+                   "JSON invalide, ligne 1, colonne 9 : virgule manquante avant « \" »"},
+        CasLecture{"virgule_manquante_liste", "{\"a\": [1 22]}",
+                   "JSON invalide, ligne 1, colonne 10 : virgule manquante avant « 2 »"},
+        CasLecture{"deux_points_manquants", "{\"a\" 1}",
+                   "JSON invalide, ligne 1, colonne 6 : « : » manquant entre le nom du membre et « 1 »"},
+        CasLecture{"zero_en_tete", "{\"a\": 01}",
+                   "JSON invalide, ligne 1, colonne 8 : nombre mal formé : un nombre ne commence pas par un zéro "
+                   "suivi d'autres chiffres"},
+        CasLecture{"point_sans_chiffre", "{\"a\": .5}",
+                   "JSON invalide, ligne 1, colonne 7 : nombre mal formé (« . ») : un chiffre précède le point décimal "
+                   "(0.5 et non .5)"},
         CasLecture{"caractere_de_controle", "{\"a\": \"x\ty\"}",
                    "JSON invalide, ligne 1, colonne 9 : caractère de contrôle non échappé dans un texte"},
         CasLecture{"echappement", "{\"a\": \"\\x\"}",

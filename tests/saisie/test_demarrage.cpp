@@ -132,8 +132,10 @@ TEST_F(Demarrage, CandidatInvalidePuisFichierDeLaMaison) {
     EXPECT_EQ(modele.statut, "✅ Préférences chargées : preferences.json");
     EXPECT_EQ(jeu().niveaux, std::vector<std::string>{"2nde"});
     ASSERT_EQ(statuts.size(), 2u);
-    EXPECT_EQ(statuts[0],
-              "⚠️ Erreur de chargement : JSON invalide, ligne 1, colonne 3 : valeur inconnue (« p »)");
+    EXPECT_EQ(
+        statuts[0],
+        "⚠️ Erreur de chargement : JSON invalide, ligne 1, colonne 3 : nom de membre sans guillemets (« pas ») : "
+        "écrivez-le entre guillemets doubles (\")");
 }
 
 TEST_F(Demarrage, ObjetVideCharge) {

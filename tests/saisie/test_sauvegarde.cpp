@@ -194,6 +194,61 @@ TEST(Sauvegarde, OuvrirPuisEnregistrerRendLesMemesValeurs) {
     EXPECT_EQ(test::lire_fichier(banc.dossier / "prefs.json"), premier);
 }
 
+// Whether the entries differ from the last save follows each edit and its
+// undoing, in any row and field, also when rows were asked about before and
+// after a save: as the whole record compared with the saved one says.
+TEST(Sauvegarde, LesModificationsSuiventChaqueSaisieEtSonAnnulation) {
+    BancContraintes banc;
+    banc.demarrer(test::departement(), "prefs.json");
+    ModeleContraintes& m = banc.ouvrir();
+    ASSERT_FALSE(m.modifie());
+    SaisieEnseignant& alice = *m.vars.trouver("Alice");
+    SaisieEnseignant& chloe = *m.vars.trouver("Chloé");
+    struct Cas {
+        const char* quoi;
+        Champ* champ;
+        std::string valeur;
+    };
+    const std::vector<Cas> cas{{"HP de la dernière ligne", &chloe.hp, "17"},
+                               {"max d'un niveau", &alice.niveaux.trouver("5e")->max, "2"},
+                               {"Nb niveaux max", &chloe.nb_niveaux_max, "2"},
+                               {"niveau souhaité", &alice.niveau_souhait, "4e"},
+                               {"1er bloc", &alice.bloc1, "9"},
+                               {"matière", &m.var_matiere, "Physique"}};
+    Preferences enregistre = m.construire_saisies();
+    auto verifier = [&](const std::string& etape) {
+        EXPECT_EQ(m.modifie(), m.construire_saisies() != enregistre) << etape;
+        EXPECT_EQ(m.titre().ends_with(" *"), m.modifie()) << etape;
+    };
+    for (const Cas& c : cas) {
+        const std::string avant = c.champ->valeur();
+        c.champ->ecrire(c.valeur);
+        verifier(std::string(c.quoi) + " changé");
+        EXPECT_TRUE(m.modifie()) << c.quoi;
+        // Another row changed and put back meanwhile.
+        const std::string hp = alice.hp.valeur();
+        alice.hp.ecrire("20");
+        verifier(std::string(c.quoi) + ", HP d'Alice changé");
+        alice.hp.ecrire(hp);
+        verifier(std::string(c.quoi) + ", HP d'Alice remis");
+        c.champ->ecrire(avant);
+        verifier(std::string(c.quoi) + " remis");
+    }
+    CaseACocher& fixe = chloe.niveaux.trouver("6e")->fixe;
+    fixe.ecrire(!fixe.valeur());
+    verifier("Fixe coché");
+    EXPECT_TRUE(m.modifie());
+
+    // Saved: the new entries are the reference.
+    ASSERT_TRUE(m.sauvegarder_preferences());
+    enregistre = m.construire_saisies();
+    verifier("enregistré");
+    EXPECT_FALSE(m.modifie());
+    fixe.ecrire(!fixe.valeur());
+    verifier("Fixe décoché après l'enregistrement");
+    EXPECT_TRUE(m.modifie());
+}
+
 TEST(Sauvegarde, RefuseeSiIncompatible) {
     BancContraintes banc;
     banc.demarrer(test::departement(), "prefs.json");
