@@ -511,6 +511,68 @@ void DenombrementCouches::compacter_couche(Couche& couche) {
     couche.echantillon.shrink_to_fit();
 }
 
+void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& controle) const {
+    if (total_ == 0) return;
+    const char* quoi = "les meilleures répartitions";
+    // The ranks of the next layer as the count finds them: in a plain array
+    // for a small index space, else through the bitmap.
+    struct Directs {
+        ControleRecherche& controle;
+        std::vector<std::uint32_t> rangs;
+        std::size_t octets = 0;
+        ~Directs() { controle.liberer(octets); }
+    } directs{controle, {}};
+    std::optional<Marques> marques;
+    if (taille_ <= MAX_RANGS_DIRECTS) {
+        directs.octets = taille_ * sizeof(std::uint32_t);
+        controle.reserver(directs.octets, quoi);
+        directs.rangs.assign(taille_, 0);
+    } else
+        marques.emplace(taille_, controle, quoi);
+    struct Tampon {
+        ControleRecherche& controle;
+        std::vector<Lien> liens;
+        std::size_t octets = 0;
+        ~Tampon() { controle.liberer(octets); }
+    } tampon{controle, {}};
+    std::uint64_t transitions = 0;
+    for (std::size_t t = choix_.size(); t-- > 0;) {
+        const Couche& couche = couches_[t];
+        const Couche& suivante = couches_[t + 1];
+        if (couche.cles.empty() || suivante.cles.empty()) continue;
+        if (marques)
+            marques->charger(suivante.cles);
+        else
+            for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                directs.rangs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+        for (std::size_t premier = 0; premier < couche.cles.size(); premier += BLOC) {
+            const std::size_t fin = std::min(couche.cles.size(), premier + BLOC);
+            tampon.liens.clear();
+            parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
+                              [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
+                                  std::size_t r;
+                                  if (marques) {
+                                      if (!marques->trouver(enfant, r)) return;
+                                  } else {
+                                      r = directs.rangs[enfant];
+                                      if (r-- == 0) return;
+                                  }
+                                  tampon.liens.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j),
+                                                          static_cast<std::uint32_t>(r)});
+                              });
+            if (const std::size_t octets = tampon.liens.capacity() * sizeof(Lien); octets > tampon.octets) {
+                controle.reserver(octets - tampon.octets, quoi);
+                tampon.octets = octets;
+            }
+            recepteur.recevoir(t, premier, fin, tampon.liens);
+        }
+        if (marques)
+            marques->effacer(suivante.cles);
+        else
+            for (const std::uint32_t c : suivante.cles) directs.rangs[c] = 0;
+    }
+}
+
 std::vector<std::vector<mpz_class>> DenombrementCouches::solutions_par_choix(ControleRecherche& controle) const {
     const std::size_t nb = choix_.size();
     std::vector<std::vector<mpz_class>> resultat(nb);

@@ -226,14 +226,153 @@ private:
     std::size_t octets_ = 0;
 };
 
+// The same over the layered count, inside its own pass going back: the
+// classes of each state of a layer in flat arrays indexed like the layer's
+// states, each block of states merged from its children's in the layer
+// after, so that nothing is hashed or searched.
+template <class N>
+class PasseCouches final : public Passe, private denombrement::DenombrementCouches::Remontee {
+public:
+    using D = denombrement::DenombrementCouches;
+
+    PasseCouches(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes, std::optional<std::int64_t> seuil,
+                 std::size_t k, ControleRecherche& controle)
+        : d_(d), notes_(notes), seuil_(seuil), k_(k), controle_(controle), couches_(d.nb_enseignants() + 1) {
+        try {
+            Couche& fin = couches_.back();
+            fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
+            fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
+            for (std::size_t i = 0; i < fin.sans.size(); ++i) {
+                fin.entrees.push_back({0, N(1)});
+                fin.debuts[i + 1] = i + 1;
+            }
+            for (std::size_t t = 0; t < d.nb_enseignants(); ++t) couches_[t].debuts.push_back(0);
+            d.remonter(*this, controle);
+        } catch (...) {
+            controle_.liberer(octets_);
+            throw;
+        }
+    }
+
+    std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
+        std::vector<std::pair<std::int64_t, mpz_class>> r;
+        const Vue<N> v = seuil_ ? avec(0, 0) : sans(0, 0);
+        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.debut[i].score, en_mpz(v.debut[i].nombre));
+        return r;
+    }
+
+    std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const override {
+        std::vector<std::size_t> chemin;
+        D::Position etat = d_.racine(), enfant;
+        bool atteint = false;
+        for (std::size_t t = 0; t < d_.nb_enseignants(); ++t) {
+            bool pris = false;
+            for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
+                if (!admise(t, j)) continue;
+                const std::size_t r = d_.rang(t + 1, enfant).value();
+                const std::int64_t reste = score - notes_[t][j].total;
+                const bool a = atteint || au_seuil(t, j);
+                mpz_class n = en_mpz(seuil_ ? nombre_de(avec(t + 1, r), reste) : nombre_de(sans(t + 1, r), reste));
+                if (seuil_ && a) n += en_mpz(nombre_de(sans(t + 1, r), reste));
+                if (k < n) {
+                    chemin.push_back(j);
+                    etat = enfant;
+                    score = reste;
+                    atteint = a;
+                    pris = true;
+                } else
+                    k -= n;
+            }
+            if (!pris) throw std::logic_error("rang hors de la classe");
+        }
+        return chemin;
+    }
+
+    std::size_t octets() const override { return octets_; }
+
+private:
+    // The classes of state i of a layer are entrees[debuts[i], debuts[i + 1]):
+    // sans[i] of them without a teacher at the threshold, then the others.
+    struct Couche {
+        std::vector<std::uint64_t> debuts;
+        std::vector<std::uint32_t> sans;
+        std::vector<Entree<N>> entrees;
+    };
+
+    bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
+    bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
+    Vue<N> sans(std::size_t t, std::size_t i) const {
+        const Couche& c = couches_[t];
+        return {c.entrees.data() + c.debuts[i], c.sans[i]};
+    }
+    Vue<N> avec(std::size_t t, std::size_t i) const {
+        const Couche& c = couches_[t];
+        return {c.entrees.data() + c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
+    }
+
+    void recevoir(std::size_t t, std::size_t premier, std::size_t fin, const std::vector<D::Lien>& liens) override {
+        const std::size_t n = fin - premier;
+        if (sans_.size() < n) {
+            sans_.resize(n);
+            avec_.resize(n);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            sans_[i].clear();
+            avec_[i].clear();
+        }
+        for (const D::Lien& l : liens) {
+            if (!admise(t, l.choix)) continue;
+            std::vector<Entree<N>>& s = sans_[l.etat - premier];
+            std::vector<Entree<N>>& a = avec_[l.etat - premier];
+            const std::int64_t note = notes_[t][l.choix].total;
+            if (au_seuil(t, l.choix)) {
+                fusionner(a, sans(t + 1, l.enfant), note, k_, tampon_);
+                fusionner(a, avec(t + 1, l.enfant), note, k_, tampon_);
+            } else {
+                fusionner(s, sans(t + 1, l.enfant), note, k_, tampon_);
+                fusionner(a, avec(t + 1, l.enfant), note, k_, tampon_);
+            }
+        }
+        Couche& c = couches_[t];
+        std::size_t entrees = 0;
+        for (std::size_t i = 0; i < n; ++i) entrees += sans_[i].size() + avec_[i].size();
+        const std::size_t octets = n * (sizeof(std::uint64_t) + sizeof(std::uint32_t)) + entrees * sizeof(Entree<N>);
+        controle_.reserver(octets, "les meilleures répartitions");
+        octets_ += octets;
+        for (std::size_t i = 0; i < n; ++i) {
+            c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
+            c.entrees.insert(c.entrees.end(), sans_[i].begin(), sans_[i].end());
+            c.entrees.insert(c.entrees.end(), avec_[i].begin(), avec_[i].end());
+            c.debuts.push_back(c.entrees.size());
+        }
+    }
+
+    const D& d_;
+    const std::vector<std::vector<NoteEnseignant>>& notes_;
+    std::optional<std::int64_t> seuil_;
+    std::size_t k_;
+    ControleRecherche& controle_;
+    std::vector<Couche> couches_;
+    // The classes of the block of states being merged.
+    std::vector<std::vector<Entree<N>>> sans_, avec_;
+    std::vector<Entree<N>> tampon_;
+    std::size_t octets_ = 0;
+};
+
 // A pass in 128 bits, or with GMP when its counts do not fit.
 template <class D>
 std::unique_ptr<Passe> passe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes,
                              std::optional<std::int64_t> seuil, std::size_t k, ControleRecherche& controle) {
     try {
-        return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
+        if constexpr (std::is_same_v<D, denombrement::DenombrementCouches>)
+            return std::make_unique<PasseCouches<Nombre128>>(d, notes, seuil, k, controle);
+        else
+            return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
     } catch (const Depassement&) {
-        return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
+        if constexpr (std::is_same_v<D, denombrement::DenombrementCouches>)
+            return std::make_unique<PasseCouches<mpz_class>>(d, notes, seuil, k, controle);
+        else
+            return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
     }
 }
 
