@@ -49,24 +49,27 @@ template <class N>
 struct Vue {
     const Entree<N>* debut = nullptr;
     std::size_t taille = 0;
+    std::int64_t score(std::size_t i) const { return debut[i].score; }
+    const N& nombre(std::size_t i) const { return debut[i].nombre; }
 };
 
-// Adds src shifted by decalage into dest, keeping the k best scores; tampon
-// is scratch space.
-template <class N>
-void fusionner(std::vector<Entree<N>>& dest, Vue<N> src, std::int64_t decalage, std::size_t k,
+// Adds src (a view as above) shifted by decalage into dest, keeping the k
+// best scores; tampon is scratch space.
+template <class N, class V>
+void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
                std::vector<Entree<N>>& tampon) {
     if (src.taille == 0) return;
     tampon.clear();
     std::size_t a = 0, b = 0;
     while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
-        const Entree<N>* e = b < src.taille ? src.debut + b : nullptr;
-        if (a == dest.size() || (e && e->score + decalage > dest[a].score)) {
-            tampon.push_back({e->score + decalage, e->nombre});
+        const bool reste = b < src.taille;
+        const std::int64_t score = reste ? src.score(b) + decalage : 0;
+        if (a == dest.size() || (reste && score > dest[a].score)) {
+            tampon.push_back({score, src.nombre(b)});
             ++b;
-        } else if (e && e->score + decalage == dest[a].score) {
+        } else if (reste && score == dest[a].score) {
             tampon.push_back(dest[a]);
-            ajouter(tampon.back().nombre, e->nombre);
+            ajouter(tampon.back().nombre, src.nombre(b));
             ++a, ++b;
         } else
             tampon.push_back(dest[a++]);
@@ -74,11 +77,11 @@ void fusionner(std::vector<Entree<N>>& dest, Vue<N> src, std::int64_t decalage, 
     dest.swap(tampon);
 }
 
-template <class N>
-N nombre_de(Vue<N> v, std::int64_t score) {
+template <class V>
+auto nombre_de(const V& v, std::int64_t score) -> std::decay_t<decltype(v.nombre(0))> {
     for (std::size_t i = 0; i < v.taille; ++i)
-        if (v.debut[i].score == score) return v.debut[i].nombre;
-    return N(0);
+        if (v.score(i) == score) return v.nombre(i);
+    return 0;
 }
 
 // What every class of one pass needs, for any way of counting.
@@ -242,9 +245,10 @@ public:
             Couche& fin = couches_.back();
             fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
             fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
+            const std::vector<Entree<N>> une{{0, N(1)}};
             for (std::size_t i = 0; i < fin.sans.size(); ++i) {
-                fin.entrees.push_back({0, N(1)});
-                fin.debuts[i + 1] = i + 1;
+                ranger(fin, une);
+                fin.debuts[i + 1] = static_cast<std::uint32_t>(i + 1);
             }
             for (std::size_t t = 0; t < d.nb_enseignants(); ++t) couches_[t].debuts.push_back(0);
             d.remonter(*this, controle);
@@ -256,8 +260,8 @@ public:
 
     std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
         std::vector<std::pair<std::int64_t, mpz_class>> r;
-        const Vue<N> v = seuil_ ? avec(0, 0) : sans(0, 0);
-        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.debut[i].score, en_mpz(v.debut[i].nombre));
+        const VueCouche v = seuil_ ? avec(0, 0) : sans(0, 0);
+        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.score(i), en_mpz(v.nombre(i)));
         return r;
     }
 
@@ -291,23 +295,57 @@ public:
     std::size_t octets() const override { return octets_; }
 
 private:
-    // The classes of state i of a layer are entrees[debuts[i], debuts[i + 1]):
+    // The classes of state i of a layer are entries [debuts[i], debuts[i + 1]):
     // sans[i] of them without a teacher at the threshold, then the others.
+    // Scores and counts in separate arrays, the counts in as many words as
+    // the layer's own counts take: one word for most layers, which halves
+    // what entries of a score and two words would take.
     struct Couche {
-        std::vector<std::uint64_t> debuts;
+        std::vector<std::uint32_t> debuts;
         std::vector<std::uint32_t> sans;
-        std::vector<Entree<N>> entrees;
+        std::vector<std::int64_t> scores;
+        std::vector<std::uint64_t> bas, hauts;  // hauts only for two words
+        std::vector<mpz_class> grands;          // the counts with GMP
+        bool deux_mots = false;
+    };
+    struct VueCouche {
+        const Couche* c;
+        std::size_t debut, taille;
+        std::int64_t score(std::size_t i) const { return c->scores[debut + i]; }
+        N nombre(std::size_t i) const {
+            if constexpr (std::is_same_v<N, mpz_class>)
+                return c->grands[debut + i];
+            else
+                return c->deux_mots ? (N(c->hauts[debut + i]) << 64) | c->bas[debut + i] : N(c->bas[debut + i]);
+        }
     };
 
     bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
     bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
-    Vue<N> sans(std::size_t t, std::size_t i) const {
+    VueCouche sans(std::size_t t, std::size_t i) const {
         const Couche& c = couches_[t];
-        return {c.entrees.data() + c.debuts[i], c.sans[i]};
+        return {&c, c.debuts[i], c.sans[i]};
     }
-    Vue<N> avec(std::size_t t, std::size_t i) const {
+    VueCouche avec(std::size_t t, std::size_t i) const {
         const Couche& c = couches_[t];
-        return {c.entrees.data() + c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
+        return {&c, c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
+    }
+    void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
+        for (const Entree<N>& e : entrees) {
+            c.scores.push_back(e.score);
+            if constexpr (std::is_same_v<N, mpz_class>)
+                c.grands.push_back(e.nombre);
+            else {
+                c.bas.push_back(static_cast<std::uint64_t>(e.nombre));
+                if (c.deux_mots) c.hauts.push_back(static_cast<std::uint64_t>(e.nombre >> 64));
+            }
+        }
+    }
+    std::size_t octets_par_entree(const Couche& c) const {
+        if constexpr (std::is_same_v<N, mpz_class>)
+            return sizeof(std::int64_t) + sizeof(mpz_class) + 16;
+        else
+            return sizeof(std::int64_t) + sizeof(std::uint64_t) * (c.deux_mots ? 2 : 1);
     }
 
     void recevoir(std::size_t t, std::size_t premier, std::size_t fin, const std::vector<D::Lien>& liens) override {
@@ -334,16 +372,20 @@ private:
             }
         }
         Couche& c = couches_[t];
+        c.deux_mots = d_.largeur(t) > 1;
         std::size_t entrees = 0;
         for (std::size_t i = 0; i < n; ++i) entrees += sans_[i].size() + avec_[i].size();
-        const std::size_t octets = n * (sizeof(std::uint64_t) + sizeof(std::uint32_t)) + entrees * sizeof(Entree<N>);
-        controle_.reserver(octets, "les meilleures répartitions");
+        const char* quoi = "les meilleures répartitions";
+        // Past 2^32 entries a layer would take far more than any budget.
+        if (c.scores.size() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(quoi));
+        const std::size_t octets = n * 2 * sizeof(std::uint32_t) + entrees * octets_par_entree(c);
+        controle_.reserver(octets, quoi);
         octets_ += octets;
         for (std::size_t i = 0; i < n; ++i) {
             c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
-            c.entrees.insert(c.entrees.end(), sans_[i].begin(), sans_[i].end());
-            c.entrees.insert(c.entrees.end(), avec_[i].begin(), avec_[i].end());
-            c.debuts.push_back(c.entrees.size());
+            ranger(c, sans_[i]);
+            ranger(c, avec_[i]);
+            c.debuts.push_back(static_cast<std::uint32_t>(c.scores.size()));
         }
     }
 
