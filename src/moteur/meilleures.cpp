@@ -530,10 +530,15 @@ MeilleuresSolutions classer_solutions(const ListeSolutions& liste, const Critere
                     },
                     *contenu->denombrement);
             }
-            // Enough classes, or every score: the ranking is complete.
+            // Enough classes, or every score: the ranking is complete. Its
+            // memory is the most it held at once, passes and scratch alike.
             if (etat->classes.size() < nb_classes || etat->taille >= mpz_depuis_u64(au_moins) ||
-                etat->taille == etat->total)
+                etat->taille == etat->total) {
+                etat->octets = std::max(etat->octets, controle.pic());
                 return MeilleuresSolutions(std::move(etat));
+            }
+            // This ranking gives way to one with more classes.
+            controle.liberer(etat->octets);
             nb_classes *= 2;
         }
     } catch (const std::bad_alloc&) {
