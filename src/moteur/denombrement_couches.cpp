@@ -467,6 +467,15 @@ void DenombrementCouches::parcourir_enfants(std::size_t t, std::size_t premier, 
                     const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
                     recevoir(fil, debut + k, enfant, Convient{ok});
                 }
+            } else if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, Convient,
+                                                     std::size_t>) {
+                // The same with the allocation.
+                const Mot gardes = coupes_.gardes;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const bool ok = (((restes[k] | gardes) - code) & gardes) == gardes;
+                    const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
+                    recevoir(fil, debut + k, enfant, Convient{ok}, j);
+                }
             } else {
                 for (std::size_t k = 0; k < n; ++k) {
                     if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
@@ -529,12 +538,12 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
         directs.rangs.assign(taille_, 0);
     } else
         marques.emplace(taille_, controle, quoi);
+    controle.reserver(LOT_LIENS * sizeof(Lien), quoi);
     struct Tampon {
         ControleRecherche& controle;
-        std::vector<Lien> liens;
-        std::size_t octets = 0;
-        ~Tampon() { controle.liberer(octets); }
-    } tampon{controle, {}};
+        std::vector<Lien> liens = std::vector<Lien>(LOT_LIENS);
+        ~Tampon() { controle.liberer(LOT_LIENS * sizeof(Lien)); }
+    } tampon{controle};
     std::uint64_t transitions = 0;
     for (std::size_t t = choix_.size(); t-- > 0;) {
         const Couche& couche = couches_[t];
@@ -547,24 +556,33 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
                 directs.rangs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
         for (std::size_t premier = 0; premier < couche.cles.size(); premier += BLOC) {
             const std::size_t fin = std::min(couche.cles.size(), premier + BLOC);
-            tampon.liens.clear();
-            parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
-                              [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
-                                  std::size_t r;
-                                  if (marques) {
-                                      if (!marques->trouver(enfant, r)) return;
-                                  } else {
-                                      r = directs.rangs[enfant];
-                                      if (r-- == 0) return;
-                                  }
-                                  tampon.liens.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j),
-                                                          static_cast<std::uint32_t>(r)});
-                              });
-            if (const std::size_t octets = tampon.liens.capacity() * sizeof(Lien); octets > tampon.octets) {
-                controle.reserver(octets - tampon.octets, quoi);
-                tampon.octets = octets;
-            }
-            recepteur.recevoir(t, premier, fin, tampon.liens);
+            // Without branches, as the count sums its children: each pair
+            // is written, and kept when its child is found.
+            std::size_t nb_liens = 0;
+            recepteur.ouvrir(t, premier, fin);
+            parcourir_enfants(
+                t, premier, fin, &controle, nullptr, transitions,
+                [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
+                    bool trouve;
+                    std::uint32_t r;
+                    if (marques) {
+                        const Mot mot = marques->bits[enfant / 64];
+                        const Mot bit = Mot{1} << (enfant % 64);
+                        trouve = c.ok & ((mot & bit) != 0);
+                        r = marques->rangs[enfant / 64] + compter_bits(mot & (bit - 1));
+                    } else {
+                        r = directs.rangs[enfant] - 1;
+                        trouve = c.ok & (r != UINT32_MAX);
+                    }
+                    tampon.liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), r};
+                    nb_liens += trouve;
+                    if (nb_liens == LOT_LIENS) {
+                        recepteur.recevoir(t, tampon.liens.data(), nb_liens);
+                        nb_liens = 0;
+                    }
+                });
+            recepteur.recevoir(t, tampon.liens.data(), nb_liens);
+            recepteur.fermer(t);
         }
         if (marques)
             marques->effacer(suivante.cles);

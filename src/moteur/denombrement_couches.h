@@ -155,13 +155,18 @@ public:
     struct Lien {
         std::uint32_t etat, choix, enfant;
     };
-    // Receives the pairs of states [premier, fin) of layer t, whose children
-    // have completions.
+    // Receives the pairs of states [premier, fin) of layer t whose children
+    // have completions: ouvrir, then recevoir in lots of at most LOT_LIENS
+    // in no set order, then fermer.
     class Remontee {
     public:
         virtual ~Remontee() = default;
-        virtual void recevoir(std::size_t t, std::size_t premier, std::size_t fin, const std::vector<Lien>& liens) = 0;
+        virtual void ouvrir(std::size_t t, std::size_t premier, std::size_t fin) = 0;
+        virtual void recevoir(std::size_t t, const Lien* liens, std::size_t nb) = 0;
+        virtual void fermer(std::size_t t) = 0;
     };
+    // Small enough for the second cache.
+    static constexpr std::size_t LOT_LIENS = 4096;
     // Every such pair, from the last layer to the first, each layer after
     // the next one and block of states by block ascending: a pass going back
     // over the same states as the count, for what adds up like it.

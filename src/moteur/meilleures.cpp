@@ -59,6 +59,13 @@ template <class N, class V>
 void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
                std::vector<Entree<N>>& tampon) {
     if (src.taille == 0) return;
+    // The usual cases without the general merge: a child whose best score
+    // falls below all the kept ones, and a first child.
+    if (dest.size() == k && src.score(0) + decalage < dest.back().score) return;
+    if (dest.empty()) {
+        for (std::size_t b = 0; b < src.taille && b < k; ++b) dest.push_back({src.score(b) + decalage, src.nombre(b)});
+        return;
+    }
     tampon.clear();
     std::size_t a = 0, b = 0;
     while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
@@ -348,7 +355,9 @@ private:
             return sizeof(std::int64_t) + sizeof(std::uint64_t) * (c.deux_mots ? 2 : 1);
     }
 
-    void recevoir(std::size_t t, std::size_t premier, std::size_t fin, const std::vector<D::Lien>& liens) override {
+    void ouvrir(std::size_t, std::size_t premier, std::size_t fin) override {
+        premier_ = premier;
+        fin_ = fin;
         const std::size_t n = fin - premier;
         if (sans_.size() < n) {
             sans_.resize(n);
@@ -358,19 +367,30 @@ private:
             sans_[i].clear();
             avec_[i].clear();
         }
-        for (const D::Lien& l : liens) {
-            if (!admise(t, l.choix)) continue;
-            std::vector<Entree<N>>& s = sans_[l.etat - premier];
-            std::vector<Entree<N>>& a = avec_[l.etat - premier];
-            const std::int64_t note = notes_[t][l.choix].total;
-            if (au_seuil(t, l.choix)) {
-                fusionner(a, sans(t + 1, l.enfant), note, k_, tampon_);
-                fusionner(a, avec(t + 1, l.enfant), note, k_, tampon_);
-            } else {
-                fusionner(s, sans(t + 1, l.enfant), note, k_, tampon_);
+    }
+
+    void recevoir(std::size_t t, const D::Lien* liens, std::size_t nb) override {
+        const std::size_t premier = premier_;
+        const std::vector<NoteEnseignant>& notes = notes_[t];
+        if (!seuil_)
+            for (std::size_t e = 0; e < nb; ++e) {
+                const D::Lien& l = liens[e];
+                fusionner(sans_[l.etat - premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, tampon_);
+            }
+        else
+            for (std::size_t e = 0; e < nb; ++e) {
+                const D::Lien& l = liens[e];
+                if (!admise(t, l.choix)) continue;
+                std::vector<Entree<N>>& s = sans_[l.etat - premier];
+                std::vector<Entree<N>>& a = avec_[l.etat - premier];
+                const std::int64_t note = notes[l.choix].total;
+                fusionner(au_seuil(t, l.choix) ? a : s, sans(t + 1, l.enfant), note, k_, tampon_);
                 fusionner(a, avec(t + 1, l.enfant), note, k_, tampon_);
             }
-        }
+    }
+
+    void fermer(std::size_t t) override {
+        const std::size_t n = fin_ - premier_;
         Couche& c = couches_[t];
         c.deux_mots = d_.largeur(t) > 1;
         std::size_t entrees = 0;
@@ -398,6 +418,7 @@ private:
     // The classes of the block of states being merged.
     std::vector<std::vector<Entree<N>>> sans_, avec_;
     std::vector<Entree<N>> tampon_;
+    std::size_t premier_ = 0, fin_ = 0;  // the block being merged
     std::size_t octets_ = 0;
 };
 
