@@ -139,8 +139,8 @@ public:
     // among them (none when it has no completion); layer nb_enseignants()
     // holds at most the end of the list.
     std::size_t nb_etats(std::size_t t) const { return couches_[t].cles.size(); }
-    // The words of each count of layer t, which bound any part of it.
-    std::size_t largeur(std::size_t t) const { return couches_[t].largeur; }
+    // The bits of the largest count of layer t, which bound any part of it.
+    std::size_t bits(std::size_t t) const { return bits_max(couches_[t]); }
     std::optional<std::size_t> rang(std::size_t t, const Position& e) const {
         if (t < choix_.size()) return rang_dans_couche(t, e);
         const std::vector<std::uint32_t>& cles = couches_[t].cles;

@@ -249,7 +249,21 @@ public:
                  std::size_t k, ControleRecherche& controle)
         : d_(d), notes_(notes), seuil_(seuil), k_(k), controle_(controle), couches_(d.nb_enseignants() + 1) {
         try {
+            // The lowest and highest scores of completions from each layer.
+            planchers_.assign(d.nb_enseignants() + 1, 0);
+            plafonds_.assign(d.nb_enseignants() + 1, 0);
+            for (std::size_t t = d.nb_enseignants(); t-- > 0;) {
+                std::int64_t bas = std::numeric_limits<std::int64_t>::max(),
+                             haut = std::numeric_limits<std::int64_t>::min();
+                for (const NoteEnseignant& n : notes[t]) {
+                    bas = std::min(bas, n.total);
+                    haut = std::max(haut, n.total);
+                }
+                planchers_[t] = planchers_[t + 1] + bas;
+                plafonds_[t] = plafonds_[t + 1] + haut;
+            }
             Couche& fin = couches_.back();
+            preparer(d.nb_enseignants(), 1);
             fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
             fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
             const std::vector<Entree<N>> une{{0, N(1)}};
@@ -304,28 +318,67 @@ public:
 private:
     // The classes of state i of a layer are entries [debuts[i], debuts[i + 1]):
     // sans[i] of them without a teacher at the threshold, then the others.
-    // Scores and counts in separate arrays, the counts in as many words as
-    // the layer's own counts take: one word for most layers, which halves
-    // what entries of a score and two words would take.
+    // Scores and counts in separate arrays, as narrow as the layer allows:
+    // a score as its distance above the lowest a completion from the layer
+    // can get, in 32 bits when the spread fits; a count in the 32-bit words
+    // that the layer's largest count of completions takes.
     struct Couche {
         std::vector<std::uint32_t> debuts;
         std::vector<std::uint32_t> sans;
-        std::vector<std::int64_t> scores;
-        std::vector<std::uint64_t> bas, hauts;  // hauts only for two words
-        std::vector<mpz_class> grands;          // the counts with GMP
-        bool deux_mots = false;
+        std::int64_t plancher = 0;
+        bool scores_larges = false;
+        std::vector<std::uint32_t> scores;
+        std::vector<std::int64_t> scores_64;
+        std::size_t mots = 1;
+        std::vector<std::uint32_t> nombres;
+        std::vector<mpz_class> grands;  // the counts with GMP
+        std::size_t taille() const { return scores_larges ? scores_64.size() : scores.size(); }
     };
     struct VueCouche {
         const Couche* c;
         std::size_t debut, taille;
-        std::int64_t score(std::size_t i) const { return c->scores[debut + i]; }
+        std::int64_t score(std::size_t i) const {
+            return c->scores_larges ? c->scores_64[debut + i] : c->plancher + c->scores[debut + i];
+        }
         N nombre(std::size_t i) const {
             if constexpr (std::is_same_v<N, mpz_class>)
                 return c->grands[debut + i];
-            else
-                return c->deux_mots ? (N(c->hauts[debut + i]) << 64) | c->bas[debut + i] : N(c->bas[debut + i]);
+            else {
+                const std::uint32_t* m = &c->nombres[(debut + i) * c->mots];
+                N n = m[0];
+                for (std::size_t w = 1; w < c->mots; ++w) n |= N(m[w]) << (32 * w);
+                return n;
+            }
         }
     };
+
+    // Lays out layer t for counts of up to bits bits.
+    void preparer(std::size_t t, std::size_t bits) {
+        Couche& c = couches_[t];
+        c.plancher = planchers_[t];
+        c.scores_larges = plafonds_[t] - planchers_[t] > std::int64_t{UINT32_MAX};
+        c.mots = std::clamp<std::size_t>((bits + 31) / 32, 1, 4);
+    }
+    void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
+        for (const Entree<N>& e : entrees) {
+            if (c.scores_larges)
+                c.scores_64.push_back(e.score);
+            else
+                c.scores.push_back(static_cast<std::uint32_t>(e.score - c.plancher));
+            if constexpr (std::is_same_v<N, mpz_class>)
+                c.grands.push_back(e.nombre);
+            else
+                for (std::size_t w = 0; w < c.mots; ++w)
+                    c.nombres.push_back(static_cast<std::uint32_t>(e.nombre >> (32 * w)));
+        }
+    }
+    std::size_t octets_par_entree(const Couche& c) const {
+        const std::size_t score = c.scores_larges ? sizeof(std::int64_t) : sizeof(std::uint32_t);
+        if constexpr (std::is_same_v<N, mpz_class>)
+            return score + sizeof(mpz_class) + 16;
+        else
+            return score + c.mots * sizeof(std::uint32_t);
+    }
 
     bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
     bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
@@ -336,23 +389,6 @@ private:
     VueCouche avec(std::size_t t, std::size_t i) const {
         const Couche& c = couches_[t];
         return {&c, c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
-    }
-    void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
-        for (const Entree<N>& e : entrees) {
-            c.scores.push_back(e.score);
-            if constexpr (std::is_same_v<N, mpz_class>)
-                c.grands.push_back(e.nombre);
-            else {
-                c.bas.push_back(static_cast<std::uint64_t>(e.nombre));
-                if (c.deux_mots) c.hauts.push_back(static_cast<std::uint64_t>(e.nombre >> 64));
-            }
-        }
-    }
-    std::size_t octets_par_entree(const Couche& c) const {
-        if constexpr (std::is_same_v<N, mpz_class>)
-            return sizeof(std::int64_t) + sizeof(mpz_class) + 16;
-        else
-            return sizeof(std::int64_t) + sizeof(std::uint64_t) * (c.deux_mots ? 2 : 1);
     }
 
     void ouvrir(std::size_t, std::size_t premier, std::size_t fin) override {
@@ -392,12 +428,12 @@ private:
     void fermer(std::size_t t) override {
         const std::size_t n = fin_ - premier_;
         Couche& c = couches_[t];
-        c.deux_mots = d_.largeur(t) > 1;
+        if (c.debuts.size() == 1) preparer(t, d_.bits(t));
         std::size_t entrees = 0;
         for (std::size_t i = 0; i < n; ++i) entrees += sans_[i].size() + avec_[i].size();
         const char* quoi = "les meilleures répartitions";
         // Past 2^32 entries a layer would take far more than any budget.
-        if (c.scores.size() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(quoi));
+        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(quoi));
         const std::size_t octets = n * 2 * sizeof(std::uint32_t) + entrees * octets_par_entree(c);
         controle_.reserver(octets, quoi);
         octets_ += octets;
@@ -405,7 +441,7 @@ private:
             c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
             ranger(c, sans_[i]);
             ranger(c, avec_[i]);
-            c.debuts.push_back(static_cast<std::uint32_t>(c.scores.size()));
+            c.debuts.push_back(static_cast<std::uint32_t>(c.taille()));
         }
     }
 
@@ -419,6 +455,7 @@ private:
     std::vector<std::vector<Entree<N>>> sans_, avec_;
     std::vector<Entree<N>> tampon_;
     std::size_t premier_ = 0, fin_ = 0;  // the block being merged
+    std::vector<std::int64_t> planchers_, plafonds_;
     std::size_t octets_ = 0;
 };
 
