@@ -559,29 +559,33 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
             // Without branches, as the count sums its children: each pair
             // is written, and kept when its child is found.
             std::size_t nb_liens = 0;
+            Lien* const liens = tampon.liens.data();
             recepteur.ouvrir(t, premier, fin);
-            parcourir_enfants(
-                t, premier, fin, &controle, nullptr, transitions,
-                [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
-                    bool trouve;
-                    std::uint32_t r;
-                    if (marques) {
-                        const Mot mot = marques->bits[enfant / 64];
-                        const Mot bit = Mot{1} << (enfant % 64);
-                        trouve = c.ok & ((mot & bit) != 0);
-                        r = marques->rangs[enfant / 64] + compter_bits(mot & (bit - 1));
-                    } else {
-                        r = directs.rangs[enfant] - 1;
-                        trouve = c.ok & (r != UINT32_MAX);
-                    }
-                    tampon.liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), r};
-                    nb_liens += trouve;
-                    if (nb_liens == LOT_LIENS) {
-                        recepteur.recevoir(t, tampon.liens.data(), nb_liens);
-                        nb_liens = 0;
-                    }
-                });
-            recepteur.recevoir(t, tampon.liens.data(), nb_liens);
+            const auto garder = [&](std::size_t i, std::size_t j, std::uint32_t r, bool trouve) {
+                liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), r};
+                nb_liens += trouve;
+                if (nb_liens == LOT_LIENS) [[unlikely]] {
+                    recepteur.recevoir(t, liens, nb_liens);
+                    nb_liens = 0;
+                }
+            };
+            if (marques)
+                parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
+                                  [&, &bits = marques->bits, &rangs = marques->rangs](
+                                      std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
+                                      const Mot mot = bits[enfant / 64];
+                                      const Mot bit = Mot{1} << (enfant % 64);
+                                      garder(i, j, rangs[enfant / 64] + compter_bits(mot & (bit - 1)),
+                                             c.ok & ((mot & bit) != 0));
+                                  });
+            else
+                parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
+                                  [&, rangs = directs.rangs.data()](std::size_t, std::size_t i, std::uint64_t enfant,
+                                                                    Convient c, std::size_t j) {
+                                      const std::uint32_t r = rangs[enfant] - 1;
+                                      garder(i, j, r, c.ok & (r != UINT32_MAX));
+                                  });
+            recepteur.recevoir(t, liens, nb_liens);
             recepteur.fermer(t);
         }
         if (marques)
