@@ -66,21 +66,35 @@ void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage
         for (std::size_t b = 0; b < src.taille && b < k; ++b) dest.push_back({src.score(b) + decalage, src.nombre(b)});
         return;
     }
-    tampon.clear();
-    std::size_t a = 0, b = 0;
-    while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
-        const bool reste = b < src.taille;
-        const std::int64_t score = reste ? src.score(b) + decalage : 0;
-        if (a == dest.size() || (reste && score > dest[a].score)) {
-            tampon.push_back({score, src.nombre(b)});
-            ++b;
-        } else if (reste && score == dest[a].score) {
-            tampon.push_back(dest[a]);
-            ajouter(tampon.back().nombre, src.nombre(b));
-            ++a, ++b;
-        } else
-            tampon.push_back(dest[a++]);
+    // One score, as the last teachers' states mostly have: in place.
+    if (src.taille == 1) {
+        const std::int64_t score = src.score(0) + decalage;
+        std::size_t a = 0;
+        while (a < dest.size() && dest[a].score > score) ++a;
+        if (a < dest.size() && dest[a].score == score)
+            ajouter(dest[a].nombre, src.nombre(0));
+        else if (a < k) {
+            if (dest.size() == k) dest.pop_back();
+            dest.insert(dest.begin() + static_cast<std::ptrdiff_t>(a), {score, src.nombre(0)});
+        }
+        return;
     }
+    tampon.resize(std::min(k, dest.size() + src.taille));
+    std::size_t a = 0, b = 0, m = 0;
+    for (; m < tampon.size() && a < dest.size() && b < src.taille; ++m) {
+        const std::int64_t score = src.score(b) + decalage;
+        if (score > dest[a].score)
+            tampon[m] = {score, src.nombre(b++)};
+        else if (score < dest[a].score)
+            tampon[m] = dest[a++];
+        else {
+            tampon[m] = dest[a++];
+            ajouter(tampon[m].nombre, src.nombre(b++));
+        }
+    }
+    for (; m < tampon.size() && a < dest.size(); ++m) tampon[m] = dest[a++];
+    for (; m < tampon.size() && b < src.taille; ++m, ++b) tampon[m] = {src.score(b) + decalage, src.nombre(b)};
+    tampon.resize(m);
     dest.swap(tampon);
 }
 
@@ -265,9 +279,9 @@ public:
             Couche& fin = couches_.back();
             preparer(d.nb_enseignants(), 1);
             fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
-            fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
+            if (seuil_) fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
             const std::vector<Entree<N>> une{{0, N(1)}};
-            for (std::size_t i = 0; i < fin.sans.size(); ++i) {
+            for (std::size_t i = 0; i < d.nb_etats(d.nb_enseignants()); ++i) {
                 ranger(fin, une);
                 fin.debuts[i + 1] = static_cast<std::uint32_t>(i + 1);
             }
@@ -317,7 +331,8 @@ public:
 
 private:
     // The classes of state i of a layer are entries [debuts[i], debuts[i + 1]):
-    // sans[i] of them without a teacher at the threshold, then the others.
+    // sans[i] of them without a teacher at the threshold, then the others;
+    // without the switch all of them, and no sans.
     // Scores and counts in separate arrays, as narrow as the layer allows:
     // a score as its distance above the lowest a completion from the layer
     // can get, in 32 bits when the spread fits; a count in the 32-bit words
@@ -384,7 +399,7 @@ private:
     bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
     VueCouche sans(std::size_t t, std::size_t i) const {
         const Couche& c = couches_[t];
-        return {&c, c.debuts[i], c.sans[i]};
+        return {&c, c.debuts[i], seuil_ ? c.sans[i] : c.debuts[i + 1] - c.debuts[i]};
     }
     VueCouche avec(std::size_t t, std::size_t i) const {
         const Couche& c = couches_[t];
@@ -434,11 +449,11 @@ private:
         const char* quoi = "les meilleures répartitions";
         // Past 2^32 entries a layer would take far more than any budget.
         if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(quoi));
-        const std::size_t octets = n * 2 * sizeof(std::uint32_t) + entrees * octets_par_entree(c);
+        const std::size_t octets = n * (seuil_ ? 2 : 1) * sizeof(std::uint32_t) + entrees * octets_par_entree(c);
         controle_.reserver(octets, quoi);
         octets_ += octets;
         for (std::size_t i = 0; i < n; ++i) {
-            c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
+            if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
             ranger(c, sans_[i]);
             ranger(c, avec_[i]);
             c.debuts.push_back(static_cast<std::uint32_t>(c.taille()));
