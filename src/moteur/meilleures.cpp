@@ -105,6 +105,8 @@ auto nombre_de(const V& v, std::int64_t score) -> std::decay_t<decltype(v.nombre
     return 0;
 }
 
+inline constexpr const char* QUOI_CLASSEMENT = "les meilleures répartitions";
+
 // What every class of one pass needs, for any way of counting.
 class Passe {
 public:
@@ -230,7 +232,7 @@ private:
         }
         const Resume r{pool_.size(), static_cast<std::uint32_t>(s.size()), static_cast<std::uint32_t>(a.size())};
         const std::size_t octets = sizeof(Cle) + sizeof(Resume) + 16 + (s.size() + a.size()) * sizeof(Entree<N>);
-        controle_.reserver(octets, "les meilleures répartitions");
+        controle_.reserver(octets, QUOI_CLASSEMENT);
         octets_ += octets;
         pool_.insert(pool_.end(), s.begin(), s.end());
         pool_.insert(pool_.end(), a.begin(), a.end());
@@ -373,6 +375,19 @@ private:
         c.plancher = planchers_[t];
         c.scores_larges = plafonds_[t] - planchers_[t] > std::int64_t{UINT32_MAX};
         c.mots = std::clamp<std::size_t>((bits + 31) / 32, 1, 4);
+        agrandir(c.debuts, d_.nb_etats(t) + 1 - c.debuts.size(), sizeof(std::uint32_t));
+        if (seuil_) agrandir(c.sans, d_.nb_etats(t), sizeof(std::uint32_t));
+    }
+    // Room for plus more elements, counted against the budget before it is
+    // taken: the memory held is what the arrays hold, not what they use.
+    template <class T>
+    void agrandir(std::vector<T>& v, std::size_t plus, std::size_t octets_par_element) {
+        if (v.size() + plus <= v.capacity()) return;
+        const std::size_t capacite = std::max(v.size() + plus, v.capacity() + v.capacity() / 4);
+        const std::size_t octets = (capacite - v.capacity()) * octets_par_element;
+        controle_.reserver(octets, QUOI_CLASSEMENT);
+        octets_ += octets;
+        v.reserve(capacite);
     }
     void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
         for (const Entree<N>& e : entrees) {
@@ -386,13 +401,6 @@ private:
                 for (std::size_t w = 0; w < c.mots; ++w)
                     c.nombres.push_back(static_cast<std::uint32_t>(e.nombre >> (32 * w)));
         }
-    }
-    std::size_t octets_par_entree(const Couche& c) const {
-        const std::size_t score = c.scores_larges ? sizeof(std::int64_t) : sizeof(std::uint32_t);
-        if constexpr (std::is_same_v<N, mpz_class>)
-            return score + sizeof(mpz_class) + 16;
-        else
-            return score + c.mots * sizeof(std::uint32_t);
     }
 
     bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
@@ -446,12 +454,16 @@ private:
         if (c.debuts.size() == 1) preparer(t, d_.bits(t));
         std::size_t entrees = 0;
         for (std::size_t i = 0; i < n; ++i) entrees += sans_[i].size() + avec_[i].size();
-        const char* quoi = "les meilleures répartitions";
         // Past 2^32 entries a layer would take far more than any budget.
-        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(quoi));
-        const std::size_t octets = n * (seuil_ ? 2 : 1) * sizeof(std::uint32_t) + entrees * octets_par_entree(c);
-        controle_.reserver(octets, quoi);
-        octets_ += octets;
+        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(QUOI_CLASSEMENT));
+        if (c.scores_larges)
+            agrandir(c.scores_64, entrees, sizeof(std::int64_t));
+        else
+            agrandir(c.scores, entrees, sizeof(std::uint32_t));
+        if constexpr (std::is_same_v<N, mpz_class>)
+            agrandir(c.grands, entrees, sizeof(mpz_class) + 16);
+        else
+            agrandir(c.nombres, entrees * c.mots, sizeof(std::uint32_t));
         for (std::size_t i = 0; i < n; ++i) {
             if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
             ranger(c, sans_[i]);
