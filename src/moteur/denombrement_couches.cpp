@@ -523,21 +523,10 @@ void DenombrementCouches::compacter_couche(Couche& couche) {
 void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& controle) const {
     if (total_ == 0) return;
     const char* quoi = "les meilleures répartitions";
-    // The ranks of the next layer as the count finds them: in a plain array
-    // for a small index space, else through the bitmap.
-    struct Directs {
-        ControleRecherche& controle;
-        std::vector<std::uint32_t> rangs;
-        std::size_t octets = 0;
-        ~Directs() { controle.liberer(octets); }
-    } directs{controle, {}};
-    std::optional<Marques> marques;
-    if (taille_ <= MAX_RANGS_DIRECTS) {
-        directs.octets = taille_ * sizeof(std::uint32_t);
-        controle.reserver(directs.octets, quoi);
-        directs.rangs.assign(taille_, 0);
-    } else
-        marques.emplace(taille_, controle, quoi);
+    // The ranks of the next layer through the bitmap, even where the count
+    // takes a plain array: as fast here, where merging dominates, and far
+    // smaller, for a ranking that makes one pass per threshold.
+    Marques marques(taille_, controle, quoi);
     controle.reserver(LOT_LIENS * sizeof(Lien), quoi);
     struct Tampon {
         ControleRecherche& controle;
@@ -545,15 +534,13 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
         ~Tampon() { controle.liberer(LOT_LIENS * sizeof(Lien)); }
     } tampon{controle};
     std::uint64_t transitions = 0;
+    const std::vector<Mot>& bits = marques.bits;
+    const std::vector<std::uint32_t>& rangs = marques.rangs;
     for (std::size_t t = choix_.size(); t-- > 0;) {
         const Couche& couche = couches_[t];
         const Couche& suivante = couches_[t + 1];
         if (couche.cles.empty() || suivante.cles.empty()) continue;
-        if (marques)
-            marques->charger(suivante.cles);
-        else
-            for (std::size_t i = 0; i < suivante.cles.size(); ++i)
-                directs.rangs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+        marques.charger(suivante.cles);
         for (std::size_t premier = 0; premier < couche.cles.size(); premier += BLOC) {
             const std::size_t fin = std::min(couche.cles.size(), premier + BLOC);
             // Without branches, as the count sums its children: each pair
@@ -561,37 +548,22 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
             std::size_t nb_liens = 0;
             Lien* const liens = tampon.liens.data();
             recepteur.ouvrir(t, premier, fin);
-            const auto garder = [&](std::size_t i, std::size_t j, std::uint32_t r, bool trouve) {
-                liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), r};
-                nb_liens += trouve;
-                if (nb_liens == LOT_LIENS) [[unlikely]] {
-                    recepteur.recevoir(t, liens, nb_liens);
-                    nb_liens = 0;
-                }
-            };
-            if (marques)
-                parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
-                                  [&, &bits = marques->bits, &rangs = marques->rangs](
-                                      std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
-                                      const Mot mot = bits[enfant / 64];
-                                      const Mot bit = Mot{1} << (enfant % 64);
-                                      garder(i, j, rangs[enfant / 64] + compter_bits(mot & (bit - 1)),
-                                             c.ok & ((mot & bit) != 0));
-                                  });
-            else
-                parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
-                                  [&, rangs = directs.rangs.data()](std::size_t, std::size_t i, std::uint64_t enfant,
-                                                                    Convient c, std::size_t j) {
-                                      const std::uint32_t r = rangs[enfant] - 1;
-                                      garder(i, j, r, c.ok & (r != UINT32_MAX));
-                                  });
+            parcourir_enfants(t, premier, fin, &controle, nullptr, transitions,
+                              [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
+                                  const Mot mot = bits[enfant / 64];
+                                  const Mot bit = Mot{1} << (enfant % 64);
+                                  liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j),
+                                                     rangs[enfant / 64] + compter_bits(mot & (bit - 1))};
+                                  nb_liens += c.ok & ((mot & bit) != 0);
+                                  if (nb_liens == LOT_LIENS) [[unlikely]] {
+                                      recepteur.recevoir(t, liens, nb_liens);
+                                      nb_liens = 0;
+                                  }
+                              });
             recepteur.recevoir(t, liens, nb_liens);
             recepteur.fermer(t);
         }
-        if (marques)
-            marques->effacer(suivante.cles);
-        else
-            for (const std::uint32_t c : suivante.cles) directs.rangs[c] = 0;
+        marques.effacer(suivante.cles);
     }
 }
 
