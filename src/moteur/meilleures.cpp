@@ -56,12 +56,22 @@ struct Vue {
 // Adds src (a view as above) shifted by decalage into dest, keeping the k
 // best scores; tampon is scratch space.
 template <class N, class V>
-void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
-               std::vector<Entree<N>>& tampon) {
-    if (src.taille == 0) return;
-    // The usual cases without the general merge: a child whose best score
-    // falls below all the kept ones, and a first child.
-    if (dest.size() == k && src.score(0) + decalage < dest.back().score) return;
+void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
+                          std::vector<Entree<N>>& tampon);
+
+// Inline for the quickest cases, which most children are: none, or a best
+// score below all the kept ones.
+template <class N, class V>
+[[gnu::always_inline]] inline void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
+                                             std::size_t k, std::vector<Entree<N>>& tampon) {
+    if (src.taille == 0 || (dest.size() == k && src.score(0) + decalage < dest.back().score)) return;
+    fusionner_en_general(dest, src, decalage, k, tampon);
+}
+
+template <class N, class V>
+[[gnu::noinline]] void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
+                                            std::size_t k, std::vector<Entree<N>>& tampon) {
+    // A first child.
     if (dest.empty()) {
         for (std::size_t b = 0; b < src.taille && b < k; ++b) dest.push_back({src.score(b) + decalage, src.nombre(b)});
         return;
