@@ -157,19 +157,25 @@ public:
     };
     // Receives the pairs of states [premier, fin) of layer t whose children
     // have completions: ouvrir, then recevoir in lots of at most LOT_LIENS
-    // in no set order, then fermer.
+    // in no set order, then fermer, each block on one thread (fil 0 or 1).
+    // commencer and finir come on the calling thread before and after the
+    // blocks of a layer; fil 1's blocks, when a layer is split in two, are
+    // all after fil 0's.
     class Remontee {
     public:
         virtual ~Remontee() = default;
-        virtual void ouvrir(std::size_t t, std::size_t premier, std::size_t fin) = 0;
-        virtual void recevoir(std::size_t t, const Lien* liens, std::size_t nb) = 0;
-        virtual void fermer(std::size_t t) = 0;
+        virtual void commencer(std::size_t t) = 0;
+        virtual void ouvrir(std::size_t fil, std::size_t t, std::size_t premier, std::size_t fin) = 0;
+        virtual void recevoir(std::size_t fil, std::size_t t, const Lien* liens, std::size_t nb) = 0;
+        virtual void fermer(std::size_t fil, std::size_t t) = 0;
+        virtual void finir(std::size_t t) = 0;
     };
     // Small enough for the second cache.
     static constexpr std::size_t LOT_LIENS = 4096;
     // Every such pair, from the last layer to the first, each layer after
     // the next one and block of states by block ascending: a pass going back
-    // over the same states as the count, for what adds up like it.
+    // over the same states as the count, for what adds up like it, on two
+    // threads from the size at which the count takes two.
     void remonter(Remontee& r, ControleRecherche& controle) const;
 
     // The solutions through each allocation of each teacher: the ways to

@@ -390,14 +390,31 @@ private:
     }
     // Room for plus more elements, counted against the budget before it is
     // taken: the memory held is what the arrays hold, not what they use.
+    // The second thread's part of a layer is counted when it joins the
+    // first's, on the thread that owns the budget.
     template <class T>
-    void agrandir(std::vector<T>& v, std::size_t plus, std::size_t octets_par_element) {
+    void agrandir(std::vector<T>& v, std::size_t plus, std::size_t octets_par_element, bool compter = true) {
         if (v.size() + plus <= v.capacity()) return;
         const std::size_t capacite = std::max(v.size() + plus, v.capacity() + v.capacity() / 4);
-        const std::size_t octets = (capacite - v.capacity()) * octets_par_element;
-        controle_.reserver(octets, QUOI_CLASSEMENT);
-        octets_ += octets;
+        if (compter) {
+            const std::size_t octets = (capacite - v.capacity()) * octets_par_element;
+            controle_.reserver(octets, QUOI_CLASSEMENT);
+            octets_ += octets;
+        }
         v.reserve(capacite);
+    }
+    // Room for entrees more entries in c.
+    void agrandir_entrees(Couche& c, std::size_t entrees, bool compter) {
+        // Past 2^32 entries a layer would take far more than any budget.
+        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(QUOI_CLASSEMENT));
+        if (c.scores_larges)
+            agrandir(c.scores_64, entrees, sizeof(std::int64_t), compter);
+        else
+            agrandir(c.scores, entrees, sizeof(std::uint32_t), compter);
+        if constexpr (std::is_same_v<N, mpz_class>)
+            agrandir(c.grands, entrees, sizeof(mpz_class) + 16, compter);
+        else
+            agrandir(c.nombres, entrees * c.mots, sizeof(std::uint32_t), compter);
     }
     void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
         for (const Entree<N>& e : entrees) {
@@ -424,62 +441,86 @@ private:
         return {&c, c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
     }
 
-    void ouvrir(std::size_t, std::size_t premier, std::size_t fin) override {
-        premier_ = premier;
-        fin_ = fin;
+    void commencer(std::size_t t) override {
+        if (couches_[t].debuts.size() == 1) preparer(t, d_.bits(t));
+        const Couche& c = couches_[t];
+        Couche& suite = fils_[1].suite;
+        suite = Couche{};
+        suite.debuts.push_back(0);
+        suite.plancher = c.plancher;
+        suite.scores_larges = c.scores_larges;
+        suite.mots = c.mots;
+    }
+
+    void ouvrir(std::size_t fil, std::size_t, std::size_t premier, std::size_t fin) override {
+        Fil& f = fils_[fil];
+        f.premier = premier;
+        f.fin = fin;
         const std::size_t n = fin - premier;
-        if (sans_.size() < n) {
-            sans_.resize(n);
-            avec_.resize(n);
+        if (f.sans.size() < n) {
+            f.sans.resize(n);
+            f.avec.resize(n);
         }
         for (std::size_t i = 0; i < n; ++i) {
-            sans_[i].clear();
-            avec_[i].clear();
+            f.sans[i].clear();
+            f.avec[i].clear();
         }
     }
 
-    void recevoir(std::size_t t, const D::Lien* liens, std::size_t nb) override {
-        const std::size_t premier = premier_;
+    void recevoir(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) override {
+        Fil& f = fils_[fil];
         const std::vector<NoteEnseignant>& notes = notes_[t];
         if (!seuil_)
             for (std::size_t e = 0; e < nb; ++e) {
                 const D::Lien& l = liens[e];
-                fusionner(sans_[l.etat - premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, tampon_);
+                fusionner(f.sans[l.etat - f.premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, f.tampon);
             }
         else
             for (std::size_t e = 0; e < nb; ++e) {
                 const D::Lien& l = liens[e];
                 if (!admise(t, l.choix)) continue;
-                std::vector<Entree<N>>& s = sans_[l.etat - premier];
-                std::vector<Entree<N>>& a = avec_[l.etat - premier];
+                std::vector<Entree<N>>& s = f.sans[l.etat - f.premier];
+                std::vector<Entree<N>>& a = f.avec[l.etat - f.premier];
                 const std::int64_t note = notes[l.choix].total;
-                fusionner(au_seuil(t, l.choix) ? a : s, sans(t + 1, l.enfant), note, k_, tampon_);
-                fusionner(a, avec(t + 1, l.enfant), note, k_, tampon_);
+                fusionner(au_seuil(t, l.choix) ? a : s, sans(t + 1, l.enfant), note, k_, f.tampon);
+                fusionner(a, avec(t + 1, l.enfant), note, k_, f.tampon);
             }
     }
 
-    void fermer(std::size_t t) override {
-        const std::size_t n = fin_ - premier_;
-        Couche& c = couches_[t];
-        if (c.debuts.size() == 1) preparer(t, d_.bits(t));
+    void fermer(std::size_t fil, std::size_t t) override {
+        Fil& f = fils_[fil];
+        const std::size_t n = f.fin - f.premier;
+        Couche& c = fil == 0 ? couches_[t] : f.suite;
         std::size_t entrees = 0;
-        for (std::size_t i = 0; i < n; ++i) entrees += sans_[i].size() + avec_[i].size();
-        // Past 2^32 entries a layer would take far more than any budget.
-        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(QUOI_CLASSEMENT));
-        if (c.scores_larges)
-            agrandir(c.scores_64, entrees, sizeof(std::int64_t));
-        else
-            agrandir(c.scores, entrees, sizeof(std::uint32_t));
-        if constexpr (std::is_same_v<N, mpz_class>)
-            agrandir(c.grands, entrees, sizeof(mpz_class) + 16);
-        else
-            agrandir(c.nombres, entrees * c.mots, sizeof(std::uint32_t));
+        for (std::size_t i = 0; i < n; ++i) entrees += f.sans[i].size() + f.avec[i].size();
+        agrandir_entrees(c, entrees, fil == 0);
+        if (fil != 0) {
+            agrandir(c.debuts, n, sizeof(std::uint32_t), false);
+            if (seuil_) agrandir(c.sans, n, sizeof(std::uint32_t), false);
+        }
         for (std::size_t i = 0; i < n; ++i) {
-            if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(sans_[i].size()));
-            ranger(c, sans_[i]);
-            ranger(c, avec_[i]);
+            if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(f.sans[i].size()));
+            ranger(c, f.sans[i]);
+            ranger(c, f.avec[i]);
             c.debuts.push_back(static_cast<std::uint32_t>(c.taille()));
         }
+    }
+
+    // The second thread's part after the first's.
+    void finir(std::size_t t) override {
+        Couche& c = couches_[t];
+        Couche& suite = fils_[1].suite;
+        if (suite.debuts.size() > 1) {
+            const std::uint32_t decalage = static_cast<std::uint32_t>(c.taille());
+            agrandir_entrees(c, suite.taille(), true);
+            for (std::size_t i = 1; i < suite.debuts.size(); ++i) c.debuts.push_back(decalage + suite.debuts[i]);
+            c.sans.insert(c.sans.end(), suite.sans.begin(), suite.sans.end());
+            c.scores.insert(c.scores.end(), suite.scores.begin(), suite.scores.end());
+            c.scores_64.insert(c.scores_64.end(), suite.scores_64.begin(), suite.scores_64.end());
+            c.nombres.insert(c.nombres.end(), suite.nombres.begin(), suite.nombres.end());
+            c.grands.insert(c.grands.end(), suite.grands.begin(), suite.grands.end());
+        }
+        suite = Couche{};
     }
 
     const D& d_;
@@ -488,10 +529,15 @@ private:
     std::size_t k_;
     ControleRecherche& controle_;
     std::vector<Couche> couches_;
-    // The classes of the block of states being merged.
-    std::vector<std::vector<Entree<N>>> sans_, avec_;
-    std::vector<Entree<N>> tampon_;
-    std::size_t premier_ = 0, fin_ = 0;  // the block being merged
+    // What each thread merges: the classes of its block of states, and
+    // for the second its part of the layer.
+    struct Fil {
+        std::vector<std::vector<Entree<N>>> sans, avec;
+        std::vector<Entree<N>> tampon;
+        std::size_t premier = 0, fin = 0;
+        Couche suite;
+    };
+    Fil fils_[2];
     std::vector<std::int64_t> planchers_, plafonds_;
     std::size_t octets_ = 0;
 };
