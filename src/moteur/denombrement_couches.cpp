@@ -467,6 +467,15 @@ void DenombrementCouches::parcourir_enfants(std::size_t t, std::size_t premier, 
                     const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
                     recevoir(fil, debut + k, enfant, Convient{ok});
                 }
+            } else if constexpr (std::is_invocable_v<F, std::size_t, std::size_t, std::uint64_t, Convient,
+                                                     std::size_t>) {
+                // The same with the allocation.
+                const Mot gardes = coupes_.gardes;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const bool ok = (((restes[k] | gardes) - code) & gardes) == gardes;
+                    const Mot enfant = (cles[debut + k] - compact) & (Mot{0} - static_cast<Mot>(ok));
+                    recevoir(fil, debut + k, enfant, Convient{ok}, j);
+                }
             } else {
                 for (std::size_t k = 0; k < n; ++k) {
                     if (!soustraire(restes[k], code, coupes_.gardes, reste) || heures[k] - h < heures_min ||
@@ -509,6 +518,94 @@ void DenombrementCouches::compacter_couche(Couche& couche) {
     couche.echantillon.clear();
     for (std::size_t i = 0; i < n; i += ECHANTILLON) couche.echantillon.push_back(couche.cles[i]);
     couche.echantillon.shrink_to_fit();
+}
+
+void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& controle) const {
+    if (total_ == 0) return;
+    const char* quoi = "les meilleures répartitions";
+    // The ranks of the next layer through the bitmap, even where the count
+    // takes a plain array: as fast here, where merging dominates, and far
+    // smaller, for a ranking that makes one pass per threshold.
+    Marques marques(taille_, controle, quoi);
+    controle.reserver(2 * LOT_LIENS * sizeof(Lien), quoi);
+    struct Tampon {
+        ControleRecherche& controle;
+        std::vector<Lien> liens = std::vector<Lien>(2 * LOT_LIENS);
+        ~Tampon() { controle.liberer(2 * LOT_LIENS * sizeof(Lien)); }
+    } tampon{controle};
+    const std::vector<Mot>& bits = marques.bits;
+    const std::vector<std::uint32_t>& rangs = marques.rangs;
+    // The blocks of [debut, fin) of layer t on thread fil.
+    const auto blocs = [&](std::size_t fil, std::size_t t, std::size_t debut, std::size_t fin, ControleRecherche* suivi,
+                           const std::atomic<bool>* arret, std::uint64_t& transitions) {
+        Lien* const liens = tampon.liens.data() + fil * LOT_LIENS;
+        for (std::size_t premier = debut; premier < fin; premier += BLOC) {
+            if (arret && arret->load(std::memory_order_relaxed)) return;
+            const std::size_t dernier = std::min(fin, premier + BLOC);
+            // Without branches, as the count sums its children: each pair
+            // is written, and kept when its child is found.
+            std::size_t nb_liens = 0;
+            recepteur.ouvrir(fil, t, premier, dernier);
+            parcourir_enfants(t, premier, dernier, suivi, nullptr, transitions,
+                              [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
+                                  const Mot mot = bits[enfant / 64];
+                                  const Mot bit = Mot{1} << (enfant % 64);
+                                  liens[nb_liens] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j),
+                                                     rangs[enfant / 64] + compter_bits(mot & (bit - 1))};
+                                  nb_liens += c.ok & ((mot & bit) != 0);
+                                  if (nb_liens == LOT_LIENS) [[unlikely]] {
+                                      recepteur.recevoir(fil, t, liens, nb_liens);
+                                      nb_liens = 0;
+                                  }
+                              });
+            recepteur.recevoir(fil, t, liens, nb_liens);
+            recepteur.fermer(fil, t);
+        }
+    };
+    std::uint64_t transitions = 0;
+    for (std::size_t t = choix_.size(); t-- > 0;) {
+        const Couche& couche = couches_[t];
+        const Couche& suivante = couches_[t + 1];
+        if (couche.cles.empty() || suivante.cles.empty()) continue;
+        marques.charger(suivante.cles);
+        recepteur.commencer(t);
+        const std::size_t n = couche.cles.size();
+        if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_)) {
+            blocs(0, t, 0, n, &controle, nullptr, transitions);
+        } else {
+            // As repartir, with the blocks of each half on its thread.
+            const std::size_t milieu = n / 2;
+            std::atomic<bool> arret{false};
+            std::uint64_t transitions_second = 0;
+            std::exception_ptr erreur_second;
+            std::thread second;
+            try {
+                second = std::thread([&] {
+                    try {
+                        blocs(1, t, milieu, n, nullptr, &arret, transitions_second);
+                    } catch (...) {
+                        erreur_second = std::current_exception();
+                        arret.store(true, std::memory_order_relaxed);
+                    }
+                });
+            } catch (const std::system_error&) {
+                blocs(0, t, 0, n, &controle, nullptr, transitions);
+            }
+            if (second.joinable()) {
+                try {
+                    blocs(0, t, 0, milieu, &controle, &arret, transitions);
+                } catch (...) {
+                    arret.store(true, std::memory_order_relaxed);
+                    second.join();
+                    throw;
+                }
+                second.join();
+                if (erreur_second) std::rethrow_exception(erreur_second);
+            }
+        }
+        recepteur.finir(t);
+        marques.effacer(suivante.cles);
+    }
 }
 
 std::vector<std::vector<mpz_class>> DenombrementCouches::solutions_par_choix(ControleRecherche& controle) const {

@@ -135,6 +135,49 @@ public:
         return false;
     }
 
+    // The states of layer t that have completions, and the rank of state e
+    // among them (none when it has no completion); layer nb_enseignants()
+    // holds at most the end of the list.
+    std::size_t nb_etats(std::size_t t) const { return couches_[t].cles.size(); }
+    // The bits of the largest count of layer t, which bound any part of it.
+    std::size_t bits(std::size_t t) const { return bits_max(couches_[t]); }
+    std::optional<std::size_t> rang(std::size_t t, const Position& e) const {
+        if (t < choix_.size()) return rang_dans_couche(t, e);
+        const std::vector<std::uint32_t>& cles = couches_[t].cles;
+        const auto it = std::lower_bound(cles.begin(), cles.end(), static_cast<std::uint32_t>(e.indice));
+        if (!tous_les_groupes_distribues(e.somme) || e.reste != 0 || it == cles.end() || *it != e.indice)
+            return std::nullopt;
+        return static_cast<std::size_t>(it - cles.begin());
+    }
+
+    // A state of layer t with its allocation j and the rank of its child
+    // among the states of layer t + 1.
+    struct Lien {
+        std::uint32_t etat, choix, enfant;
+    };
+    // Receives the pairs of states [premier, fin) of layer t whose children
+    // have completions: ouvrir, then recevoir in lots of at most LOT_LIENS
+    // in no set order, then fermer, each block on one thread (fil 0 or 1).
+    // commencer and finir come on the calling thread before and after the
+    // blocks of a layer; fil 1's blocks, when a layer is split in two, are
+    // all after fil 0's.
+    class Remontee {
+    public:
+        virtual ~Remontee() = default;
+        virtual void commencer(std::size_t t) = 0;
+        virtual void ouvrir(std::size_t fil, std::size_t t, std::size_t premier, std::size_t fin) = 0;
+        virtual void recevoir(std::size_t fil, std::size_t t, const Lien* liens, std::size_t nb) = 0;
+        virtual void fermer(std::size_t fil, std::size_t t) = 0;
+        virtual void finir(std::size_t t) = 0;
+    };
+    // Small enough for the second cache.
+    static constexpr std::size_t LOT_LIENS = 4096;
+    // Every such pair, from the last layer to the first, each layer after
+    // the next one and block of states by block ascending: a pass going back
+    // over the same states as the count, for what adds up like it, on two
+    // threads from the size at which the count takes two.
+    void remonter(Remontee& r, ControleRecherche& controle) const;
+
     // The solutions through each allocation of each teacher: the ways to
     // reach each state, spread forward layer by layer in fixed-width words,
     // times the completions of each child.
@@ -236,22 +279,26 @@ private:
 
     const Mot* comptes_de(std::size_t t, const Position& e) const {
         if (t == choix_.size()) return tous_les_groupes_distribues(e.somme) && e.reste == 0 ? &UN : nullptr;
-        if (coupes_.exclu(t, e.reste, e.somme)) return nullptr;
+        const std::optional<std::size_t> r = rang_dans_couche(t, e);
+        return r ? &couches_[t].comptes[*r * couches_[t].largeur] : nullptr;
+    }
+    std::optional<std::size_t> rang_dans_couche(std::size_t t, const Position& e) const {
+        if (coupes_.exclu(t, e.reste, e.somme)) return std::nullopt;
         std::int64_t somme;
         double heures;
         deployer(e.indice, somme, heures);
-        if (heures < heures_min_[t] || heures > heures_max_[t]) return nullptr;
+        if (heures < heures_min_[t] || heures > heures_max_[t]) return std::nullopt;
         // The sample first, which the caches hold, then one stretch of keys.
         const Couche& couche = couches_[t];
         const std::vector<std::uint32_t>& cles = couche.cles;
         const auto cle = static_cast<std::uint32_t>(e.indice);
         const auto apres = std::upper_bound(couche.echantillon.begin(), couche.echantillon.end(), cle);
-        if (apres == couche.echantillon.begin()) return nullptr;
+        if (apres == couche.echantillon.begin()) return std::nullopt;
         const std::size_t debut = static_cast<std::size_t>(apres - couche.echantillon.begin() - 1) * ECHANTILLON;
         const auto fin = cles.begin() + static_cast<std::ptrdiff_t>(std::min(cles.size(), debut + ECHANTILLON));
         const auto it = std::lower_bound(cles.begin() + static_cast<std::ptrdiff_t>(debut), fin, cle);
-        if (it == fin || *it != cle) return nullptr;
-        return &couches_[t].comptes[static_cast<std::size_t>(it - cles.begin()) * couches_[t].largeur];
+        if (it == fin || *it != cle) return std::nullopt;
+        return static_cast<std::size_t>(it - cles.begin());
     }
 
     static constexpr Mot UN = 1;

@@ -49,37 +49,73 @@ template <class N>
 struct Vue {
     const Entree<N>* debut = nullptr;
     std::size_t taille = 0;
+    std::int64_t score(std::size_t i) const { return debut[i].score; }
+    const N& nombre(std::size_t i) const { return debut[i].nombre; }
 };
 
-// Adds src shifted by decalage into dest, keeping the k best scores; tampon
-// is scratch space.
-template <class N>
-void fusionner(std::vector<Entree<N>>& dest, Vue<N> src, std::int64_t decalage, std::size_t k,
-               std::vector<Entree<N>>& tampon) {
-    if (src.taille == 0) return;
-    tampon.clear();
-    std::size_t a = 0, b = 0;
-    while (tampon.size() < k && (a < dest.size() || b < src.taille)) {
-        const Entree<N>* e = b < src.taille ? src.debut + b : nullptr;
-        if (a == dest.size() || (e && e->score + decalage > dest[a].score)) {
-            tampon.push_back({e->score + decalage, e->nombre});
-            ++b;
-        } else if (e && e->score + decalage == dest[a].score) {
-            tampon.push_back(dest[a]);
-            ajouter(tampon.back().nombre, e->nombre);
-            ++a, ++b;
-        } else
-            tampon.push_back(dest[a++]);
+// Adds src (a view as above) shifted by decalage into dest, keeping the k
+// best scores; tampon is scratch space.
+template <class N, class V>
+void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
+                          std::vector<Entree<N>>& tampon);
+
+// Inline for the quickest cases, which most children are: none, or a best
+// score below all the kept ones.
+template <class N, class V>
+[[gnu::always_inline]] inline void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
+                                             std::size_t k, std::vector<Entree<N>>& tampon) {
+    if (src.taille == 0 || (dest.size() == k && src.score(0) + decalage < dest.back().score)) return;
+    fusionner_en_general(dest, src, decalage, k, tampon);
+}
+
+template <class N, class V>
+[[gnu::noinline]] void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
+                                            std::size_t k, std::vector<Entree<N>>& tampon) {
+    // A first child.
+    if (dest.empty()) {
+        for (std::size_t b = 0; b < src.taille && b < k; ++b) dest.push_back({src.score(b) + decalage, src.nombre(b)});
+        return;
     }
+    // One score, as the last teachers' states mostly have: in place.
+    if (src.taille == 1) {
+        const std::int64_t score = src.score(0) + decalage;
+        std::size_t a = 0;
+        while (a < dest.size() && dest[a].score > score) ++a;
+        if (a < dest.size() && dest[a].score == score)
+            ajouter(dest[a].nombre, src.nombre(0));
+        else if (a < k) {
+            if (dest.size() == k) dest.pop_back();
+            dest.insert(dest.begin() + static_cast<std::ptrdiff_t>(a), {score, src.nombre(0)});
+        }
+        return;
+    }
+    tampon.resize(std::min(k, dest.size() + src.taille));
+    std::size_t a = 0, b = 0, m = 0;
+    for (; m < tampon.size() && a < dest.size() && b < src.taille; ++m) {
+        const std::int64_t score = src.score(b) + decalage;
+        if (score > dest[a].score)
+            tampon[m] = {score, src.nombre(b++)};
+        else if (score < dest[a].score)
+            tampon[m] = dest[a++];
+        else {
+            tampon[m] = dest[a++];
+            ajouter(tampon[m].nombre, src.nombre(b++));
+        }
+    }
+    for (; m < tampon.size() && a < dest.size(); ++m) tampon[m] = dest[a++];
+    for (; m < tampon.size() && b < src.taille; ++m, ++b) tampon[m] = {src.score(b) + decalage, src.nombre(b)};
+    tampon.resize(m);
     dest.swap(tampon);
 }
 
-template <class N>
-N nombre_de(Vue<N> v, std::int64_t score) {
+template <class V>
+auto nombre_de(const V& v, std::int64_t score) -> std::decay_t<decltype(v.nombre(0))> {
     for (std::size_t i = 0; i < v.taille; ++i)
-        if (v.debut[i].score == score) return v.debut[i].nombre;
-    return N(0);
+        if (v.score(i) == score) return v.nombre(i);
+    return 0;
 }
+
+inline constexpr const char* QUOI_CLASSEMENT = "les meilleures répartitions";
 
 // What every class of one pass needs, for any way of counting.
 class Passe {
@@ -206,7 +242,7 @@ private:
         }
         const Resume r{pool_.size(), static_cast<std::uint32_t>(s.size()), static_cast<std::uint32_t>(a.size())};
         const std::size_t octets = sizeof(Cle) + sizeof(Resume) + 16 + (s.size() + a.size()) * sizeof(Entree<N>);
-        controle_.reserver(octets, "les meilleures répartitions");
+        controle_.reserver(octets, QUOI_CLASSEMENT);
         octets_ += octets;
         pool_.insert(pool_.end(), s.begin(), s.end());
         pool_.insert(pool_.end(), a.begin(), a.end());
@@ -226,14 +262,300 @@ private:
     std::size_t octets_ = 0;
 };
 
+// The same over the layered count, inside its own pass going back: the
+// classes of each state of a layer in flat arrays indexed like the layer's
+// states, each block of states merged from its children's in the layer
+// after, so that nothing is hashed or searched.
+template <class N>
+class PasseCouches final : public Passe, private denombrement::DenombrementCouches::Remontee {
+public:
+    using D = denombrement::DenombrementCouches;
+
+    PasseCouches(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes, std::optional<std::int64_t> seuil,
+                 std::size_t k, ControleRecherche& controle)
+        : d_(d), notes_(notes), seuil_(seuil), k_(k), controle_(controle), couches_(d.nb_enseignants() + 1) {
+        try {
+            // The lowest and highest scores of completions from each layer.
+            planchers_.assign(d.nb_enseignants() + 1, 0);
+            plafonds_.assign(d.nb_enseignants() + 1, 0);
+            for (std::size_t t = d.nb_enseignants(); t-- > 0;) {
+                std::int64_t bas = std::numeric_limits<std::int64_t>::max(),
+                             haut = std::numeric_limits<std::int64_t>::min();
+                for (const NoteEnseignant& n : notes[t]) {
+                    bas = std::min(bas, n.total);
+                    haut = std::max(haut, n.total);
+                }
+                planchers_[t] = planchers_[t + 1] + bas;
+                plafonds_[t] = plafonds_[t + 1] + haut;
+            }
+            Couche& fin = couches_.back();
+            preparer(d.nb_enseignants(), 1);
+            fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
+            if (seuil_) fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
+            const std::vector<Entree<N>> une{{0, N(1)}};
+            for (std::size_t i = 0; i < d.nb_etats(d.nb_enseignants()); ++i) {
+                ranger(fin, une);
+                fin.debuts[i + 1] = static_cast<std::uint32_t>(i + 1);
+            }
+            for (std::size_t t = 0; t < d.nb_enseignants(); ++t) couches_[t].debuts.push_back(0);
+            d.remonter(*this, controle);
+        } catch (...) {
+            controle_.liberer(octets_);
+            throw;
+        }
+    }
+
+    std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
+        std::vector<std::pair<std::int64_t, mpz_class>> r;
+        const VueCouche v = seuil_ ? avec(0, 0) : sans(0, 0);
+        for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.score(i), en_mpz(v.nombre(i)));
+        return r;
+    }
+
+    std::vector<std::size_t> chemin(std::int64_t score, mpz_class k) const override {
+        std::vector<std::size_t> chemin;
+        D::Position etat = d_.racine(), enfant;
+        bool atteint = false;
+        for (std::size_t t = 0; t < d_.nb_enseignants(); ++t) {
+            bool pris = false;
+            for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
+                if (!admise(t, j)) continue;
+                const std::size_t r = d_.rang(t + 1, enfant).value();
+                const std::int64_t reste = score - notes_[t][j].total;
+                const bool a = atteint || au_seuil(t, j);
+                mpz_class n = en_mpz(seuil_ ? nombre_de(avec(t + 1, r), reste) : nombre_de(sans(t + 1, r), reste));
+                if (seuil_ && a) n += en_mpz(nombre_de(sans(t + 1, r), reste));
+                if (k < n) {
+                    chemin.push_back(j);
+                    etat = enfant;
+                    score = reste;
+                    atteint = a;
+                    pris = true;
+                } else
+                    k -= n;
+            }
+            if (!pris) throw std::logic_error("rang hors de la classe");
+        }
+        return chemin;
+    }
+
+    std::size_t octets() const override { return octets_; }
+
+private:
+    // The classes of state i of a layer are entries [debuts[i], debuts[i + 1]):
+    // sans[i] of them without a teacher at the threshold, then the others;
+    // without the switch all of them, and no sans.
+    // Scores and counts in separate arrays, as narrow as the layer allows:
+    // a score as its distance above the lowest a completion from the layer
+    // can get, in 32 bits when the spread fits; a count in the 32-bit words
+    // that the layer's largest count of completions takes.
+    struct Couche {
+        std::vector<std::uint32_t> debuts;
+        std::vector<std::uint32_t> sans;
+        std::int64_t plancher = 0;
+        bool scores_larges = false;
+        std::vector<std::uint32_t> scores;
+        std::vector<std::int64_t> scores_64;
+        std::size_t mots = 1;
+        std::vector<std::uint32_t> nombres;
+        std::vector<mpz_class> grands;  // the counts with GMP
+        std::size_t taille() const { return scores_larges ? scores_64.size() : scores.size(); }
+    };
+    struct VueCouche {
+        const Couche* c;
+        std::size_t debut, taille;
+        std::int64_t score(std::size_t i) const {
+            return c->scores_larges ? c->scores_64[debut + i] : c->plancher + c->scores[debut + i];
+        }
+        N nombre(std::size_t i) const {
+            if constexpr (std::is_same_v<N, mpz_class>)
+                return c->grands[debut + i];
+            else {
+                const std::uint32_t* m = &c->nombres[(debut + i) * c->mots];
+                N n = m[0];
+                for (std::size_t w = 1; w < c->mots; ++w) n |= N(m[w]) << (32 * w);
+                return n;
+            }
+        }
+    };
+
+    // Lays out layer t for counts of up to bits bits.
+    void preparer(std::size_t t, std::size_t bits) {
+        Couche& c = couches_[t];
+        c.plancher = planchers_[t];
+        c.scores_larges = plafonds_[t] - planchers_[t] > std::int64_t{UINT32_MAX};
+        c.mots = std::clamp<std::size_t>((bits + 31) / 32, 1, 4);
+        agrandir(c.debuts, d_.nb_etats(t) + 1 - c.debuts.size(), sizeof(std::uint32_t));
+        if (seuil_) agrandir(c.sans, d_.nb_etats(t), sizeof(std::uint32_t));
+    }
+    // Room for plus more elements, counted against the budget before it is
+    // taken: the memory held is what the arrays hold, not what they use.
+    // The second thread's part of a layer is counted when it joins the
+    // first's, on the thread that owns the budget.
+    template <class T>
+    void agrandir(std::vector<T>& v, std::size_t plus, std::size_t octets_par_element, bool compter = true) {
+        if (v.size() + plus <= v.capacity()) return;
+        const std::size_t capacite = std::max(v.size() + plus, v.capacity() + v.capacity() / 4);
+        if (compter) {
+            const std::size_t octets = (capacite - v.capacity()) * octets_par_element;
+            controle_.reserver(octets, QUOI_CLASSEMENT);
+            octets_ += octets;
+        }
+        v.reserve(capacite);
+    }
+    // Room for entrees more entries in c.
+    void agrandir_entrees(Couche& c, std::size_t entrees, bool compter) {
+        // Past 2^32 entries a layer would take far more than any budget.
+        if (c.taille() + entrees > UINT32_MAX) throw MemoireInsuffisante(controle_.message_memoire(QUOI_CLASSEMENT));
+        if (c.scores_larges)
+            agrandir(c.scores_64, entrees, sizeof(std::int64_t), compter);
+        else
+            agrandir(c.scores, entrees, sizeof(std::uint32_t), compter);
+        if constexpr (std::is_same_v<N, mpz_class>)
+            agrandir(c.grands, entrees, sizeof(mpz_class) + 16, compter);
+        else
+            agrandir(c.nombres, entrees * c.mots, sizeof(std::uint32_t), compter);
+    }
+    void ranger(Couche& c, const std::vector<Entree<N>>& entrees) {
+        for (const Entree<N>& e : entrees) {
+            if (c.scores_larges)
+                c.scores_64.push_back(e.score);
+            else
+                c.scores.push_back(static_cast<std::uint32_t>(e.score - c.plancher));
+            if constexpr (std::is_same_v<N, mpz_class>)
+                c.grands.push_back(e.nombre);
+            else
+                for (std::size_t w = 0; w < c.mots; ++w)
+                    c.nombres.push_back(static_cast<std::uint32_t>(e.nombre >> (32 * w)));
+        }
+    }
+
+    bool admise(std::size_t t, std::size_t j) const { return !seuil_ || notes_[t][j].voeux >= *seuil_; }
+    bool au_seuil(std::size_t t, std::size_t j) const { return seuil_ && notes_[t][j].voeux == *seuil_; }
+    VueCouche sans(std::size_t t, std::size_t i) const {
+        const Couche& c = couches_[t];
+        return {&c, c.debuts[i], seuil_ ? c.sans[i] : c.debuts[i + 1] - c.debuts[i]};
+    }
+    VueCouche avec(std::size_t t, std::size_t i) const {
+        const Couche& c = couches_[t];
+        return {&c, c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
+    }
+
+    void commencer(std::size_t t) override {
+        if (couches_[t].debuts.size() == 1) preparer(t, d_.bits(t));
+        const Couche& c = couches_[t];
+        Couche& suite = fils_[1].suite;
+        suite = Couche{};
+        suite.debuts.push_back(0);
+        suite.plancher = c.plancher;
+        suite.scores_larges = c.scores_larges;
+        suite.mots = c.mots;
+    }
+
+    void ouvrir(std::size_t fil, std::size_t, std::size_t premier, std::size_t fin) override {
+        Fil& f = fils_[fil];
+        f.premier = premier;
+        f.fin = fin;
+        const std::size_t n = fin - premier;
+        if (f.sans.size() < n) {
+            f.sans.resize(n);
+            f.avec.resize(n);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            f.sans[i].clear();
+            f.avec[i].clear();
+        }
+    }
+
+    void recevoir(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) override {
+        Fil& f = fils_[fil];
+        const std::vector<NoteEnseignant>& notes = notes_[t];
+        if (!seuil_)
+            for (std::size_t e = 0; e < nb; ++e) {
+                const D::Lien& l = liens[e];
+                fusionner(f.sans[l.etat - f.premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, f.tampon);
+            }
+        else
+            for (std::size_t e = 0; e < nb; ++e) {
+                const D::Lien& l = liens[e];
+                if (!admise(t, l.choix)) continue;
+                std::vector<Entree<N>>& s = f.sans[l.etat - f.premier];
+                std::vector<Entree<N>>& a = f.avec[l.etat - f.premier];
+                const std::int64_t note = notes[l.choix].total;
+                fusionner(au_seuil(t, l.choix) ? a : s, sans(t + 1, l.enfant), note, k_, f.tampon);
+                fusionner(a, avec(t + 1, l.enfant), note, k_, f.tampon);
+            }
+    }
+
+    void fermer(std::size_t fil, std::size_t t) override {
+        Fil& f = fils_[fil];
+        const std::size_t n = f.fin - f.premier;
+        Couche& c = fil == 0 ? couches_[t] : f.suite;
+        std::size_t entrees = 0;
+        for (std::size_t i = 0; i < n; ++i) entrees += f.sans[i].size() + f.avec[i].size();
+        agrandir_entrees(c, entrees, fil == 0);
+        if (fil != 0) {
+            agrandir(c.debuts, n, sizeof(std::uint32_t), false);
+            if (seuil_) agrandir(c.sans, n, sizeof(std::uint32_t), false);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(f.sans[i].size()));
+            ranger(c, f.sans[i]);
+            ranger(c, f.avec[i]);
+            c.debuts.push_back(static_cast<std::uint32_t>(c.taille()));
+        }
+    }
+
+    // The second thread's part after the first's.
+    void finir(std::size_t t) override {
+        Couche& c = couches_[t];
+        Couche& suite = fils_[1].suite;
+        if (suite.debuts.size() > 1) {
+            const std::uint32_t decalage = static_cast<std::uint32_t>(c.taille());
+            agrandir_entrees(c, suite.taille(), true);
+            for (std::size_t i = 1; i < suite.debuts.size(); ++i) c.debuts.push_back(decalage + suite.debuts[i]);
+            c.sans.insert(c.sans.end(), suite.sans.begin(), suite.sans.end());
+            c.scores.insert(c.scores.end(), suite.scores.begin(), suite.scores.end());
+            c.scores_64.insert(c.scores_64.end(), suite.scores_64.begin(), suite.scores_64.end());
+            c.nombres.insert(c.nombres.end(), suite.nombres.begin(), suite.nombres.end());
+            c.grands.insert(c.grands.end(), suite.grands.begin(), suite.grands.end());
+        }
+        suite = Couche{};
+    }
+
+    const D& d_;
+    const std::vector<std::vector<NoteEnseignant>>& notes_;
+    std::optional<std::int64_t> seuil_;
+    std::size_t k_;
+    ControleRecherche& controle_;
+    std::vector<Couche> couches_;
+    // What each thread merges: the classes of its block of states, and
+    // for the second its part of the layer.
+    struct Fil {
+        std::vector<std::vector<Entree<N>>> sans, avec;
+        std::vector<Entree<N>> tampon;
+        std::size_t premier = 0, fin = 0;
+        Couche suite;
+    };
+    Fil fils_[2];
+    std::vector<std::int64_t> planchers_, plafonds_;
+    std::size_t octets_ = 0;
+};
+
 // A pass in 128 bits, or with GMP when its counts do not fit.
 template <class D>
 std::unique_ptr<Passe> passe(const D& d, const std::vector<std::vector<NoteEnseignant>>& notes,
                              std::optional<std::int64_t> seuil, std::size_t k, ControleRecherche& controle) {
     try {
-        return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
+        if constexpr (std::is_same_v<D, denombrement::DenombrementCouches>)
+            return std::make_unique<PasseCouches<Nombre128>>(d, notes, seuil, k, controle);
+        else
+            return std::make_unique<PasseDe<D, Nombre128>>(d, notes, seuil, k, controle);
     } catch (const Depassement&) {
-        return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
+        if constexpr (std::is_same_v<D, denombrement::DenombrementCouches>)
+            return std::make_unique<PasseCouches<mpz_class>>(d, notes, seuil, k, controle);
+        else
+            return std::make_unique<PasseDe<D, mpz_class>>(d, notes, seuil, k, controle);
     }
 }
 
@@ -349,10 +671,15 @@ MeilleuresSolutions classer_solutions(const ListeSolutions& liste, const Critere
                     },
                     *contenu->denombrement);
             }
-            // Enough classes, or every score: the ranking is complete.
+            // Enough classes, or every score: the ranking is complete. Its
+            // memory is the most it held at once, passes and scratch alike.
             if (etat->classes.size() < nb_classes || etat->taille >= mpz_depuis_u64(au_moins) ||
-                etat->taille == etat->total)
+                etat->taille == etat->total) {
+                etat->octets = std::max(etat->octets, controle.pic());
                 return MeilleuresSolutions(std::move(etat));
+            }
+            // This ranking gives way to one with more classes.
+            controle.liberer(etat->octets);
             nb_classes *= 2;
         }
     } catch (const std::bad_alloc&) {

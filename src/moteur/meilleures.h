@@ -18,6 +18,13 @@
 // the smallest per-teacher wish score m, from the highest: for each m, only
 // the allocations scoring at least m count, and a state tells apart the
 // completions where some teacher scores exactly m.
+//
+// Over the layered count, the classes of each layer's states are merged
+// inside the count's own pass going back (DenombrementCouches::remonter)
+// and kept in flat arrays indexed like the layer's states, as narrow as
+// the layer's scores and counts allow; the other ways of counting keep
+// them in a table per teacher. The ranking stops at the request's
+// deadline, at its cancellation and at its memory budget as the count does.
 
 #include <gmpxx.h>
 

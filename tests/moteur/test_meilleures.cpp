@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -200,6 +201,60 @@ TEST(Meilleures, SansSolutionNiEnseignant) {
     ASSERT_EQ(une.classes().size(), 1u);
     EXPECT_EQ(une.classes()[0].nombre, 1);
     EXPECT_TRUE(une.solution(0).empty());
+}
+
+// The ranking stops as the count does: at a cancellation, at the request's
+// deadline and at the memory budget, with the count's messages; the same
+// list is then ranked in full without them.
+TEST(Meilleures, ArreteeCommeLeDenombrement) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 12), test::niveau("5e", 4.0, 12), test::niveau("4e", 4.0, 12)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (int e = 0; e < 12; ++e) test::ajouter_enseignant("P" + std::to_string(10 + e), 12.0, 0.0);
+    const test::Requete r = test::requete_libre();
+    const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+    Criteres c;
+    for (int e = 0; e < 12; ++e) c.definir_voeu("P" + std::to_string(10 + e), e % 2 ? "6e" : "4e", Voeu::souhaite);
+    c.poids = {2, 0, 1, 0};
+
+    struct Arret {
+        const char* nom;
+        bool annule;
+        std::size_t budget;
+        std::optional<std::chrono::milliseconds> limite;
+        const char* message;
+    };
+    for (const bool equite : {false, true})
+        for (const Arret& a :
+             {Arret{"annulée", true, BUDGET_MEMOIRE_DEFAUT, std::nullopt, "Recherche annulée"},
+              Arret{"temps", false, BUDGET_MEMOIRE_DEFAUT, std::chrono::milliseconds(0),
+                    "Le dénombrement exact dépasse la limite de temps de 0 s."},
+              Arret{"mémoire", false, 64 * 1024, std::nullopt,
+                    "La recherche demande plus de mémoire que la limite de 64 ko : les meilleures répartitions"}}) {
+            SCOPED_TRACE(std::string(a.nom) + (equite ? " avec le moins bien servi d'abord" : ""));
+            c.moins_bien_servi_d_abord = equite;
+            SuiviRecherche suivi(a.budget);
+            suivi.definir_limite_temps(a.limite);
+            suivi.commencer_requete();
+            if (a.annule) suivi.annuler();
+            try {
+                classer_solutions(liste, c, NB_CLASSES_DEFAUT, 0, &suivi);
+                ADD_FAILURE() << "le classement aurait dû s'arrêter";
+            } catch (const RechercheAnnulee& e) {
+                EXPECT_TRUE(a.annule);
+                EXPECT_STREQ(e.what(), a.message);
+            } catch (const LimiteDeTempsAtteinte& e) {
+                EXPECT_STREQ(e.what(), a.message);
+            } catch (const MemoireInsuffisante& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(a.message, 0), 0u) << e.what();
+            }
+            const MeilleuresSolutions m = classer_solutions(liste, c);
+            ASSERT_EQ(m.classes().size(), NB_CLASSES_DEFAUT);
+            if (a.budget < BUDGET_MEMOIRE_DEFAUT) {
+                EXPECT_GT(m.octets(), a.budget);
+            }
+            EXPECT_EQ(noter_solution(m.solution(m.taille() - 1), c).total, m.classes().back().score);
+        }
 }
 
 }  // namespace
