@@ -148,7 +148,15 @@ std::string ModeleResultats::avertissement() const {
     return texte_avertissement_inexacte(solutions_) + "\n" + TEXTE_SYNTHESE_INDISPONIBLE;
 }
 
-std::string ModeleResultats::texte_nombre() const { return "/ " + nombre_lisible(solutions_affichees()); }
+std::string ModeleResultats::texte_nombre() const {
+    std::string texte = "/ " + nombre_lisible(solutions_affichees());
+    // Best first browses only the kept classes: say so, or the user takes them for every solution.
+    if (ordre_ == OrdreResultats::meilleures_d_abord && classement_->taille() < solutions_.taille()) {
+        const std::size_t n = classement_->classes().size();
+        texte += n == 1 ? " (le meilleur score)" : " (les " + std::to_string(n) + " meilleurs scores)";
+    }
+    return texte;
+}
 
 std::vector<std::string> ModeleResultats::colonnes() const {
     std::vector<std::string> colonnes{"Enseignant"};

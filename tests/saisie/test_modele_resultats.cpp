@@ -486,7 +486,7 @@ TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
     EXPECT_EQ(m.index_actuel(), 0);
     EXPECT_EQ(m.texte_classement(), "Meilleur score 3 : 1 répartition sur 5");
     EXPECT_EQ(m.solutions_affichees(), 2) << "les solutions des classes gardées";
-    EXPECT_EQ(m.texte_nombre(), "/ 2");
+    EXPECT_EQ(m.texte_nombre(), "/ 2 (les 2 meilleurs scores)");
     EXPECT_EQ(joindre(m.lignes())[0], "A|4|4.0h ✅|1");
     EXPECT_EQ(m.texte_score(), "Score 3\nA : ✔ 6e\n");
     m.aller_suivant();
@@ -496,6 +496,7 @@ TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
 
     m.choisir_ordre(OrdreResultats::recherche);
     EXPECT_EQ(m.solutions_affichees(), 5);
+    EXPECT_EQ(m.texte_nombre(), "/ 5");
     EXPECT_EQ(joindre(m.lignes())[0], "A|0|0.0h ✅|0");
     EXPECT_EQ(m.texte_score(), "Score -1\nA : ✗ 6e\n");
     EXPECT_EQ(m.repartition_affichee(), (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 4}}}}));
