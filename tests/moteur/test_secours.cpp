@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -115,6 +116,81 @@ TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
     EXPECT_GT(sans_solution, 2);
     EXPECT_GT(partielles, 10);
     EXPECT_GT(completes, 5);
+}
+
+// A walk stopped by its steps before its first solution (the same stop at
+// any speed) leaves the first solutions to the draws of the estimate: each
+// is a solution of the exact list, distinct and in canonical order, and
+// there is at least one whenever the department has some and a draw reaches
+// them. Plain draws, draws with an exact tail of two, populations, and the
+// default (the whole department counted as the tail, finished at its first
+// completion).
+TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
+    test::JeuPropre propre;
+    struct Facon {
+        const char* nom;
+        std::size_t queue, population;
+        std::uint64_t tirages;
+    };
+    std::mt19937 alea(3030);
+    int avec_solutions = 0, plusieurs = 0;
+    for (int essai = 0; essai < 24; ++essai) {
+        const test::Requete r = tirer_departement(alea, 4 + essai % 4, 2 + essai % 3, essai % 2 == 1);
+        const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        const std::vector<Solution> toutes = exacte.premieres(static_cast<std::size_t>(exacte.taille().get_ui()));
+        const std::vector<CleSolution> cles_exactes = cles(toutes);
+        for (const Facon& f : {Facon{"tirages", 0, 1, 400}, Facon{"queue", 2, 1, 400}, Facon{"populations", 0, 16, 50},
+                               Facon{"défaut", std::numeric_limits<std::size_t>::max(), 1, 50}}) {
+            SCOPED_TRACE("essai " + std::to_string(essai) + ", " + f.nom);
+            OptionsSecours options;
+            options.premieres = 20;
+            options.pas_parcours = 1;
+            options.tirages_max = f.tirages;
+            options.longueur_queue_max = f.queue;
+            options.population = f.population;
+            options.duree_parcours = std::chrono::minutes(10);
+            options.duree_estimation = std::chrono::minutes(10);
+            if (exacte.vide()) {
+                // Known at once from the cuts (an exact empty list), or nothing found to show.
+                try {
+                    const ListeSolutions s = solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt,
+                                                                  nullptr, "Arrêt.", options);
+                    EXPECT_TRUE(s.exacte());
+                    EXPECT_TRUE(s.vide());
+                } catch (const std::runtime_error& e) {
+                    EXPECT_NE(std::string(e.what()).find("Aucune solution n'a été trouvée"), std::string::npos);
+                }
+                continue;
+            }
+            const ListeSolutions s =
+                solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr, "Arrêt.", options);
+            EXPECT_FALSE(s.exacte());
+            EXPECT_EQ(s.raison_inexacte(), "Arrêt.");
+            ASSERT_TRUE(s.estimation());
+            ASSERT_GE(s.taille(), 1);
+            EXPECT_LE(s.taille(), options.premieres);
+            const std::vector<Solution> trouvees = s.premieres(1000);
+            const std::vector<CleSolution> cles_trouvees = cles(trouvees);
+            for (std::size_t i = 0; i < trouvees.size(); ++i) {
+                const auto it = std::find(toutes.begin(), toutes.end(), trouvees[i]);
+                ASSERT_NE(it, toutes.end()) << "pas une solution : n° " << i;
+                // Canonical order and distinct: the positions in the exact list grow.
+                if (i > 0) {
+                    const auto avant = std::find(toutes.begin(), toutes.end(), trouvees[i - 1]);
+                    EXPECT_LT(avant, it);
+                }
+            }
+            EXPECT_TRUE(std::is_sorted(cles_trouvees.begin(), cles_trouvees.end()));
+            // The first completion of a tail that covers everything is the first solution.
+            if (f.queue == std::numeric_limits<std::size_t>::max()) {
+                EXPECT_EQ(trouvees.front(), toutes.front());
+            }
+            ++avec_solutions;
+            plusieurs += trouvees.size() > 1;
+        }
+    }
+    EXPECT_GT(avec_solutions, 40);
+    EXPECT_GT(plusieurs, 20);
 }
 
 // Plain draws, draws with the last two teachers counted exactly, and
