@@ -24,6 +24,16 @@ namespace {
 
 using Horloge = ControleRecherche::Horloge;
 
+// The widest interval, and the fewest draws of equal weight, that the
+// samples support as a percentage: on large departments the weights are so
+// skewed that an interval of ± 63 % missed the count by a factor of 2.3, the
+// rare heavy draws that would have widened it not drawn.
+constexpr double ECART_SOUTENU_MAX = 0.5;
+constexpr double TIRAGES_EFFICACES_MIN = 20.0;
+
+// What the fallback leaves of the request's margin to the answer itself.
+constexpr std::chrono::milliseconds RESERVE_REPONSE{300};
+
 // The standard normal quantile of a two-sided 99 % interval.
 constexpr double Z_99 = 2.576;
 
@@ -381,14 +391,18 @@ std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
         poids.empty() ? -std::numeric_limits<double>::infinity() : *std::max_element(poids.begin(), poids.end());
     if (poids.size() < 2 || std::isinf(m)) return std::nullopt;
     const double n = static_cast<double>(poids.size());
-    double somme = 0.0, carres = 0.0;
-    for (const double lw : poids) somme += std::exp(lw - m);
+    double somme = 0.0, carres = 0.0, seconds = 0.0;
+    for (const double lw : poids) {
+        somme += std::exp(lw - m);
+        seconds += std::exp(2.0 * (lw - m));
+    }
     const double moyenne = somme / n;
     for (const double lw : poids) carres += (std::exp(lw - m) - moyenne) * (std::exp(lw - m) - moyenne);
     // Never narrower than the rounding of the sums, for weights that all agree.
     const double demi = std::max(Z_99 * std::sqrt(carres / (n - 1) / n), moyenne * 1e-9);
     EstimationSolutions est;
     est.tirages = poids.size();
+    est.tirages_efficaces = somme * somme / seconds;
     est.log10_valeur = (m + std::log(moyenne)) / std::log(10.0);
     est.log10_haut = (m + std::log(moyenne + demi)) / std::log(10.0);
     est.log10_bas =
@@ -512,7 +526,11 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
     // The walk and the estimate share what is left of the request's margin.
     const Horloge::time_point debut_parcours = Horloge::now();
-    const Horloge::time_point fin_secours = fin_de_phase(suivi, options.duree_parcours + options.duree_estimation);
+    // They end a little before the request's margin does: the answer still
+    // has to be shown, and the tables of a count stopped late to be freed.
+    Horloge::time_point fin_secours = fin_de_phase(suivi, options.duree_parcours + options.duree_estimation);
+    if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
+        fin_secours = std::min(fin_secours, *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE);
     const auto duree_parcours =
         std::max(std::chrono::milliseconds(0),
                  std::min(options.duree_parcours,
@@ -612,6 +630,8 @@ std::string texte_estimation(const EstimationSolutions& estimation) {
         incertitude = "(ordre de grandeur incertain)";
     else if (ecart < 0.005)
         incertitude = "(± moins de 1 %)";
+    else if (ecart > ECART_SOUTENU_MAX || estimation.tirages_efficaces < TIRAGES_EFFICACES_MIN)
+        incertitude = "(ordre de grandeur)";
     else
         incertitude = "(± " + std::to_string(std::max(1L, std::lround(ecart * 100.0))) + " %)";
     return "environ " + nombre + " solutions " + incertitude;

@@ -119,7 +119,8 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
 // "environ 3,2 × 10^19 solutions (± 15 %)"; below a million the estimate is
 // written out ("environ 4 800 solutions (± 3 %)"), and an interval wider than
 // the estimate itself reads "(ordre de grandeur incertain)", one below 0,5 %
-// "(± moins de 1 %)".
+// "(± moins de 1 %)", and one the samples cannot support (wider than ± 50 %,
+// or from draws worth fewer than 20 of equal weight) "(ordre de grandeur)".
 std::string texte_estimation(const EstimationSolutions& estimation);
 
 // "{n}" for an exact list; else "au moins {n}", with ", environ ..." when

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
 
 #include "departement.h"
+#include "dialogues_scriptes.h"
 #include "exploration_reference.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
+#include "saisie/modele_contraintes.h"
+#include "saisie/modele_principal.h"
 
 namespace orvanel {
 namespace {
@@ -239,6 +243,43 @@ INSTANTIATE_TEST_SUITE_P(Facons, Calibration,
                                            FaconDEstimer{"populations", 0, 16, 1000}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// The interval on the generated departments of the benchmark that the
+// exact count still reaches: 40 and 60 teachers of a collège, 16 of a lycée
+// of 6 levels. Stated as a percentage, it covers the count; said to be an
+// order of magnitude, it is one.
+TEST(Secours, L_intervalleTientSurLesGrandsDepartements) {
+    test::JeuPropre propre;
+    for (const char* nom : {"e_lycee_16x6", "h_college_40", "i_college_60"}) {
+        SCOPED_TRACE(nom);
+        jeu() = JeuDeDonnees{};
+        ModelePrincipal principal;
+        principal.charger_fichier(std::filesystem::path(ORVANEL_TESTS_DIR) / ".." / ".." / "bench" / "departements" /
+                                  (std::string(nom) + ".json"));
+        test::DialoguesScriptes dialogues;
+        ModeleContraintes contraintes(principal, dialogues);
+        std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
+        ASSERT_TRUE(lancement);
+        const RequeteRecherche& r = lancement->requete;
+        const mpz_class exact =
+            rechercher_solutions(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max, r.enseignants).taille();
+        ASSERT_GT(exact, 1000000);
+        OptionsSecours options;
+        options.premieres = 1;
+        options.duree_parcours = std::chrono::minutes(10);
+        options.duree_estimation = std::chrono::minutes(10);
+        const ListeSolutions s = solutions_de_secours(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max,
+                                                      r.enseignants, nullptr, "Arrêt.", options);
+        ASSERT_TRUE(s.estimation());
+        const EstimationSolutions& e = *s.estimation();
+        const std::string texte = texte_estimation(e);
+        const double l = std::log10(exact.get_d());
+        if (texte.find('%') != std::string::npos)
+            EXPECT_TRUE(e.log10_bas <= l && l <= e.log10_haut) << exact.get_str() << " hors de " << texte;
+        else
+            EXPECT_LT(std::abs(l - e.log10_valeur), 1.0) << exact.get_str() << " pour " << texte;
+    }
+}
+
 TEST(Secours, SansLimiteDeQueueLePetitDepartementEstCompteEnEntier) {
     test::JeuPropre propre;
     std::mt19937 alea(7);
@@ -255,19 +296,29 @@ TEST(Secours, TexteDeLEstimation) {
     struct Cas {
         double log10_valeur, log10_bas, log10_haut;
         const char* attendu;
+        double efficaces = std::numeric_limits<double>::infinity();
     };
     const double l = std::log10(1.15);
+    const double l63 = std::log10(1.63);
     for (const Cas& c : std::vector<Cas>{
              {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
               "environ 3,2 × 10^19 solutions (± 15 %)"},
              {std::log10(4812.0), std::log10(4700.0), std::log10(4812.0 * 1.03), "environ 4 800 solutions (± 3 %)"},
              {6.0 + std::log10(9.99), 6.0, 7.5, "environ 1,0 × 10^7 solutions (ordre de grandeur incertain)"},
              {3.0, -INFINITY, 3.2, "environ 1 000 solutions (ordre de grandeur incertain)"},
+             // Wider than the samples support, or from too few draws of weight.
+             {82.0 + std::log10(4.4), 82.0 + std::log10(4.4 / 1.63), 82.0 + std::log10(4.4) + l63,
+              "environ 4,4 × 10^82 solutions (ordre de grandeur)"},
+             {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
+              "environ 3,2 × 10^19 solutions (ordre de grandeur)", 8.0},
+             {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
+              "environ 3,2 × 10^19 solutions (± 15 %)", 25.0},
          }) {
         EstimationSolutions e;
         e.log10_valeur = c.log10_valeur;
         e.log10_bas = c.log10_bas;
         e.log10_haut = c.log10_haut;
+        e.tirages_efficaces = c.efficaces;
         EXPECT_EQ(texte_estimation(e), c.attendu);
     }
 }
