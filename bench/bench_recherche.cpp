@@ -232,8 +232,8 @@ double memoire_comptage_mo(const std::string& nom) {
 }
 
 const std::vector<std::string> DEPARTEMENTS_GENERES = {
-    "e_lycee_16x6",  "f_lycee_16x7", "g_lycee_16x8", "h_college_40",  "i_college_60",  "j_lycee_16x9",
-    "k_lycee_16x10", "l_lycee_32x6", "m_lycee_60x6", "n_lycee_120x6", "o_ouvert_16x8", "p_ouvert_16x10"};
+    "e_lycee_16x6", "f_lycee_16x7", "g_lycee_16x8",  "h_college_40",  "i_college_60",   "j_lycee_16x9", "k_lycee_16x10",
+    "l_lycee_32x6", "m_lycee_60x6", "n_lycee_120x6", "o_ouvert_16x8", "p_ouvert_16x10", "q_college_100"};
 
 // One count as the program runs it, with its own time limit: what the child
 // hands back through its pipe.
