@@ -101,6 +101,9 @@ public:
     // and estimation() about how many there are in all. synthese() and
     // epingler() then throw std::runtime_error with a French message.
     bool exacte() const;
+    // Whether the list holds the first solutions in canonical order: always
+    // for an exact list; not for solutions the fallback found by sampling.
+    bool premieres_en_ordre() const;
     // The estimate of the count, for a list that is not exact and when the
     // sampling produced one.
     const std::optional<EstimationSolutions>& estimation() const;

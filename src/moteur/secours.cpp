@@ -552,6 +552,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // A walk that ended without reaching its target has seen every solution.
     const bool exacte = complet && chemins.size() < voulues;
     std::optional<EstimationSolutions> estimation;
+    bool tirees = false;
     if (!exacte) {
         // A walk stopped before its first solution leaves them to the draws
         // of the estimate, which often reach some where the walk's first
@@ -559,7 +560,10 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         Recueil recueil(e, chemins.empty() ? voulues : 0);
         ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
         estimation = estimer(e, options, max_impasses, controle_estimation, chemins.empty() ? &recueil : nullptr);
-        if (chemins.empty()) chemins.assign(recueil.chemins().begin(), recueil.chemins().end());
+        if (chemins.empty()) {
+            chemins.assign(recueil.chemins().begin(), recueil.chemins().end());
+            tirees = true;
+        }
     }
     if (chemins.empty()) {
         // A memory refusal already ends with the same advice: said once.
@@ -579,6 +583,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     }
     partielle->nombre = mpz_depuis_u64(chemins.size());
     partielle->exacte = exacte;
+    partielle->premieres = !tirees;
     if (!exacte) {
         partielle->raison = raison;
         partielle->estimation = estimation;
@@ -653,8 +658,12 @@ std::string texte_solutions_trouvees(const ListeSolutions& solutions) {
 
 std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
     if (solutions.exacte()) return "";
-    return solutions.raison_inexacte() + " Seules les " + solutions.taille().get_str() +
-           " premières solutions sont listées ; le nombre total est une estimation, pas un compte exact.";
+    const std::string listees =
+        solutions.premieres_en_ordre()
+            ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
+            : " Seules " + solutions.taille().get_str() +
+                  " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre canonique";
+    return solutions.raison_inexacte() + listees + " ; le nombre total est une estimation, pas un compte exact.";
 }
 
 }  // namespace orvanel

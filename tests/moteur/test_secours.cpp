@@ -173,6 +173,12 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             ASSERT_TRUE(s.estimation());
             ASSERT_GE(s.taille(), 1);
             EXPECT_LE(s.taille(), options.premieres);
+            // They are not the first in canonical order, and the warning does not say they are.
+            EXPECT_FALSE(s.premieres_en_ordre());
+            EXPECT_EQ(texte_avertissement_inexacte(s),
+                      "Arrêt. Seules " + s.taille().get_str() +
+                          " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre "
+                          "canonique ; le nombre total est une estimation, pas un compte exact.");
             const std::vector<Solution> trouvees = s.premieres(1000);
             const std::vector<CleSolution> cles_trouvees = cles(trouvees);
             for (std::size_t i = 0; i < trouvees.size(); ++i) {
@@ -368,6 +374,9 @@ TEST(Secours, RechercheArreteeParLeTempsOuLaMemoire) {
         ASSERT_TRUE(s.estimation());
         EXPECT_EQ(texte_solutions_trouvees(s).rfind("au moins 1000 solution(s) trouvée(s), environ ", 0), 0u)
             << texte_solutions_trouvees(s);
+        EXPECT_TRUE(s.premieres_en_ordre());
+        EXPECT_NE(texte_avertissement_inexacte(s).find(" Seules les 1000 premières solutions sont listées ; "),
+                  std::string::npos);
         EXPECT_NE(texte_avertissement_inexacte(s).find("pas un compte exact"), std::string::npos);
 
         // The engine is usable again: a search without limit counts exactly.
