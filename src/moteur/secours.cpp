@@ -16,6 +16,7 @@
 #include "moteur/entiers_gmp.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
+#include "moteur/solveur.h"
 
 namespace orvanel {
 
@@ -433,14 +434,21 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         complet = false;
     }
     const auto& chemins = parcours.trouvees();
+    std::optional<ReponseSolveur> solveur;
     if (chemins.empty() && !complet) {
-        // A memory refusal already ends with the same advice: said once.
-        const std::string conseil = "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
-        throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
-                                 " de parcours : il n'est pas établi qu'il en existe une." +
-                                 (raison.ends_with(conseil) ? "" : " " + conseil));
+        solveur =
+            resoudre_par_solveur(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
+                                 Horloge::now() + (fin_secours - Horloge::now()) / 2, options.premieres_solveur);
+        if (solveur->verdict == ReponseSolveur::Verdict::inconnu) {
+            // A memory refusal already ends with the same advice: said once.
+            const std::string conseil =
+                "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
+            throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
+                                     " de parcours : il n'est pas établi qu'il en existe une." +
+                                     (raison.ends_with(conseil) ? "" : " " + conseil));
+        }
     }
-    if (chemins.empty()) return ListeSolutions();
+    if (chemins.empty() && (!solveur || solveur->solutions.empty())) return ListeSolutions();
 
     auto partielle = std::make_shared<ListeSolutions::Partielle>();
     partielle->niveaux = e.niveaux;
@@ -450,9 +458,11 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
         partielle->trouvees.push_back(std::move(comptes));
     }
-    partielle->nombre = mpz_depuis_u64(chemins.size());
-    // A walk that ended without reaching its target has seen every solution.
-    partielle->exacte = complet && chemins.size() < voulues;
+    if (solveur) partielle->trouvees = solveur->solutions;
+    partielle->nombre = mpz_depuis_u64(partielle->trouvees.size());
+    // A walk that ended without reaching its target has seen every solution;
+    // the solver says when it has.
+    partielle->exacte = solveur ? solveur->toutes : complet && chemins.size() < voulues;
     if (!partielle->exacte) {
         partielle->raison = raison;
         ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));

@@ -70,6 +70,9 @@ struct OptionsSecours {
     // How many first solutions the walk looks for (at least one).
     std::uint64_t premieres = 1000;
     std::chrono::milliseconds duree_parcours{2000};
+    // How many solutions the solver looks for when the walk finds none in
+    // its time (each one more run of the solver).
+    std::size_t premieres_solveur = 20;
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a
@@ -98,8 +101,11 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // The fallback alone, on the request as rechercher_solutions takes it. The
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
-// and raison. Throws std::runtime_error (French, with raison) when the walk
-// found no solution before its deadline, RechercheAnnulee once the suivi is
+// and raison. When the walk finds none before its deadline, the solver
+// (solveur.h) gets half of the time left: a proof that there is none gives
+// the empty exact list, its solutions the list (exact when it proved there
+// are no others). Throws std::runtime_error (French, with raison) when
+// neither tells, RechercheAnnulee once the suivi is
 // cancelled, MemoireInsuffisante when the lists pass its budget, and what a
 // missing request entry makes rechercher_solutions throw.
 ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
