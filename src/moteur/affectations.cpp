@@ -3,6 +3,7 @@
 #include "moteur/affectations.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "moteur/combinaisons.h"
 #include "moteur/controle.h"
@@ -28,17 +29,33 @@ bool rang_du_souhait(const std::optional<std::string>& souhait, std::optional<st
 std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<std::int64_t>& possibles,
                                      const ContraintesUtilisateur& cu, std::optional<std::int64_t> nb_max,
                                      const std::optional<std::string>& souhait, const Comptes& effectifs) {
+    return *affectations_au_plus(nom, possibles, cu, nb_max, souhait, effectifs,
+                                 std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::vector<Comptes>> affectations_au_plus(const std::string& nom,
+                                                         const std::vector<std::int64_t>& possibles,
+                                                         const ContraintesUtilisateur& cu,
+                                                         std::optional<std::int64_t> nb_max,
+                                                         const std::optional<std::string>& souhait,
+                                                         const Comptes& effectifs, std::size_t max) {
     const std::vector<std::string>& niveaux = jeu().niveaux;
     const std::size_t octets = 2 * sizeof(Comptes) + niveaux.size() * sizeof(std::int64_t) + 16;
     std::optional<std::size_t> rang_souhait;
-    if (!rang_du_souhait(souhait, rang_souhait)) return {};
+    if (!rang_du_souhait(souhait, rang_souhait)) return std::vector<Comptes>{};
     std::vector<Comptes> resultat;
-    for (const std::int64_t g : possibles)
-        generer_comptes_enseignant(nom, g, cu, nb_max, &effectifs, [&](const Comptes& c) {
-            if (rang_souhait && c[*rang_souhait] < 1) return;
-            reserver_memoire(octets, "la liste des répartitions de chaque enseignant");
-            resultat.push_back(c);
-        });
+    struct Trop {};
+    try {
+        for (const std::int64_t g : possibles)
+            generer_comptes_enseignant(nom, g, cu, nb_max, &effectifs, [&](const Comptes& c) {
+                if (rang_souhait && c[*rang_souhait] < 1) return;
+                if (resultat.size() == max) throw Trop{};
+                reserver_memoire(octets, "la liste des répartitions de chaque enseignant");
+                resultat.push_back(c);
+            });
+    } catch (const Trop&) {
+        return std::nullopt;
+    }
     return resultat;
 }
 

@@ -427,9 +427,10 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // At least one: the walk alone tells whether a solution exists.
     const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
     Parcours parcours(e, voulues, max_impasses, controle_parcours);
-    bool complet = true;
+    // A walk without time is not begun: its first steps would decide by the clock.
+    bool complet = duree_parcours.count() > 0;
     try {
-        parcours.parcourir();
+        if (complet) parcours.parcourir();
     } catch (const LimiteDeTempsAtteinte&) {
         complet = false;
     }

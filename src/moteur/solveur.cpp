@@ -165,6 +165,8 @@ struct Place {
     std::optional<std::string> souhait;
     std::vector<int> groupes;  // column of each level
     Comptes bas, haut;         // bounds of each level's count
+    // For a teacher of few allocations, the binary of each.
+    std::map<Comptes, int> choix;
 };
 
 // The service of a teacher with a record as terms of the program, adding
@@ -242,7 +244,7 @@ struct Modele {
 };
 
 std::optional<Modele> modeliser(const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
-                                const std::optional<std::vector<std::string>>& liste) {
+                                const std::optional<std::vector<std::string>>& liste, std::size_t listees_max) {
     const JeuDeDonnees& jd = jeu();
     const std::optional<EnseignantsRecherche> places = enseignants_de_la_recherche(cu, ns, nnm, liste);
     if (!places) return std::nullopt;
@@ -295,6 +297,33 @@ std::optional<Modele> modeliser(const ContraintesUtilisateur& cu, const NiveauxS
             mo.groupes_colonnes.push_back(e.groupes.back());
         }
         if (!un_autorise) return std::nullopt;
+
+        // A teacher of few allocations takes one of them: a binary per
+        // allocation, exactly one set, the counts theirs. The relaxation is
+        // then the hull of the allocations, far tighter than the rows below,
+        // and the block split is in it.
+        if (listees_max > 0) {
+            if (std::optional<std::vector<Comptes>> siennes =
+                    affectations_au_plus(e.nom, e.possibles, cu, e.nb_max, e.souhait, mo.effectifs, listees_max)) {
+                if (siennes->empty()) return std::nullopt;
+                std::sort(siennes->begin(), siennes->end());
+                siennes->erase(std::unique(siennes->begin(), siennes->end()), siennes->end());
+                Programme::Termes une;
+                std::vector<Programme::Termes> comptes(nl);
+                for (std::size_t l = 0; l < nl; ++l) comptes[l].emplace_back(e.groupes[l], 1.0);
+                for (const Comptes& a : *siennes) {
+                    const int z = p.binaire();
+                    e.choix.emplace(a, z);
+                    une.emplace_back(z, 1.0);
+                    for (std::size_t l = 0; l < nl; ++l)
+                        if (a[l] != 0) comptes[l].emplace_back(z, -static_cast<double>(a[l]));
+                }
+                p.ligne(une, 1.0, 1.0);
+                for (const Programme::Termes& c : comptes) p.ligne(c, 0.0, 0.0);
+                mo.enseignants.push_back(std::move(e));
+                continue;
+            }
+        }
 
         Programme::Termes total;
         for (const int c : e.groupes) total.emplace_back(c, 1.0);
@@ -358,20 +387,28 @@ bool exclure_affectation(Programme& p, const Place& e, const Comptes& a) {
     return true;
 }
 
-// Cuts off one solution: the levels' totals being fixed, any other gives
-// some teacher at least one group more of some level.
+// Cuts off one solution: some teacher of few allocations takes another one,
+// or, when they all keep theirs, the others share the same totals of each
+// level, so that one of them takes one group more of some level.
 void exclure_solution(Programme& p, const Modele& mo, const std::vector<Comptes>& s) {
-    Programme::Termes un_de_plus;
-    for (std::size_t t = 0; t < s.size(); ++t)
+    Programme::Termes autre;
+    double listes = 0.0;  // the teachers keeping their allocation leave 1 - z at 0
+    for (std::size_t t = 0; t < s.size(); ++t) {
+        const Place& e = mo.enseignants[t];
+        if (!e.choix.empty()) {
+            autre.emplace_back(e.choix.at(s[t]), -1.0);
+            listes += 1.0;
+            continue;
+        }
         for (std::size_t l = 0; l < s[t].size(); ++l) {
-            const Place& e = mo.enseignants[t];
             if (s[t][l] >= e.haut[l]) continue;
             const int u = p.binaire();
-            un_de_plus.emplace_back(u, 1.0);
+            autre.emplace_back(u, 1.0);
             p.ligne({{e.groupes[l], 1.0}, {u, -(static_cast<double>(s[t][l]) + 1.0 - static_cast<double>(e.bas[l]))}},
                     static_cast<double>(e.bas[l]), INFINITY);
         }
-    p.ligne(un_de_plus, 1.0, INFINITY);
+    }
+    p.ligne(autre, 1.0 - listes, INFINITY);
 }
 
 }  // namespace
@@ -380,14 +417,15 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                     const std::optional<std::vector<std::string>>& enseignants_liste,
                                     SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
-                                    std::size_t solutions_voulues) {
+                                    std::size_t solutions_voulues, std::size_t affectations_listees_max) {
     ReponseSolveur r;
     r.niveaux = jeu().niveaux;
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
     std::optional<Modele> mo;
     try {
-        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste);
+        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
+                       affectations_listees_max);
     } catch (const LimiteDeTempsAtteinte&) {
         return r;
     } catch (const MemoireInsuffisante&) {

@@ -61,8 +61,16 @@ struct ReponseSolveur {
     std::size_t rejets = 0;
 };
 
+// A teacher with at most so many admissible allocations (affectations_de)
+// takes one of them in the program, a binary each, rather than the rows
+// above: the relaxation is then their hull, which the solver needs on
+// departments of many teachers, and the block split is in it.
+inline constexpr std::size_t AFFECTATIONS_LISTEES_MAX = 2000;
+
 // Solves the request (as rechercher_solutions takes it) for up to
-// solutions_voulues distinct solutions (at least one) until echeance. Throws
+// solutions_voulues distinct solutions (at least one) until echeance, the
+// teachers of at most affectations_listees_max allocations by their lists
+// (0: none). Throws
 // RechercheAnnulee once the suivi is cancelled, and what a missing request
 // entry makes rechercher_solutions throw; the deadline only ends the search,
 // keeping the solutions found so far.
@@ -70,6 +78,7 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                                     const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                     const std::optional<std::vector<std::string>>& enseignants_liste,
                                     SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
-                                    std::size_t solutions_voulues = 1);
+                                    std::size_t solutions_voulues = 1,
+                                    std::size_t affectations_listees_max = AFFECTATIONS_LISTEES_MAX);
 
 }  // namespace orvanel

@@ -23,9 +23,11 @@ std::chrono::steady_clock::time_point sans_limite() {
     return std::chrono::steady_clock::now() + std::chrono::minutes(10);
 }
 
+// listees: the most allocations of a teacher the program lists (0: the rows
+// of the compact model for every teacher, and the block split only checked).
 ReponseSolveur resoudre(const test::Requete& r, const std::optional<std::vector<std::string>>& liste,
-                        std::size_t voulues) {
-    return resoudre_par_solveur(r.contraintes, r.souhaits, r.nb_max, liste, nullptr, sans_limite(), voulues);
+                        std::size_t voulues, std::size_t listees) {
+    return resoudre_par_solveur(r.contraintes, r.souhaits, r.nb_max, liste, nullptr, sans_limite(), voulues, listees);
 }
 
 // A solution of the solver as the exact list keys it.
@@ -60,8 +62,18 @@ void comparer(const ReponseSolveur& r, const std::set<CleSolution>& exactes, std
     }
 }
 
-TEST(Solveur, MemeVerdictEtSolutionsDeLaListeExacte) {
+struct Modele {
+    const char* nom;
+    std::size_t listees;
+};
+
+void PrintTo(const Modele& m, std::ostream* os) { *os << m.nom; }
+
+class Solveur : public ::testing::TestWithParam<Modele> {};
+
+TEST_P(Solveur, MemeVerdictEtSolutionsDeLaListeExacte) {
     test::JeuPropre propre;
+    const std::size_t listees = GetParam().listees;
     test::Tirage t(2718);
     int sans_solution = 0, avec_solutions = 0, toutes = 0, erreurs = 0;
     std::size_t rejets = 0;
@@ -76,7 +88,7 @@ TEST(Solveur, MemeVerdictEtSolutionsDeLaListeExacte) {
         } catch (const std::runtime_error& e) {
             // A missing entry: the same error, word for word.
             try {
-                resoudre(r, d.liste, voulues);
+                resoudre(r, d.liste, voulues, listees);
                 ADD_FAILURE() << "attendu : " << e.what();
             } catch (const std::runtime_error& f) {
                 EXPECT_STREQ(f.what(), e.what());
@@ -87,20 +99,30 @@ TEST(Solveur, MemeVerdictEtSolutionsDeLaListeExacte) {
         ASSERT_LT(exacte.taille(), 100000);
         std::set<CleSolution> exactes;
         for (const Solution& s : exacte.premieres(*exacte.taille_64())) exactes.insert(solution_to_tuple(s, d.liste));
-        const ReponseSolveur reponse = resoudre(r, d.liste, voulues);
+        const ReponseSolveur reponse = resoudre(r, d.liste, voulues, listees);
         ASSERT_NO_FATAL_FAILURE(comparer(reponse, exactes, voulues));
         rejets += reponse.rejets;
         sans_solution += exactes.empty();
         avec_solutions += !exactes.empty();
         toutes += reponse.toutes && !exactes.empty();
     }
-    // The draw covers every case, cuts of rejected allocations included.
+    // The draw covers every case; the compact model leaves the block split
+    // to the engine's check, which rejects some of its proposals.
     EXPECT_GT(sans_solution, 20);
     EXPECT_GT(avec_solutions, 100);
     EXPECT_GT(toutes, 20);
     EXPECT_GT(erreurs, 5);
-    EXPECT_GT(rejets, 0u);
+    if (listees == 0) {
+        EXPECT_GT(rejets, 0u);
+    } else {
+        EXPECT_EQ(rejets, 0u) << "listed allocations all pass the engine's check";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modeles, Solveur,
+                         ::testing::Values(Modele{"compact", 0}, Modele{"listes", AFFECTATIONS_LISTEES_MAX},
+                                           Modele{"listes_courtes", 3}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // Levels B of 4 h and A of 2 h, up to 6 groups each; a teacher of 12 h split into two blocks of
 // 6 h cannot take three B (4 + 4 then 4 overflows the first block), which
@@ -130,7 +152,7 @@ TEST_P(SolveurBlocs, L_affectationRefuseeParLesBlocsEstCoupee) {
     const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
     std::set<CleSolution> exactes;
     for (const Solution& s : exacte.premieres(100)) exactes.insert(solution_to_tuple(s));
-    const ReponseSolveur reponse = resoudre(r, std::nullopt, 10);
+    const ReponseSolveur reponse = resoudre(r, std::nullopt, 10, 0);
     ASSERT_NO_FATAL_FAILURE(comparer(reponse, exactes, 10));
     // The model admits three B for the first teacher: asked for more
     // solutions than there are, the solver proposes them before it can prove
@@ -145,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, SolveurBlocs,
                                            CasBlocs{"trois_solutions_et_un_refus", 3, 6, true, std::nullopt, 3}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-TEST(Solveur, AnnuleOuHorsDelai) {
+TEST(SolveurArret, AnnuleOuHorsDelai) {
     test::JeuPropre propre;
     jeu() = JeuDeDonnees{};
     jeu().definir_niveaux(test::niveaux_par_defaut());
