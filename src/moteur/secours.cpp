@@ -439,7 +439,7 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     if (chemins.empty() && !complet) {
         solveur =
             resoudre_par_solveur(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
-                                 Horloge::now() + (fin_secours - Horloge::now()) / 2, options.premieres_solveur);
+                                 Horloge::now() + (fin_secours - Horloge::now()) * 2 / 3, options.premieres_solveur);
         if (solveur->verdict == ReponseSolveur::Verdict::inconnu) {
             // A memory refusal already ends with the same advice: said once.
             const std::string conseil =

@@ -102,7 +102,7 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
 // and raison. When the walk finds none before its deadline, the solver
-// (solveur.h) gets half of the time left: a proof that there is none gives
+// (solveur.h) gets two thirds of the time left: a proof that there is none gives
 // the empty exact list, its solutions the list (exact when it proved there
 // are no others). Throws std::runtime_error (French, with raison) when
 // neither tells, RechercheAnnulee once the suivi is

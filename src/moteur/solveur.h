@@ -15,8 +15,12 @@
 // the capped levels' share through min(10 h, capped hours so far) held by an
 // auxiliary variable and a binary per capped level) within the teacher's
 // window widened by far less than any group's hours, and each level's total
-// equal to its groups. Every allocation the engine admits is a point of the
-// model, so a model without a point proves that no solution exists.
+// equal to its groups. A teacher of few allocations (AFFECTATIONS_LISTEES_MAX)
+// instead takes one of its admissible allocations, a binary each: on
+// departments of many teachers the rows alone leave the solver without a
+// first solution for seconds, the lists give it one in a fraction. Every
+// allocation the engine admits is a point of the model, so a model without a
+// point proves that no solution exists.
 //
 // What the model does not hold (the block split, and any rule it only
 // relaxes) the engine judges: each teacher's allocation in a solution the
@@ -24,8 +28,9 @@
 // the count are built with, and the levels' totals are checked. A rejected
 // allocation of a teacher is cut off (a no-good cut: some count of it must
 // differ) and the solver asked again; each accepted solution is cut off in
-// turn (some teacher takes one group more of some level, which any other
-// solution does since the levels' totals are fixed) until enough are found.
+// turn (some listed teacher takes another allocation, or some other teacher
+// one group more of some level, which any other solution does since the
+// levels' totals are fixed) until enough are found.
 // Nothing the engine did not check comes out.
 
 #include <chrono>
