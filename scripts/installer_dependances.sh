@@ -4,7 +4,7 @@ set -euo pipefail
 paquets=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev libgl-dev
-    nlohmann-json3-dev libgmp-dev libicu-dev libcli11-dev
+    nlohmann-json3-dev libgmp-dev coinor-libcbc-dev libicu-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n desktop-file-utils man-db
     python3 librsvg2-bin lintian appstream file

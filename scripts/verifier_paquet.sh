@@ -24,7 +24,7 @@ done
 
 [ "$(dpkg-deb -f "$paquet" Package)" = orvanel ] || echec "nom du paquet"
 dependances="$(dpkg-deb -f "$paquet" Depends)"
-for dependance in libqt6widgets6 libqt6gui6 libgmp10 libicu72 qt6-translations-l10n; do
+for dependance in libqt6widgets6 libqt6gui6 libgmp10 coinor-libcbc3 libicu72 qt6-translations-l10n; do
     grep -q "$dependance" <<<"$dependances" || echec "dépendance $dependance absente de : $dependances"
 done
 

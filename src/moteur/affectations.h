@@ -27,4 +27,19 @@ std::vector<Comptes> affectations_de(const std::string& nom, const std::vector<s
                                      const ContraintesUtilisateur& cu, std::optional<std::int64_t> nb_max,
                                      const std::optional<std::string>& souhait, const Comptes& effectifs);
 
+// The same, when there are at most max of them; no value otherwise.
+std::optional<std::vector<Comptes>> affectations_au_plus(const std::string& nom,
+                                                         const std::vector<std::int64_t>& possibles,
+                                                         const ContraintesUtilisateur& cu,
+                                                         std::optional<std::int64_t> nb_max,
+                                                         const std::optional<std::string>& souhait,
+                                                         const Comptes& effectifs, std::size_t max);
+
+// Whether the allocation c (counts in table order) is one of those
+// affectations_de lists for the same arguments: the same generator, capped at
+// c itself, so that it checks one allocation without listing the others.
+bool affectation_admissible(const std::string& nom, const std::vector<std::int64_t>& possibles,
+                            const ContraintesUtilisateur& cu, std::optional<std::int64_t> nb_max,
+                            const std::optional<std::string>& souhait, const Comptes& effectifs, const Comptes& c);
+
 }  // namespace orvanel

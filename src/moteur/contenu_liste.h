@@ -47,7 +47,8 @@ struct ListeSolutions::Partielle {
     mpz_class nombre;  // trouvees.size()
     bool exacte = false;
     // Whether trouvees are the first solutions in canonical order, as the
-    // walk gives them; the draws' solutions are others, in canonical order.
+    // walk gives them; the draws' and the solver's are others, in canonical
+    // order.
     bool premieres = true;
     std::optional<EstimationSolutions> estimation;
     std::string raison;

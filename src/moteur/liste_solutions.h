@@ -102,7 +102,8 @@ public:
     // epingler() then throw std::runtime_error with a French message.
     bool exacte() const;
     // Whether the list holds the first solutions in canonical order: always
-    // for an exact list; not for solutions the fallback found by sampling.
+    // for an exact list; not for solutions the fallback's draws or its
+    // solver found.
     bool premieres_en_ordre() const;
     // The estimate of the count, for a list that is not exact and when the
     // sampling produced one.

@@ -17,6 +17,7 @@
 #include "moteur/entiers_gmp.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
+#include "moteur/solveur.h"
 
 namespace orvanel {
 
@@ -539,9 +540,10 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // At least one: the walk alone tells whether a solution exists.
     const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
     Parcours parcours(e, voulues, max_impasses, options.pas_parcours, controle_parcours);
-    bool complet = true;
+    // A walk without time is not begun: its first steps would decide by the clock.
+    bool complet = duree_parcours.count() > 0;
     try {
-        parcours.parcourir();
+        if (complet) parcours.parcourir();
     } catch (const LimiteDeTempsAtteinte&) {
         complet = false;
     } catch (const Parcours::Epuise&) {
@@ -549,23 +551,34 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     }
     std::vector<std::vector<std::size_t>> chemins = parcours.trouvees();
     if (complet && chemins.empty()) return ListeSolutions();
-    // A walk that ended without reaching its target has seen every solution.
-    const bool exacte = complet && chemins.size() < voulues;
+    // A walk stopped before its first solution leaves them to the solver,
+    // which proves either way on most departments the walk cannot finish.
+    std::optional<ReponseSolveur> solveur;
+    if (chemins.empty() && options.premieres_solveur > 0) {
+        solveur =
+            resoudre_par_solveur(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
+                                 Horloge::now() + (fin_secours - Horloge::now()) * 2 / 3, options.premieres_solveur);
+        if (solveur->verdict == ReponseSolveur::Verdict::sans_solution) return ListeSolutions();
+    }
+    const bool par_solveur = solveur && !solveur->solutions.empty();
+    // A walk that ended without reaching its target has seen every solution;
+    // the solver says when it has.
+    const bool exacte = par_solveur ? solveur->toutes : complet && chemins.size() < voulues;
     std::optional<EstimationSolutions> estimation;
     bool tirees = false;
     if (!exacte) {
-        // A walk stopped before its first solution leaves them to the draws
-        // of the estimate, which often reach some where the walk's first
-        // branches have none.
-        Recueil recueil(e, chemins.empty() ? voulues : 0);
+        // Nothing found yet: the draws of the estimate often reach solutions
+        // where the walk's first branches have none.
+        const bool a_recueillir = chemins.empty() && !par_solveur;
+        Recueil recueil(e, a_recueillir ? voulues : 0);
         ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
-        estimation = estimer(e, options, max_impasses, controle_estimation, chemins.empty() ? &recueil : nullptr);
-        if (chemins.empty()) {
+        estimation = estimer(e, options, max_impasses, controle_estimation, a_recueillir ? &recueil : nullptr);
+        if (a_recueillir) {
             chemins.assign(recueil.chemins().begin(), recueil.chemins().end());
-            tirees = true;
+            tirees = !chemins.empty();
         }
     }
-    if (chemins.empty()) {
+    if (chemins.empty() && !par_solveur) {
         // A memory refusal already ends with the same advice: said once.
         const std::string conseil = "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
         throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
@@ -581,9 +594,10 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
         partielle->trouvees.push_back(std::move(comptes));
     }
-    partielle->nombre = mpz_depuis_u64(chemins.size());
+    if (par_solveur) partielle->trouvees = solveur->solutions;
+    partielle->nombre = mpz_depuis_u64(partielle->trouvees.size());
     partielle->exacte = exacte;
-    partielle->premieres = !tirees;
+    partielle->premieres = !tirees && (!par_solveur || exacte);
     if (!exacte) {
         partielle->raison = raison;
         partielle->estimation = estimation;
@@ -662,7 +676,7 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
         solutions.premieres_en_ordre()
             ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
             : " Seules " + solutions.taille().get_str() +
-                  " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre canonique";
+                  " solution(s) trouvée(s) sont listées, pas les premières en ordre canonique";
     return solutions.raison_inexacte() + listees + " ; le nombre total est une estimation, pas un compte exact.";
 }
 

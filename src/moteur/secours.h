@@ -77,6 +77,9 @@ struct OptionsSecours {
     // steps (one allocation tried).
     std::chrono::milliseconds duree_parcours{2000};
     std::uint64_t pas_parcours = std::numeric_limits<std::uint64_t>::max();
+    // How many solutions the solver looks for when the walk finds none in
+    // its time (each one more run of the solver); 0 leaves them to the draws.
+    std::size_t premieres_solveur = 20;
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a
@@ -105,9 +108,13 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // The fallback alone, on the request as rechercher_solutions takes it. The
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
-// and raison: the walk's, or when it found none, the draws'. Throws
-// std::runtime_error (French, with raison) when neither the walk nor the
-// draws found a solution before their deadline, RechercheAnnulee once the suivi is
+// and raison. When the walk finds none before its deadline, the solver
+// (solveur.h) gets two thirds of the time left: a proof that there is none
+// gives the empty exact list, its solutions the list (exact when it proved
+// there are no others); when it finds none either, the draws of the
+// estimate give theirs. Throws std::runtime_error (French, with raison)
+// when none of the three found a solution before its deadline,
+// RechercheAnnulee once the suivi is
 // cancelled, MemoireInsuffisante when the lists pass its budget, and what a
 // missing request entry makes rechercher_solutions throw.
 ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,

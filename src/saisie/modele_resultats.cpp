@@ -337,7 +337,7 @@ std::string ModeleResultats::texte_copie() const {
     if (!solutions_.exacte())
         texte += "\nSolution " + mpz_class(index_actuel_ + 1).get_str() +
                  (solutions_.premieres_en_ordre() ? " parmi les premières en ordre canonique ; "
-                                                  : " parmi celles trouvées par échantillonnage ; ") +
+                                                  : " parmi celles trouvées ; ") +
                  "nombre de solutions : " + texte_nombre_solutions(solutions_) + "\n";
     return texte;
 }

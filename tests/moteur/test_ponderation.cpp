@@ -18,6 +18,7 @@
 #include "moteur/diagnostic.h"
 #include "moteur/recherche.h"
 #include "moteur/service.h"
+#include "moteur/solveur.h"
 
 namespace orvanel {
 namespace {
@@ -378,6 +379,41 @@ TEST(ServicePondere, RechercheContreExplorationEtForceBrute) {
     EXPECT_GT(avec_solutions, 120);
     EXPECT_GT(avec_plusieurs, 30);
     EXPECT_GT(plafonnes_depasses, 50);
+}
+
+// The solver's compact model holds the weighted service, the capped levels'
+// share through its auxiliary columns: the same verdict as the exploration,
+// and every solution when asked for more than there are.
+TEST(ServicePondere, SolveurContreExploration) {
+    test::JeuPropre propre;
+    Tirage t(2026);
+    int completes = 0;
+    for (int essai = 0; essai < 120; ++essai) {
+        SCOPED_TRACE("essai " + std::to_string(essai));
+        const Tire d = tirer(t);
+        const test::Requete& r = d.requete;
+        const std::set<CleSolution> attendu = test::exploration_reference(r.contraintes, r.souhaits, r.nb_max);
+        const std::size_t voulues = std::min<std::size_t>(attendu.size() + 1, 8);
+        const ReponseSolveur s =
+            resoudre_par_solveur(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
+                                 std::chrono::steady_clock::now() + std::chrono::minutes(10), voulues, 0);
+        ASSERT_EQ(s.verdict,
+                  attendu.empty() ? ReponseSolveur::Verdict::sans_solution : ReponseSolveur::Verdict::solutions);
+        ASSERT_EQ(s.solutions.size(), std::min(voulues, attendu.size()));
+        std::set<CleSolution> trouvees;
+        for (const std::vector<Comptes>& sol : s.solutions) {
+            CleSolution c;
+            for (std::size_t e = 0; e < sol.size(); ++e) c.emplace_back(s.enseignants[e], sol[e]);
+            EXPECT_TRUE(attendu.contains(c));
+            trouvees.insert(c);
+        }
+        EXPECT_EQ(s.toutes, attendu.size() < voulues);
+        if (s.toutes) {
+            EXPECT_EQ(trouvees, attendu);
+            completes += !attendu.empty();
+        }
+    }
+    EXPECT_GT(completes, 30);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "exploration_reference.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
+#include "moteur/service.h"
 #include "saisie/modele_contraintes.h"
 #include "saisie/modele_principal.h"
 
@@ -149,6 +150,7 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             OptionsSecours options;
             options.premieres = 20;
             options.pas_parcours = 1;
+            options.premieres_solveur = 0;
             options.tirages_max = f.tirages;
             options.longueur_queue_max = f.queue;
             options.population = f.population;
@@ -177,8 +179,8 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             EXPECT_FALSE(s.premieres_en_ordre());
             EXPECT_EQ(texte_avertissement_inexacte(s),
                       "Arrêt. Seules " + s.taille().get_str() +
-                          " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre "
-                          "canonique ; le nombre total est une estimation, pas un compte exact.");
+                          " solution(s) trouvée(s) sont listées, pas les premières en ordre canonique ; le nombre "
+                          "total est une estimation, pas un compte exact.");
             const std::vector<Solution> trouvees = s.premieres(1000);
             const std::vector<CleSolution> cles_trouvees = cles(trouvees);
             for (std::size_t i = 0; i < trouvees.size(); ++i) {
@@ -422,6 +424,71 @@ TEST(Secours, LeMemeDepartementDonneLaMemeEstimation) {
     EXPECT_EQ(a.log10_haut, b.log10_haut);
     EXPECT_EQ(a.log10_bas, b.log10_bas);
     EXPECT_LT(estimation(1'000'000).tirages, a.tirages);
+}
+
+// Without time for the walk, the solver answers: on a department the exact
+// count can still hold, each of its solutions is one of the count's; on one
+// far beyond, each gives every teacher a service that fits and hands out
+// every group. The same answer each time: the clock plays no part.
+TEST(Secours, SansParcoursLeSolveurDonneDesSolutions) {
+    test::JeuPropre propre;
+    auto sans_parcours = [](const test::Requete& r, std::size_t budget = 256 * 1024) {
+        SuiviRecherche suivi(budget);
+        suivi.definir_limite_temps(std::chrono::hours(1));
+        OptionsSecours options;
+        options.duree_parcours = std::chrono::milliseconds(0);
+        options.duree_estimation = std::chrono::minutes(10);
+        options.premieres_solveur = 5;
+        options.tirages_max = 50;
+        return rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, options);
+    };
+    {
+        SCOPED_TRACE("12 enseignants");
+        const test::Requete r = grand_departement();
+        const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        const ListeSolutions s = sans_parcours(r);
+        EXPECT_FALSE(s.exacte());
+        EXPECT_EQ(s.raison_inexacte().rfind("La recherche demande plus de mémoire que la limite de 256 ko", 0), 0u);
+        ASSERT_EQ(s.taille(), 5);
+        EXPECT_TRUE(s.estimation());
+        EXPECT_FALSE(s.premieres_en_ordre()) << "le solveur n'en donne pas les premières";
+        const std::vector<Solution> trouvees = s.premieres(5);
+        for (const Solution& sol : trouvees) {
+            std::vector<Epingle> epingles;
+            for (const auto& [nom, affectation] : sol)
+                for (const auto& [niveau, groupes] : affectation) epingles.push_back({nom, niveau, groupes});
+            EXPECT_EQ(exacte.epingler(epingles).taille(), 1) << "une solution hors de la liste exacte";
+        }
+        EXPECT_TRUE(std::is_sorted(trouvees.begin(), trouvees.end(), [](const Solution& a, const Solution& b) {
+            return solution_to_tuple(a) < solution_to_tuple(b);
+        }));
+        EXPECT_EQ(cles(sans_parcours(r).premieres(5)), cles(trouvees));
+    }
+    {
+        SCOPED_TRACE("60 enseignants");
+        std::mt19937 alea(7);
+        const test::Requete r = tirer_departement(alea, 60, 6, false);
+        // Room for the teachers' lists, not for the count.
+        const ListeSolutions s = sans_parcours(r, 2 << 20);
+        EXPECT_FALSE(s.exacte());
+        ASSERT_EQ(s.taille(), 5);
+        const std::vector<Solution> trouvees = s.premieres(5);
+        for (const Solution& sol : trouvees) {
+            ASSERT_EQ(sol.size(), jeu().enseignants.size());
+            std::map<std::string, std::int64_t> totaux;
+            for (const auto& [nom, affectation] : sol) {
+                EXPECT_TRUE(verifier_horaire(nom, affectation)) << nom;
+                std::int64_t niveaux = 0;
+                for (const auto& [niveau, groupes] : affectation) {
+                    totaux[niveau] += groupes;
+                    niveaux += groupes > 0;
+                }
+                EXPECT_LE(niveaux, 3) << nom;
+            }
+            for (const auto& [niveau, groupes] : jeu().effectifs) EXPECT_EQ(totaux[niveau], groupes) << niveau;
+        }
+        EXPECT_EQ(cles(sans_parcours(r, 2 << 20).premieres(5)), cles(trouvees));
+    }
 }
 
 }  // namespace

@@ -443,16 +443,17 @@ TEST_F(ListeNonExacte, SolutionsDesTiragesDitesCommeTelles) {
     OptionsSecours options;
     options.premieres = 20;
     options.pas_parcours = 1;
+    options.premieres_solveur = 0;
     options.tirages_max = 500;
     const ListeSolutions tirees =
         solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
                              "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
     ASSERT_FALSE(tirees.premieres_en_ordre());
     ModeleResultats m = modele(tirees);
-    EXPECT_NE(m.avertissement().find("par échantillonnage sont listées, pas les premières en ordre canonique ; "),
+    EXPECT_NE(m.avertissement().find(" solution(s) trouvée(s) sont listées, pas les premières en ordre canonique ; "),
               std::string::npos)
         << m.avertissement();
-    EXPECT_NE(m.texte_copie().find("\nSolution 1 parmi celles trouvées par échantillonnage ; nombre de solutions : "
+    EXPECT_NE(m.texte_copie().find("\nSolution 1 parmi celles trouvées ; nombre de solutions : "
                                    "au moins "),
               std::string::npos)
         << m.texte_copie();

@@ -1,0 +1,495 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "moteur/solveur.h"
+
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CbcSolver.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "moteur/combinaisons.h"
+#include "moteur/controle.h"
+#include "moteur/entrees_lues.h"
+#include "moteur/nombres.h"
+#include "moteur/service.h"
+
+namespace orvanel {
+
+namespace {
+
+using Horloge = ControleRecherche::Horloge;
+
+// The slack of the service rows: far below the hours of any group, far above
+// the rounding of the solver's sums; the engine's own check decides.
+constexpr double MARGE_SERVICE = 1e-5;
+
+// The driver of the solver keeps some state of its own between runs: one
+// run at a time in the process.
+std::mutex verrou_solveur;
+
+// A mixed-integer program built row by row.
+class Programme {
+public:
+    int colonne(double bas, double haut, bool entiere) {
+        bas_.push_back(bas);
+        haut_.push_back(haut);
+        entieres_.push_back(entiere);
+        return static_cast<int>(bas_.size()) - 1;
+    }
+    int binaire() { return colonne(0.0, 1.0, true); }
+
+    using Termes = std::vector<std::pair<int, double>>;
+    void ligne(const Termes& termes, double bas, double haut) {
+        if (termes.empty()) {
+            if (bas > 0.0 || haut < 0.0) infaisable = true;
+            return;
+        }
+        lignes_.push_back({termes, bas, haut});
+    }
+
+    // A model already known to have no point.
+    bool infaisable = false;
+
+    std::size_t nb_colonnes() const { return bas_.size(); }
+
+    // Loads the program into a solver of linear relaxations.
+    void charger(OsiClpSolverInterface& s) const {
+        CoinPackedMatrix m(false, 0, 0);
+        m.setDimensions(0, static_cast<int>(bas_.size()));
+        std::vector<double> bas, haut;
+        for (const Ligne& l : lignes_) {
+            std::vector<int> indices;
+            std::vector<double> valeurs;
+            for (const auto& [c, v] : l.termes) {
+                indices.push_back(c);
+                valeurs.push_back(v);
+            }
+            m.appendRow(static_cast<int>(indices.size()), indices.data(), valeurs.data());
+            bas.push_back(l.bas);
+            haut.push_back(l.haut);
+        }
+        const std::vector<double> objectif(bas_.size(), 0.0);
+        s.loadProblem(m, bas_.data(), haut_.data(), objectif.data(), bas.data(), haut.data());
+        for (std::size_t c = 0; c < entieres_.size(); ++c)
+            if (entieres_[c]) s.setInteger(static_cast<int>(c));
+    }
+
+private:
+    struct Ligne {
+        Termes termes;
+        double bas, haut;
+    };
+    std::vector<double> bas_, haut_;
+    std::vector<bool> entieres_;
+    std::vector<Ligne> lignes_;
+};
+
+// Stops the solver at the deadline or on cancellation, which it records.
+class Interruption final : public CbcEventHandler {
+public:
+    Interruption(ControleRecherche& controle, bool& annulee) : controle_(&controle), annulee_(&annulee) {}
+    using CbcEventHandler::event;
+    CbcAction event(CbcEvent) override {
+        try {
+            controle_->verifier_annulation();
+        } catch (const RechercheAnnulee&) {
+            *annulee_ = true;
+            return stop;
+        } catch (const LimiteDeTempsAtteinte&) {
+            return stop;
+        }
+        return noAction;
+    }
+    CbcEventHandler* clone() const override { return new Interruption(*this); }
+
+private:
+    ControleRecherche* controle_;
+    bool* annulee_;
+};
+
+enum class Issue { point, aucun_point, interrompu };
+
+// One run of the solver until echeance; the point in x when there is one.
+Issue resoudre(const Programme& p, Horloge::time_point echeance, ControleRecherche& controle,
+               std::vector<std::int64_t>& x) {
+    if (p.infaisable) return Issue::aucun_point;
+    if (p.nb_colonnes() == 0) {  // nothing to place: the empty point
+        x.clear();
+        return Issue::point;
+    }
+    const double secondes = std::chrono::duration<double>(echeance - Horloge::now()).count();
+    if (secondes <= 0.0) return Issue::interrompu;
+    char texte[32];
+    const auto fin = std::to_chars(texte, texte + sizeof texte, secondes, std::chars_format::fixed, 3).ptr;
+    const std::string limite(texte, fin);
+
+    const std::lock_guard<std::mutex> verrou(verrou_solveur);
+    OsiClpSolverInterface relaxation;
+    p.charger(relaxation);
+    relaxation.messageHandler()->setLogLevel(0);
+    CbcModel modele(relaxation);
+    bool annulee = false;
+    const Interruption interruption(controle, annulee);
+    modele.passInEventHandler(&interruption);
+    CbcSolverUsefulData donnees;
+    CbcMain0(modele, donnees);
+    // Silent, and leaving the process's signals to the program.
+    donnees.noPrinting_ = true;
+    donnees.useSignalHandler_ = false;
+    // Without the solver's own preprocessing: measured, it takes longer than
+    // it saves on these programs (first solutions 1.2 to 3 times sooner).
+    const char* arguments[] = {"orvanel",     "-log", "0",      "-seconds", limite.c_str(),
+                               "-preprocess", "off",  "-solve", "-quit"};
+    CbcMain1(
+        static_cast<int>(std::size(arguments)), arguments, modele, [](CbcModel*, int) { return 0; }, donnees);
+    if (annulee) throw RechercheAnnulee();
+    if (const double* meilleure = modele.bestSolution()) {
+        x.assign(p.nb_colonnes(), 0);
+        for (std::size_t c = 0; c < x.size(); ++c) x[c] = std::llround(meilleure[c]);
+        return Issue::point;
+    }
+    return modele.isProvenInfeasible() ? Issue::aucun_point : Issue::interrompu;
+}
+
+// A teacher as the program places it.
+struct Place {
+    std::string nom;
+    std::vector<std::int64_t> possibles;
+    std::optional<std::int64_t> nb_max;
+    std::optional<std::string> souhait;
+    std::vector<int> groupes;  // column of each level
+    Comptes bas, haut;         // bounds of each level's count
+    // For a teacher of few allocations, the binary of each.
+    std::map<Comptes, int> choix;
+};
+
+// The service of a teacher with a record as terms of the program, adding
+// the auxiliary columns of the capped levels; no value when the levels'
+// hours are not all at least 0, then the row is left out (the engine's check
+// still decides).
+std::optional<Programme::Termes> termes_du_service(Programme& p, const Place& e) {
+    const JeuDeDonnees& jd = jeu();
+    const std::size_t nl = jd.niveaux.size();
+    std::vector<double> heures(nl);
+    for (std::size_t l = 0; l < nl; ++l) {
+        heures[l] = jd.horaire_volume.at(jd.niveaux[l]);
+        if (!(heures[l] >= 0.0)) return std::nullopt;
+    }
+    Programme::Termes termes;
+    const RegleService regle(jd);
+    if (!regle.active()) {
+        for (std::size_t l = 0; l < nl; ++l)
+            if (heures[l] > 0.0) termes.emplace_back(e.groupes[l], heures[l]);
+        return termes;
+    }
+    // A capped level adds its hours at the rate outside the cap, plus the
+    // difference of rates on its share of the first PLAFOND_HEURES_PONDEREES
+    // capped hours in table order: the share is m_j - m_(j-1), with m_j the
+    // least of the cap and the capped hours up to level j.
+    std::vector<std::size_t> plafonnees;
+    double plafonnees_max = 0.0;
+    for (std::size_t l = 0; l < nl; ++l) {
+        const auto& ponderation = jd.niveaux_data[l].ponderation();
+        if (heures[l] > 0.0 && ponderation && ponderation->plafonnee) {
+            plafonnees.push_back(l);
+            plafonnees_max += static_cast<double>(e.haut[l]) * heures[l];
+            termes.emplace_back(e.groupes[l], regle.par_groupe_min(l));
+        } else if (heures[l] > 0.0) {
+            termes.emplace_back(e.groupes[l], regle.par_groupe_max(l));
+        }
+    }
+    if (plafonnees.empty()) return termes;
+    // Within the cap whatever the counts: every capped hour at its own rate.
+    if (plafonnees_max <= PLAFOND_HEURES_PONDEREES) {
+        for (const std::size_t l : plafonnees)
+            for (auto& [c, v] : termes)
+                if (c == e.groupes[l]) v = regle.par_groupe_max(l);
+        return termes;
+    }
+    const double grand = plafonnees_max + PLAFOND_HEURES_PONDEREES;
+    Programme::Termes cumul;
+    int m_precedent = -1;
+    for (const std::size_t l : plafonnees) {
+        cumul.emplace_back(e.groupes[l], heures[l]);
+        const int m = p.colonne(0.0, PLAFOND_HEURES_PONDEREES, false);
+        const int b = p.binaire();          // 1: the capped hours so far stay within the cap
+        Programme::Termes au_plus = cumul;  // m - cumul <= 0
+        for (auto& [c, v] : au_plus) v = -v;
+        au_plus.emplace_back(m, 1.0);
+        p.ligne(au_plus, -INFINITY, 0.0);
+        Programme::Termes au_moins = au_plus;  // m - cumul - grand * b >= -grand
+        au_moins.emplace_back(b, -grand);
+        p.ligne(au_moins, -grand, INFINITY);
+        p.ligne({{m, 1.0}, {b, grand}}, PLAFOND_HEURES_PONDEREES, INFINITY);
+        const double ecart = (regle.par_groupe_max(l) - regle.par_groupe_min(l)) / heures[l];
+        termes.emplace_back(m, ecart);
+        if (m_precedent >= 0) termes.emplace_back(m_precedent, -ecart);
+        m_precedent = m;
+    }
+    return termes;
+}
+
+// The program of the department: no value when it already has no point.
+struct Modele {
+    Programme programme;
+    std::vector<Place> enseignants;  // canonical order
+    Comptes effectifs;
+    std::vector<int> groupes_colonnes;  // every groups[t][l], teacher by teacher
+};
+
+std::optional<Modele> modeliser(const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns, const NbNiveauxMax& nnm,
+                                const std::optional<std::vector<std::string>>& liste, std::size_t listees_max) {
+    const JeuDeDonnees& jd = jeu();
+    const std::optional<EnseignantsRecherche> places = enseignants_de_la_recherche(cu, ns, nnm, liste);
+    if (!places) return std::nullopt;
+    Modele mo;
+    for (const std::string& niveau : jd.niveaux) mo.effectifs.push_back(jd.effectifs.at(niveau));
+    if (std::any_of(mo.effectifs.begin(), mo.effectifs.end(), [](std::int64_t e) { return e < 0; }))
+        return std::nullopt;
+    const std::size_t nl = jd.niveaux.size();
+    std::vector<std::size_t> ordre(places->liste.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    std::sort(ordre.begin(), ordre.end(),
+              [&](std::size_t a, std::size_t b) { return places->liste[a] < places->liste[b]; });
+    Programme& p = mo.programme;
+    for (const std::size_t i : ordre) {
+        point_de_controle();
+        Place e;
+        e.nom = places->liste[i];
+        e.possibles = places->possibles[i];
+        e.nb_max = nnm.at(e.nom);
+        e.souhait = ns.at(e.nom);
+        if (e.possibles.empty()) return std::nullopt;
+        std::optional<std::size_t> souhait;
+        if (e.souhait) {
+            const auto it = std::find(jd.niveaux.begin(), jd.niveaux.end(), *e.souhait);
+            if (it == jd.niveaux.end()) return std::nullopt;
+            souhait = static_cast<std::size_t>(it - jd.niveaux.begin());
+        }
+        const auto [moins, plus] = std::minmax_element(e.possibles.begin(), e.possibles.end());
+        bool un_autorise = false;
+        for (std::size_t l = 0; l < nl; ++l) {
+            const ContrainteNiveau& c = contrainte_niveau(cu, e.nom, jd.niveaux[l]);
+            std::int64_t bas = 0, haut = 0;
+            if (c.max && *c.max <= 0) {
+                if (c.exact && *c.exact != 0) return std::nullopt;
+            } else {
+                un_autorise = true;
+                haut = std::min({borne_structurelle(jd.niveaux[l]), mo.effectifs[l], *plus});
+                if (c.max) haut = std::min(haut, *c.max);
+                if (haut < 0) return std::nullopt;
+                if (c.exact) {
+                    if (*c.exact < 0 || *c.exact > haut) return std::nullopt;
+                    bas = haut = *c.exact;
+                }
+            }
+            if (souhait == l) bas = std::max<std::int64_t>(bas, 1);
+            if (bas > haut) return std::nullopt;
+            e.bas.push_back(bas);
+            e.haut.push_back(haut);
+            e.groupes.push_back(p.colonne(static_cast<double>(bas), static_cast<double>(haut), true));
+            mo.groupes_colonnes.push_back(e.groupes.back());
+        }
+        if (!un_autorise) return std::nullopt;
+
+        // A teacher of few allocations takes one of them: a binary per
+        // allocation, exactly one set, the counts theirs. The relaxation is
+        // then the hull of the allocations, far tighter than the rows below,
+        // and the block split is in it.
+        if (listees_max > 0) {
+            if (std::optional<std::vector<Comptes>> siennes =
+                    affectations_au_plus(e.nom, e.possibles, cu, e.nb_max, e.souhait, mo.effectifs, listees_max)) {
+                if (siennes->empty()) return std::nullopt;
+                std::sort(siennes->begin(), siennes->end());
+                siennes->erase(std::unique(siennes->begin(), siennes->end()), siennes->end());
+                Programme::Termes une;
+                std::vector<Programme::Termes> comptes(nl);
+                for (std::size_t l = 0; l < nl; ++l) comptes[l].emplace_back(e.groupes[l], 1.0);
+                for (const Comptes& a : *siennes) {
+                    const int z = p.binaire();
+                    e.choix.emplace(a, z);
+                    une.emplace_back(z, 1.0);
+                    for (std::size_t l = 0; l < nl; ++l)
+                        if (a[l] != 0) comptes[l].emplace_back(z, -static_cast<double>(a[l]));
+                }
+                p.ligne(une, 1.0, 1.0);
+                for (const Programme::Termes& c : comptes) p.ligne(c, 0.0, 0.0);
+                mo.enseignants.push_back(std::move(e));
+                continue;
+            }
+        }
+
+        Programme::Termes total;
+        for (const int c : e.groupes) total.emplace_back(c, 1.0);
+        p.ligne(total, static_cast<double>(*moins), static_cast<double>(*plus));
+
+        // At most so many levels used: y[l] is 1 exactly when the level has a group.
+        std::int64_t plafond = jd.nb_niveaux_max_effectif;
+        if (e.nb_max) plafond = std::min(plafond, *e.nb_max);
+        const auto ouverts = std::count_if(e.haut.begin(), e.haut.end(), [](std::int64_t h) { return h > 0; });
+        if (plafond < ouverts) {
+            Programme::Termes niveaux_utilises;
+            for (std::size_t l = 0; l < nl; ++l) {
+                if (e.haut[l] == 0) continue;
+                const int y = p.binaire();
+                niveaux_utilises.emplace_back(y, 1.0);
+                p.ligne({{e.groupes[l], 1.0}, {y, -static_cast<double>(e.haut[l])}}, -INFINITY, 0.0);
+                p.ligne({{e.groupes[l], 1.0}, {y, -1.0}}, 0.0, INFINITY);
+            }
+            p.ligne(niveaux_utilises, -INFINITY, static_cast<double>(plafond));
+        }
+
+        if (const Enseignant* fiche = jd.enseignant(e.nom)) {
+            if (const std::optional<Programme::Termes> service = termes_du_service(p, e)) {
+                const auto [hp, hsa] = fiche->horaire;
+                const bool exact = heures_egales(hsa, 0.0);
+                const double bas = exact ? hp : std::min(hp, hp + hsa), haut = exact ? hp : std::max(hp, hp + hsa);
+                p.ligne(*service, bas - MARGE_SERVICE, haut + MARGE_SERVICE);
+            }
+        }
+        mo.enseignants.push_back(std::move(e));
+    }
+    for (std::size_t l = 0; l < nl; ++l) {
+        Programme::Termes niveau;
+        for (const Place& e : mo.enseignants) niveau.emplace_back(e.groupes[l], 1.0);
+        p.ligne(niveau, static_cast<double>(mo.effectifs[l]), static_cast<double>(mo.effectifs[l]));
+    }
+    return mo;
+}
+
+// Cuts off one allocation a of teacher e: some count must be above or below
+// a's. False when no count can move, then the teacher has no other.
+bool exclure_affectation(Programme& p, const Place& e, const Comptes& a) {
+    Programme::Termes ecarts;
+    for (std::size_t l = 0; l < a.size(); ++l) {
+        const int x = e.groupes[l];
+        const auto bas = static_cast<double>(e.bas[l]), haut = static_cast<double>(e.haut[l]);
+        const auto v = static_cast<double>(a[l]);
+        if (a[l] < e.haut[l]) {  // u = 1: at least a + 1
+            const int u = p.binaire();
+            ecarts.emplace_back(u, 1.0);
+            p.ligne({{x, 1.0}, {u, -(v + 1.0 - bas)}}, bas, INFINITY);
+        }
+        if (a[l] > e.bas[l]) {  // w = 1: at most a - 1
+            const int w = p.binaire();
+            ecarts.emplace_back(w, 1.0);
+            p.ligne({{x, 1.0}, {w, haut - v + 1.0}}, -INFINITY, haut);
+        }
+    }
+    if (ecarts.empty()) return false;
+    p.ligne(ecarts, 1.0, INFINITY);
+    return true;
+}
+
+// Cuts off one solution: some teacher of few allocations takes another one,
+// or, when they all keep theirs, the others share the same totals of each
+// level, so that one of them takes one group more of some level.
+void exclure_solution(Programme& p, const Modele& mo, const std::vector<Comptes>& s) {
+    Programme::Termes autre;
+    double listes = 0.0;  // the teachers keeping their allocation leave 1 - z at 0
+    for (std::size_t t = 0; t < s.size(); ++t) {
+        const Place& e = mo.enseignants[t];
+        if (!e.choix.empty()) {
+            autre.emplace_back(e.choix.at(s[t]), -1.0);
+            listes += 1.0;
+            continue;
+        }
+        for (std::size_t l = 0; l < s[t].size(); ++l) {
+            if (s[t][l] >= e.haut[l]) continue;
+            const int u = p.binaire();
+            autre.emplace_back(u, 1.0);
+            p.ligne({{e.groupes[l], 1.0}, {u, -(static_cast<double>(s[t][l]) + 1.0 - static_cast<double>(e.bas[l]))}},
+                    static_cast<double>(e.bas[l]), INFINITY);
+        }
+    }
+    p.ligne(autre, 1.0 - listes, INFINITY);
+}
+
+}  // namespace
+
+ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
+                                    std::size_t solutions_voulues, std::size_t affectations_listees_max) {
+    ReponseSolveur r;
+    r.niveaux = jeu().niveaux;
+    ControleRecherche controle(suivi, echeance);
+    const ControleRecherche::Actif actif(controle);
+    std::optional<Modele> mo;
+    try {
+        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
+                       affectations_listees_max);
+    } catch (const LimiteDeTempsAtteinte&) {
+        return r;
+    } catch (const MemoireInsuffisante&) {
+        return r;
+    }
+    if (!mo) {
+        r.verdict = ReponseSolveur::Verdict::sans_solution;
+        r.toutes = true;
+        return r;
+    }
+    for (const Place& e : mo->enseignants) r.enseignants.push_back(e.nom);
+    const std::size_t voulues = std::max<std::size_t>(1, solutions_voulues);
+    std::set<std::vector<Comptes>> trouvees;
+    // The engine's verdict on each allocation it was asked about.
+    std::map<std::pair<std::size_t, Comptes>, bool> jugees;
+    const std::size_t nl = r.niveaux.size();
+    try {
+        while (trouvees.size() < voulues) {
+            controle.verifier_annulation();
+            std::vector<std::int64_t> x;
+            ++r.resolutions;
+            const Issue issue = resoudre(mo->programme, echeance, controle, x);
+            if (issue == Issue::interrompu) break;
+            if (issue == Issue::aucun_point) {
+                r.toutes = true;
+                break;
+            }
+            std::vector<Comptes> s(mo->enseignants.size(), Comptes(nl));
+            Comptes totaux(nl, 0);
+            bool rejetee = false;
+            for (std::size_t t = 0; t < s.size(); ++t) {
+                const Place& e = mo->enseignants[t];
+                for (std::size_t l = 0; l < nl; ++l) {
+                    s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
+                    totaux[l] += s[t][l];
+                }
+                auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
+                if (nouvelle)
+                    it->second = affectation_admissible(e.nom, e.possibles, contraintes_utilisateur, e.nb_max,
+                                                        e.souhait, mo->effectifs, s[t]);
+                if (it->second) continue;
+                rejetee = true;
+                ++r.rejets;
+                if (!exclure_affectation(mo->programme, e, s[t])) mo->programme.infaisable = true;
+            }
+            // A point off the levels' totals would only come from the solver's
+            // tolerances: no cut is known to remove it, so the search ends.
+            if (!rejetee && totaux != mo->effectifs) break;
+            if (rejetee) continue;
+            trouvees.insert(s);
+            exclure_solution(mo->programme, *mo, s);
+        }
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The solutions so far stand.
+    }
+    r.solutions.assign(trouvees.begin(), trouvees.end());
+    if (!r.solutions.empty())
+        r.verdict = ReponseSolveur::Verdict::solutions;
+    else if (r.toutes)
+        r.verdict = ReponseSolveur::Verdict::sans_solution;
+    return r;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,89 @@
+// SPDX-FileCopyrightText: 2026 L'équipe Orvanel
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The department as a mixed-integer program, for when the exact count is out
+// of reach: whether a solution exists, proved either way, and the first
+// solutions the solver (COIN-OR CBC) finds.
+//
+// The model: an integer groups[t][l] per teacher and level within the
+// teacher's bounds for the level (the level's structural bound, the
+// request's max, the level's groups; the request's exact count; 0 for a
+// closed level; at least 1 for the wished level), a binary y[t][l] per
+// level the teacher may use (groups <= bound * y, groups >= y) under the cap
+// on the number of levels, the teacher's total between the least and the
+// most of the possible counts, the service (weighted as service.h weighs it,
+// the capped levels' share through min(10 h, capped hours so far) held by an
+// auxiliary variable and a binary per capped level) within the teacher's
+// window widened by far less than any group's hours, and each level's total
+// equal to its groups. A teacher of few allocations (AFFECTATIONS_LISTEES_MAX)
+// instead takes one of its admissible allocations, a binary each: on
+// departments of many teachers the rows alone leave the solver without a
+// first solution for seconds, the lists give it one in a fraction. Every
+// allocation the engine admits is a point of the model, so a model without a
+// point proves that no solution exists.
+//
+// What the model does not hold (the block split, and any rule it only
+// relaxes) the engine judges: each teacher's allocation in a solution the
+// solver proposes goes through affectation_admissible, the rule the lists of
+// the count are built with, and the levels' totals are checked. A rejected
+// allocation of a teacher is cut off (a no-good cut: some count of it must
+// differ) and the solver asked again; each accepted solution is cut off in
+// turn (some listed teacher takes another allocation, or some other teacher
+// one group more of some level, which any other solution does since the
+// levels' totals are fixed) until enough are found.
+// Nothing the engine did not check comes out.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "moteur/affectations.h"
+#include "moteur/jeu_de_donnees.h"
+#include "moteur/suivi.h"
+
+namespace orvanel {
+
+struct ReponseSolveur {
+    enum class Verdict {
+        sans_solution,  // proved: no allocation meets every rule
+        solutions,      // at least one, each checked by the engine
+        inconnu         // the deadline came before either
+    };
+    Verdict verdict = Verdict::inconnu;
+    std::vector<std::string> niveaux;      // the level table
+    std::vector<std::string> enseignants;  // canonical order (code points of the names)
+    // The solutions found, teacher by teacher in that order, counts in table
+    // order; distinct and in ascending canonical order.
+    std::vector<std::vector<Comptes>> solutions;
+    // Whether the solver proved there is no other solution: then solutions
+    // is every solution (empty for sans_solution).
+    bool toutes = false;
+    // How often the solver ran, and how many teachers' allocations the
+    // engine rejected.
+    std::size_t resolutions = 0;
+    std::size_t rejets = 0;
+};
+
+// A teacher with at most so many admissible allocations (affectations_de)
+// takes one of them in the program, a binary each, rather than the rows
+// above: the relaxation is then their hull, which the solver needs on
+// departments of many teachers, and the block split is in it.
+inline constexpr std::size_t AFFECTATIONS_LISTEES_MAX = 2000;
+
+// Solves the request (as rechercher_solutions takes it) for up to
+// solutions_voulues distinct solutions (at least one) until echeance, the
+// teachers of at most affectations_listees_max allocations by their lists
+// (0: none). Throws
+// RechercheAnnulee once the suivi is cancelled, and what a missing request
+// entry makes rechercher_solutions throw; the deadline only ends the search,
+// keeping the solutions found so far.
+ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_utilisateur,
+                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                    const std::optional<std::vector<std::string>>& enseignants_liste,
+                                    SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
+                                    std::size_t solutions_voulues = 1,
+                                    std::size_t affectations_listees_max = AFFECTATIONS_LISTEES_MAX);
+
+}  // namespace orvanel
