@@ -675,8 +675,8 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
     const std::string listees =
         solutions.premieres_en_ordre()
             ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
-            : " Seules " + solutions.taille().get_str() +
-                  " solution(s) trouvée(s) sont listées, pas les premières en ordre canonique";
+            : " Solution(s) listée(s) : les " + solutions.taille().get_str() +
+                  " trouvée(s), pas les premières en ordre canonique";
     return solutions.raison_inexacte() + listees + " ; le nombre total est une estimation, pas un compte exact.";
 }
 

@@ -178,9 +178,9 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             // They are not the first in canonical order, and the warning does not say they are.
             EXPECT_FALSE(s.premieres_en_ordre());
             EXPECT_EQ(texte_avertissement_inexacte(s),
-                      "Arrêt. Seules " + s.taille().get_str() +
-                          " solution(s) trouvée(s) sont listées, pas les premières en ordre canonique ; le nombre "
-                          "total est une estimation, pas un compte exact.");
+                      "Arrêt. Solution(s) listée(s) : les " + s.taille().get_str() +
+                          " trouvée(s), pas les premières en ordre canonique ; le nombre total est une estimation, "
+                          "pas un compte exact.");
             const std::vector<Solution> trouvees = s.premieres(1000);
             const std::vector<CleSolution> cles_trouvees = cles(trouvees);
             for (std::size_t i = 0; i < trouvees.size(); ++i) {
