@@ -26,6 +26,11 @@
 // and of the slowest to count (every teacher at most 1 group of the last
 // level with at least as many groups as teachers, the last teacher none):
 //   diagnostic/NAME niveau=L ms=T pistes=P non_essayees=U
+// then every department above answered as orvanel-recherche and the windows
+// do, with a limit of ORVANEL_BENCH_LIMITE_REPONSE_S seconds (default 10), in
+// a child: the kind of answer, its time and the child's peak memory
+//   reponse/NAME genre=exacte|estimation|premieres|aucune ms=T memoire_max_mo=M resultat="..."
+// (ORVANEL_BENCH_REPONSES_SEULES=1 runs only these lines)
 // then the generated hostile departments (tests/support/departements_hostiles),
 // each loaded and searched as orvanel-recherche does with a limit of 1 s, in a
 // child stopped after 180 s, then cancelled after D ms in as many runs:
@@ -237,8 +242,9 @@ double memoire_comptage_mo(const std::string& nom) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-const std::vector<std::string> DEPARTEMENTS_GENERES = {"e_lycee_16x6", "f_lycee_16x7", "g_lycee_16x8", "h_college_40",
-                                                       "i_college_60", "j_lycee_16x9", "k_lycee_16x10"};
+const std::vector<std::string> DEPARTEMENTS_GENERES = {
+    "e_lycee_16x6", "f_lycee_16x7", "g_lycee_16x8",  "h_college_40",  "i_college_60",   "j_lycee_16x9", "k_lycee_16x10",
+    "l_lycee_32x6", "m_lycee_60x6", "n_lycee_120x6", "o_ouvert_16x8", "p_ouvert_16x10", "q_college_100"};
 
 // One count as the program runs it, with its own time limit: what the child
 // hands back through its pipe.
@@ -352,12 +358,13 @@ void imprimer_comptages() {
     const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
     for (const std::string& nom : tous) {
         if (seul && *seul && nom != seul) continue;
-        if (!requetes.contains(nom)) try {
-                requetes[nom] = charger(nom);
-            } catch (const std::exception& e) {
-                std::printf("comptage/%s refus=\"%s\"\n", nom.c_str(), e.what());
-                continue;
-            }
+        try {
+            if (!requetes.contains(nom)) requetes[nom] = charger(nom);
+        } catch (const std::exception& e) {
+            std::printf("comptage/%s solutions=? echec=\"%.120s\"\n", nom.c_str(), e.what());
+            std::fflush(stdout);
+            continue;
+        }
         Mesure meilleure;
         for (int k = 0; k < repetitions; ++k) {
             const Mesure m = mesurer(nom, limite_s);
@@ -411,12 +418,17 @@ public:
 
 struct MesureHostile {
     enum Issue : int { reponse, refus, arret, garde } issue = garde;
+    // The kind of a reponse: the exact count, or the fallback's first
+    // solutions with their estimate.
+    enum Genre : int { exacte, estimation, premieres } genre = premieres;
     double chargement_ms = 0, saisie_ms = 0, recherche_ms = 0, reponse_annulation_ms = -1;
     int etape = -1;  // at the cancellation; -1: the search had ended
     char resultat[160] = {};
+    double memoire_mo = 0;  // filled in by the parent
 };
 
-MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optional<int> annuler_apres_ms) {
+MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optional<int> annuler_apres_ms,
+                              std::chrono::milliseconds limite = std::chrono::seconds(1)) {
     int tube[2];
     if (pipe(tube) != 0) return {};
     const pid_t pid = fork();
@@ -444,7 +456,7 @@ MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optiona
         std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
         m.saisie_ms = ms_depuis(debut_saisie);
         SuiviRecherche suivi;
-        suivi.definir_limite_temps(std::chrono::seconds(1));
+        suivi.definir_limite_temps(limite);
         std::atomic<bool> finie{false};
         std::thread annulation;
         std::chrono::steady_clock::time_point annulee_a{};
@@ -460,7 +472,11 @@ MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optiona
             });
         const auto avant = std::chrono::steady_clock::now();
         IssueRecherche issue;
-        if (lancement) issue = executer_recherche(lancement->requete, &suivi, true);
+        try {
+            if (lancement) issue = executer_recherche(lancement->requete, &suivi, true);
+        } catch (const std::exception& e) {
+            issue.erreur = std::string("exception : ") + e.what();
+        }
         finie = true;
         const auto apres = std::chrono::steady_clock::now();
         if (annulation.joinable()) annulation.join();
@@ -472,6 +488,9 @@ MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optiona
             std::snprintf(m.resultat, sizeof m.resultat, "lancement refusé");
         } else if (issue.solutions) {
             m.issue = MesureHostile::reponse;
+            m.genre = issue.solutions->exacte()       ? MesureHostile::exacte
+                      : issue.solutions->estimation() ? MesureHostile::estimation
+                                                      : MesureHostile::premieres;
             std::snprintf(m.resultat, sizeof m.resultat, "%s", texte_solutions_trouvees(*issue.solutions).c_str());
         } else {
             m.issue = MesureHostile::arret;
@@ -486,8 +505,10 @@ MesureHostile mesurer_hostile(const std::filesystem::path& fichier, std::optiona
     // The constraint grid of hundreds of teachers takes its own time before the search starts.
     if (poll(&attente, 1, 180000) <= 0 || read(tube[0], &m, sizeof m) != sizeof m) m = MesureHostile{};
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    rusage usage{};
+    wait4(pid, nullptr, 0, &usage);
     close(tube[0]);
+    m.memoire_mo = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return m;
 }
 
@@ -517,6 +538,29 @@ void imprimer_hostiles() {
     std::filesystem::remove_all(dossier);
 }
 
+// Every fixture department answered as orvanel-recherche and the windows do,
+// with a limit of ORVANEL_BENCH_LIMITE_REPONSE_S seconds (default 10): the
+// kind of answer, its time from the launch and the child's peak memory.
+//   reponse/NAME genre=exacte|estimation|premieres|aucune ms=T memoire_max_mo=M resultat="..."
+// (aucune: no list at all, the error as resultat)
+void imprimer_reponses() {
+    const double limite_s = variable("ORVANEL_BENCH_LIMITE_REPONSE_S", 10);
+    const char* genres[] = {"exacte", "estimation", "premieres"};
+    const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
+    std::vector<std::string> tous = DEPARTEMENTS;
+    tous.insert(tous.end(), DEPARTEMENTS_GENERES.begin(), DEPARTEMENTS_GENERES.end());
+    for (const std::string& nom : tous) {
+        if (seul && *seul && nom != seul) continue;
+        const MesureHostile m =
+            mesurer_hostile(std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json"), std::nullopt,
+                            std::chrono::milliseconds(static_cast<long long>(limite_s * 1000)));
+        std::printf("reponse/%s genre=%s ms=%.0f memoire_max_mo=%.1f resultat=\"%.120s\"\n", nom.c_str(),
+                    m.issue == MesureHostile::reponse ? genres[m.genre] : "aucune", m.saisie_ms + m.recherche_ms,
+                    m.memoire_mo, m.resultat);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -527,6 +571,10 @@ int main(int argc, char** argv) {
     }
     if (variable("ORVANEL_BENCH_GRANDS_SEULS", 0) != 0) {
         imprimer_comptages();
+        return 0;
+    }
+    if (variable("ORVANEL_BENCH_REPONSES_SEULES", 0) != 0) {
+        imprimer_reponses();
         return 0;
     }
     std::map<std::string, std::string> tailles;
@@ -577,6 +625,7 @@ int main(int argc, char** argv) {
         std::printf("diagnostic/%s niveau=%s ms=%.1f pistes=%zu non_essayees=%zu\n", nom.c_str(),
                     niveaux_diagnostic[nom].c_str(), collecteur.ms["diagnostic/" + nom], diagnostics[nom].pistes.size(),
                     diagnostics[nom].non_essayees);
+    imprimer_reponses();
     imprimer_hostiles();
     benchmark::Shutdown();
 }

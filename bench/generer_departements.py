@@ -5,11 +5,15 @@ Each department is drawn from its own fixed seed, so running this script
 again rewrites the same files byte for byte:
 
   e_lycee_16x6 ... k_lycee_16x10              16 teachers, 6 to 10 levels
-  h_college_40, i_college_60                  40 / 60 teachers, 4 levels
+  h_college_40, i_college_60, q_college_100   40 / 60 / 100 teachers, 4 levels
+  l_lycee_32x6, m_lycee_60x6, n_lycee_120x6   32 / 60 / 120 teachers, 6 levels
+  o_ouvert_16x8, p_ouvert_16x10               16 teachers, 8 / 10 levels, open
 
 Shape: levels of 3 to 5.5 h, teachers at 9 to 18 h plus 0 to 4 HSA, a few
 maxima, wishes and block splits; in a lycée the technological and optional
-levels are open to some teachers only. The groups of each level are drawn
+levels are open to some teachers only. In an open department every teacher
+may take every level: no level closed, no maximum, no wish, as before any
+entry is made (block splits stay). The groups of each level are drawn
 so that the department's hours lie between its services and its services
 plus overtime, which leaves room for many solutions.
 
@@ -69,6 +73,10 @@ def enseignants(rng, n):
     return resultat
 
 
+# The most partial counts rendre_atteignable keeps after each teacher.
+LARGEUR = 20000
+
+
 def rendre_atteignable(profs, niveaux, groupes):
     """The groups moved to the nearest counts per distinct hours that the
     teachers' services can take together (levels, bounds and wishes aside):
@@ -77,6 +85,7 @@ def rendre_atteignable(profs, niveaux, groupes):
     voulu = tuple(sum(g for g, (_, h, _, _) in zip(groupes, niveaux) if h == c) for c in classes)
     plafond = [v + 12 for v in voulu]
     atteints = {tuple(0 for _ in classes)}
+    siens_vus = []
     for _, hp, hsa in profs:
         siens = [()]
         for c in classes:
@@ -88,6 +97,13 @@ def rendre_atteignable(profs, niveaux, groupes):
                 t = tuple(x + y for x, y in zip(a, s))
                 if all(x <= p for x, p in zip(t, plafond)):
                     suivants.add(t)
+        if len(suivants) > LARGEUR:
+            # Only the counts closest to the share of the wanted ones that the
+            # teachers so far should take: large departments stay quick.
+            k = len(siens_vus) + 1
+            part = [v * k / len(profs) for v in voulu]
+            suivants = set(sorted(suivants, key=lambda t: (sum(abs(x - p) for x, p in zip(t, part)), t))[:LARGEUR])
+        siens_vus.append(siens)
         atteints = suivants
     meilleur = min(atteints, key=lambda t: (sum(abs(x - v) for x, v in zip(t, voulu)), t))
     groupes = list(groupes)
@@ -97,7 +113,7 @@ def rendre_atteignable(profs, niveaux, groupes):
     return groupes
 
 
-def departement(graine, nb_enseignants, niveaux):
+def departement(graine, nb_enseignants, niveaux, ouvert=False):
     rng = random.Random(graine)
     profs = enseignants(rng, nb_enseignants)
     sp = sum(hp for _, hp, _ in profs)
@@ -134,15 +150,16 @@ def departement(graine, nb_enseignants, niveaux):
             "nb_niveaux_max": "",
             "niveau_souhait": "",
         }
-        # Each specialised level is closed to about a third of the teachers.
-        for niveau in fermes:
-            if rng.random() < 0.3:
-                fiche["niveaux"][niveau] = {"max": "0", "fixe": False}
-        if rng.random() < 0.15:
-            niveau = rng.choice([n for n, _, _, ouvert in niveaux if ouvert])
-            fiche["niveaux"][niveau] = {"max": str(rng.choice([1, 2])), "fixe": False}
-        if rng.random() < 0.1:
-            fiche["niveau_souhait"] = rng.choice([n for n, _, _, _ in niveaux if n not in fiche["niveaux"]])
+        if not ouvert:
+            # Each specialised level is closed to about a third of the teachers.
+            for niveau in fermes:
+                if rng.random() < 0.3:
+                    fiche["niveaux"][niveau] = {"max": "0", "fixe": False}
+            if rng.random() < 0.15:
+                niveau = rng.choice([n for n, _, _, ouvert in niveaux if ouvert])
+                fiche["niveaux"][niveau] = {"max": str(rng.choice([1, 2])), "fixe": False}
+            if rng.random() < 0.1:
+                fiche["niveau_souhait"] = rng.choice([n for n, _, _, _ in niveaux if n not in fiche["niveaux"]])
         if hp == 18 and i % 7 == 0:
             fiche["bloc1"], fiche["bloc2"] = "9", "9"
             fiche["contrainte_repartition"] = [9.0, 9.0]
@@ -166,13 +183,19 @@ DEPARTEMENTS = {
     "k_lycee_16x10": (1610, 16, NIVEAUX_LYCEE[:10]),
     "h_college_40": (4004, 40, NIVEAUX_COLLEGE),
     "i_college_60": (6006, 60, NIVEAUX_COLLEGE),
+    "q_college_100": (10005, 100, NIVEAUX_COLLEGE),
+    "l_lycee_32x6": (3206, 32, NIVEAUX_LYCEE[:6]),
+    "m_lycee_60x6": (6007, 60, NIVEAUX_LYCEE[:6]),
+    "n_lycee_120x6": (12007, 120, NIVEAUX_LYCEE[:6]),
+    "o_ouvert_16x8": (1708, 16, NIVEAUX_LYCEE[:8], True),
+    "p_ouvert_16x10": (1710, 16, NIVEAUX_LYCEE[:10], True),
 }
 
 
 def main():
     dossier = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent / "departements"
-    for nom, (graine, n, niveaux) in DEPARTEMENTS.items():
-        texte = json.dumps(departement(graine, n, niveaux), ensure_ascii=False, indent=4)
+    for nom, (graine, n, niveaux, *ouvert) in DEPARTEMENTS.items():
+        texte = json.dumps(departement(graine, n, niveaux, *ouvert), ensure_ascii=False, indent=4)
         (dossier / (nom + ".json")).write_text(texte + "\n", encoding="utf-8")
 
 

@@ -177,8 +177,10 @@ void FenetrePrincipale::creer_menus() {
     action_resultats_ = action(fichier, "action_resultats", QStringLiteral("Voir les résultats"), {},
                                &FenetrePrincipale::ouvrir_resultats);
     fichier->addSeparator();
+    // Ctrl+Q quits from any window of the program, asking first as "Quitter" does.
     action(fichier, "action_quitter", QStringLiteral("Quitter"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-           &FenetrePrincipale::quitter);
+           &FenetrePrincipale::quitter)
+        ->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
     aide->setObjectName("menu_aide");

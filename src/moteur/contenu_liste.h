@@ -46,6 +46,9 @@ struct ListeSolutions::Partielle {
     std::vector<std::vector<Comptes>> trouvees;
     mpz_class nombre;  // trouvees.size()
     bool exacte = false;
+    // Whether trouvees are the first solutions in canonical order, as the
+    // walk gives them; the draws' solutions are others, in canonical order.
+    bool premieres = true;
     std::optional<EstimationSolutions> estimation;
     std::string raison;
 

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moteur/controle.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "moteur/nombres.h"
 
@@ -47,14 +49,15 @@ void ControleRecherche::verifier_annulation() const {
 void ControleRecherche::prevoir(double fait, double reste) const {
     constexpr auto PREMIER_BILAN = std::chrono::seconds(1);
     if (!echeance_ || !limite_ || !(fait > 0.0) || !(reste > 0.0)) return;
+    const auto cpu = temps_cpu_du_fil() - cpu_debut_;
+    if (cpu < PREMIER_BILAN) return;
     const Horloge::time_point maintenant = Horloge::now();
-    const auto ecoule = maintenant - debut_;
-    if (ecoule < PREMIER_BILAN) return;
-    const double restant = std::chrono::duration<double>(ecoule).count() * reste / fait;
+    const double restant = std::chrono::duration<double>(cpu).count() * reste / fait;
     if (restant <= std::chrono::duration<double>(*echeance_ - maintenant).count()) return;
-    throw LimiteDeTempsAtteinte("Le dénombrement exact dépasserait la limite de temps de " + duree_lisible(*limite_) +
-                                " : il est arrêté au bout de " +
-                                duree_lisible(std::chrono::duration_cast<std::chrono::milliseconds>(ecoule)) + ".");
+    throw LimiteDeTempsAtteinte(
+        "Le dénombrement exact dépasserait la limite de temps de " + duree_lisible(*limite_) +
+        " : il est arrêté au bout de " +
+        duree_lisible(std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - debut_)) + ".");
 }
 
 void ControleRecherche::reserver(std::size_t octets, const char* quoi) {
@@ -82,6 +85,21 @@ std::string ControleRecherche::message_memoire_epuisee() const {
 }
 
 ControleRecherche* ControleRecherche::courant() { return actif; }
+
+std::chrono::nanoseconds temps_cpu(clockid_t horloge) {
+    timespec t{};
+    clock_gettime(horloge, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+std::chrono::nanoseconds temps_cpu_du_fil() { return temps_cpu(CLOCK_THREAD_CPUTIME_ID); }
+
+clockid_t horloge_cpu_du_fil() {
+    clockid_t horloge{};
+    // The wall clock, should the system refuse: never a clock that stands still.
+    if (pthread_getcpuclockid(pthread_self(), &horloge) != 0) return CLOCK_MONOTONIC;
+    return horloge;
+}
 
 ControleRecherche::Actif::Actif(ControleRecherche& controle) : precedent_(actif) { actif = &controle; }
 ControleRecherche::Actif::~Actif() { actif = precedent_; }

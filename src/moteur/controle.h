@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,12 @@
 #include "moteur/suivi.h"
 
 namespace orvanel {
+
+// The CPU time this thread has run so far; the clock of this thread's CPU
+// time, which another thread can read; the time such a clock gives.
+std::chrono::nanoseconds temps_cpu_du_fil();
+clockid_t horloge_cpu_du_fil();
+std::chrono::nanoseconds temps_cpu(clockid_t horloge);
 
 class ControleRecherche {
 public:
@@ -59,7 +66,10 @@ public:
     // left at the pace of the work done so far would end past it: a count out
     // of reach gives way early to an answer that can be had. fait and reste
     // in any one unit; judged only after a second, so that a short search is
-    // never stopped on a first guess.
+    // never stopped on a first guess. The pace is that of this thread's CPU
+    // time since the construction (which must be on this thread): a machine
+    // busy with other work slows the wall clock, not the work per CPU
+    // second, and the deadline itself stops a count that it slows too much.
     void prevoir(double fait, double reste) const;
 
     // Counts octets more as taken; throws MemoireInsuffisante, before the
@@ -94,6 +104,7 @@ public:
 private:
     SuiviRecherche* suivi_;
     Horloge::time_point debut_ = Horloge::now();
+    std::chrono::nanoseconds cpu_debut_ = temps_cpu_du_fil();
     std::optional<Horloge::time_point> echeance_;
     std::optional<std::chrono::milliseconds> limite_;  // as the message names it
     std::size_t budget_;

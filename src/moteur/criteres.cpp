@@ -128,6 +128,26 @@ void Criteres::definir_voeu(const std::string& enseignant, const std::string& ni
     if (e->second.empty()) voeux.erase(e);
 }
 
+namespace {
+
+template <typename Valeur>
+void renommer_cle(std::map<std::string, Valeur>& m, const std::string& ancien, const std::string& nouveau) {
+    auto noeud = m.extract(ancien);
+    if (noeud.empty()) return;
+    noeud.key() = nouveau;
+    m.erase(nouveau);  // a wish left over from a level of that name
+    m.insert(std::move(noeud));
+}
+
+}  // namespace
+
+void Criteres::renommer_niveau(const std::string& ancien, const std::string& nouveau) {
+    if (ancien == nouveau) return;
+    for (auto& [enseignant, par_niveau] : voeux) renommer_cle(par_niveau, ancien, nouveau);
+    if (retenue)
+        for (auto& [enseignant, par_niveau] : *retenue) renommer_cle(par_niveau, ancien, nouveau);
+}
+
 bool Criteres::actifs() const { return poids != PoidsCriteres{} || moins_bien_servi_d_abord; }
 
 bool Criteres::vides() const { return voeux.empty() && !actifs() && !retenue; }

@@ -46,6 +46,8 @@ struct Criteres {
     Voeu voeu(const std::string& enseignant, const std::string& niveau) const;
     // Sets a wish; neutral removes the entry.
     void definir_voeu(const std::string& enseignant, const std::string& niveau, Voeu v);
+    // A renamed level keeps its wishes and its retained counts.
+    void renommer_niveau(const std::string& ancien, const std::string& nouveau);
     // Whether solutions have a score to rank them by: a weight above 0 or the switch.
     bool actifs() const;
     // Nothing a file would store.

@@ -340,23 +340,26 @@ auto avec_hsa(const std::map<std::string, double>& hsa, F&& f) {
     return f();
 }
 
-// Cancels the diagnosis's own searches at the deadline or when the caller
+// Cancels the diagnosis's own searches once the diagnosing thread has run
+// for its budget of CPU time, at the hard deadline, or when the caller
 // cancels, whichever comes first, and writes the share of the budget spent
-// as the caller's progression meanwhile.
+// as the caller's progression meanwhile. Made on the diagnosing thread.
 class Minuterie {
 public:
-    Minuterie(SuiviRecherche& local, SuiviRecherche* parent, Horloge::time_point debut, Horloge::time_point echeance)
-        : fil_([&local, parent, debut, echeance, this](std::stop_token arret) {
+    Minuterie(SuiviRecherche& local, SuiviRecherche* parent, std::chrono::nanoseconds budget,
+              Horloge::time_point echeance)
+        : fil_([&local, parent, budget, echeance, this, horloge = horloge_cpu_du_fil()](std::stop_token arret) {
               std::unique_lock verrou(mutex_);
-              const std::chrono::duration<double> budget = echeance - debut;
+              const std::chrono::nanoseconds debut = temps_cpu(horloge);
               while (!arret.stop_requested()) {
-                  const Horloge::time_point maintenant = Horloge::now();
-                  if (maintenant >= echeance || (parent != nullptr && parent->annule())) {
+                  const std::chrono::nanoseconds pris = temps_cpu(horloge) - debut;
+                  if (pris >= budget || Horloge::now() >= echeance || (parent != nullptr && parent->annule())) {
                       local.annuler();
                       return;
                   }
                   if (parent != nullptr)
-                      parent->definir_progression(std::chrono::duration<double>(maintenant - debut) / budget);
+                      parent->definir_progression(std::chrono::duration<double>(pris) /
+                                                  std::chrono::duration<double>(budget));
                   reveil_.wait_for(verrou, arret, std::chrono::milliseconds(5), [] { return false; });
               }
           }) {}
@@ -375,8 +378,11 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
                          SuiviRecherche* suivi) {
     const JeuDeDonnees& jd = jeu();
     const Horloge::time_point debut = Horloge::now();
-    // Its own budget, within the request's deadline and margin.
-    const Horloge::time_point echeance = fin_de_phase(suivi, budget);
+    // Its own budget of CPU time, within a wall-clock deadline: the request's
+    // deadline and margin, and without one twice the budget, so that a busy
+    // machine slows the diagnosis without cutting it short nor letting it
+    // run on.
+    const Horloge::time_point echeance = fin_de_phase(suivi, 2 * budget);
     auto hors_delai = [&] {
         return LimiteDeTempsAtteinte(
             "le diagnostic de " + nombre_en_milliers(enseignants_liste.size()) + " enseignant(s) sur " +
@@ -405,7 +411,7 @@ Diagnostic diagnostiquer(const ContraintesUtilisateur& contraintes_utilisateur,
     }
 
     SuiviRecherche local(suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT);
-    const Minuterie minuterie(local, suivi, debut, echeance);
+    const Minuterie minuterie(local, suivi, budget, echeance);
     // The timer stops a counting under way; between countings the loops look themselves.
     auto epuise = [&] { return local.annule() || Horloge::now() >= echeance; };
     auto verifier_annulation = [&] {

@@ -42,6 +42,7 @@ std::shared_ptr<const ListeSolutions::Contenu> contenu_exact(const ListeSolution
 }
 
 bool ListeSolutions::exacte() const { return !partielle_ || partielle_->exacte; }
+bool ListeSolutions::premieres_en_ordre() const { return !partielle_ || partielle_->premieres; }
 bool ListeSolutions::synthese_disponible() const { return !partielle_; }
 
 const std::optional<EstimationSolutions>& ListeSolutions::estimation() const {

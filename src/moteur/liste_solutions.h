@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct EstimationSolutions {
     // The 99 % interval; log10_bas is -infinity when it reaches 0.
     double log10_bas = 0.0, log10_haut = 0.0;
     std::uint64_t tirages = 0;
+    // How many draws of equal weight the draws are worth ((sum w)^2 / sum
+    // w^2): few, and the spread they show says little of the true one.
+    double tirages_efficaces = std::numeric_limits<double>::infinity();
 };
 
 // An immutable, cheaply copied list of solutions. It keeps what it needs to
@@ -97,6 +101,9 @@ public:
     // and estimation() about how many there are in all. synthese() and
     // epingler() then throw std::runtime_error with a French message.
     bool exacte() const;
+    // Whether the list holds the first solutions in canonical order: always
+    // for an exact list; not for solutions the fallback found by sampling.
+    bool premieres_en_ordre() const;
     // The estimate of the count, for a list that is not exact and when the
     // sampling produced one.
     const std::optional<EstimationSolutions>& estimation() const;

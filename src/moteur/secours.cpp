@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +23,16 @@ namespace orvanel {
 namespace {
 
 using Horloge = ControleRecherche::Horloge;
+
+// The widest interval, and the fewest draws of equal weight, that the
+// samples support as a percentage: on large departments the weights are so
+// skewed that an interval of ± 63 % missed the count by a factor of 2.3, the
+// rare heavy draws that would have widened it not drawn.
+constexpr double ECART_SOUTENU_MAX = 0.5;
+constexpr double TIRAGES_EFFICACES_MIN = 20.0;
+
+// What the fallback leaves of the request's margin to the answer itself.
+constexpr std::chrono::milliseconds RESERVE_REPONSE{300};
 
 // The standard normal quantile of a two-sided 99 % interval.
 constexpr double Z_99 = 2.576;
@@ -98,10 +109,15 @@ std::string cle_etat(std::size_t t, const Comptes& reste) {
 // The depth-first walk in canonical order.
 class Parcours {
 public:
-    Parcours(const Espace& e, std::uint64_t voulues, std::size_t max_impasses, ControleRecherche& controle)
-        : e_(e), voulues_(voulues), max_impasses_(max_impasses), controle_(controle) {}
+    Parcours(const Espace& e, std::uint64_t voulues, std::size_t max_impasses, std::uint64_t max_pas,
+             ControleRecherche& controle)
+        : e_(e), voulues_(voulues), max_impasses_(max_impasses), max_pas_(max_pas), controle_(controle) {}
 
-    // Throws LimiteDeTempsAtteinte at the deadline; trouvees() stays valid.
+    // Thrown once the walk has tried max_pas allocations.
+    struct Epuise {};
+
+    // Throws LimiteDeTempsAtteinte at the deadline, Epuise past its steps;
+    // trouvees() stays valid.
     void parcourir() {
         if (e_.sans_solution || voulues_ == 0) return;
         Comptes reste = e_.effectifs;
@@ -122,6 +138,7 @@ private:
         std::int64_t somme_enfant = 0;
         for (std::size_t j = 0; j < e_.affectations[t].size() && trouvees_.size() < voulues_; ++j) {
             controle_.point(reste.size());
+            if (++pas_ > max_pas_) throw Epuise{};
             if (!e_.enfant(t, j, reste, somme, enfant, somme_enfant)) continue;
             std::string cle;
             if (t + 1 < e_.nb()) {
@@ -140,6 +157,8 @@ private:
     const Espace& e_;
     std::uint64_t voulues_;
     std::size_t max_impasses_;
+    std::uint64_t max_pas_;
+    std::uint64_t pas_ = 0;
     ControleRecherche& controle_;
     std::vector<std::size_t> chemin_;
     std::vector<std::vector<std::size_t>> trouvees_;
@@ -185,13 +204,48 @@ private:
     std::unordered_map<std::string, double> memo_;
 };
 
+// The distinct complete allocations the draws reach, as the indices of each
+// teacher's allocation: the first max in canonical order, which is the
+// lexicographic order of the indices.
+class Recueil {
+public:
+    Recueil(const Espace& e, std::size_t max) : e_(e), max_(max) {}
+
+    // Keeps chemin when it is a solution: one admissible allocation of each
+    // teacher (from its list) and every level's groups handed out.
+    void garder(const std::vector<std::size_t>& chemin) {
+        if (chemin.size() != e_.nb() || max_ == 0) return;
+        Comptes total(e_.effectifs.size(), 0);
+        for (std::size_t t = 0; t < chemin.size(); ++t) {
+            if (chemin[t] >= e_.affectations[t].size()) return;
+            const Comptes& a = e_.affectations[t][chemin[t]];
+            for (std::size_t l = 0; l < a.size(); ++l) total[l] = somme_saturee(total[l], a[l]);
+        }
+        if (total != e_.effectifs) return;
+        if (chemins_.size() == max_ && !(chemin < *chemins_.rbegin())) return;
+        chemins_.insert(chemin);
+        if (chemins_.size() > max_) chemins_.erase(std::prev(chemins_.end()));
+    }
+
+    const std::set<std::vector<std::size_t>>& chemins() const { return chemins_; }
+
+private:
+    const Espace& e_;
+    std::size_t max_;
+    std::set<std::vector<std::size_t>> chemins_;
+};
+
 // Draws of the sampling with the last teachers from debut_queue on counted
 // exactly; each weight as a natural logarithm, -infinity for a dead end.
+// With a recueil, each draw that reaches a solution also gives one: its head
+// as drawn, its tail the first completion in canonical order.
 class Tirages {
 public:
-    Tirages(const Espace& e, QueueExacte& queue, std::uint64_t graine) : e_(e), queue_(queue), alea_(graine) {
+    Tirages(const Espace& e, QueueExacte& queue, std::uint64_t graine, Recueil* recueil = nullptr)
+        : e_(e), queue_(queue), alea_(graine), recueil_(recueil) {
         etats_.assign(e.nb() + 1, Comptes(e.niveaux.size()));
         sommes_.assign(e.nb() + 1, 0);
+        chemin_.assign(e.nb(), 0);
     }
 
     double tirer(std::size_t debut_queue, std::uint64_t plafond, ControleRecherche& controle) {
@@ -210,9 +264,15 @@ public:
                 candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
             e_.enfant(t, j, etats_[t], sommes_[t], etats_[t + 1], sommes_[t + 1]);
             lw += std::log(static_cast<double>(candidats_.size()));
+            chemin_[t] = j;
         }
         const double n = queue_.compter(debut_queue, etats_[debut_queue], sommes_[debut_queue], plafond, controle);
-        return n > 0.0 ? lw + std::log(n) : -std::numeric_limits<double>::infinity();
+        if (n <= 0.0) return -std::numeric_limits<double>::infinity();
+        if (recueil_ != nullptr)
+            completer(
+                std::vector<std::size_t>(chemin_.begin(), chemin_.begin() + static_cast<std::ptrdiff_t>(debut_queue)),
+                etats_[debut_queue], sommes_[debut_queue], controle);
+        return lw + std::log(n);
     }
 
     // One run of a population of n draws placed teacher by teacher and
@@ -230,6 +290,13 @@ public:
         double log_moyenne = 0.0;  // the product of the mean weights so far
         Comptes enfant(e_.niveaux.size());
         std::int64_t somme_enfant = 0;
+        // With a recueil, the genealogy: the allocation each draw took at
+        // teacher t, and which draw each survivor of the resampling copies.
+        std::vector<std::vector<std::size_t>> pris, parents;
+        if (recueil_ != nullptr) {
+            pris.assign(debut_queue, std::vector<std::size_t>(n, 0));
+            parents.assign(debut_queue, std::vector<std::size_t>(n, 0));
+        }
         for (std::size_t t = 0; t < debut_queue; ++t) {
             for (std::size_t i = 0; i < n; ++i) {
                 candidats_.clear();
@@ -246,6 +313,7 @@ public:
                     candidats_[std::uniform_int_distribution<std::size_t>(0, candidats_.size() - 1)(alea_)];
                 e_.enfant(t, j, etats[i], sommes[i], etats[i], sommes[i]);
                 lw[i] = std::log(static_cast<double>(candidats_.size()));
+                if (recueil_ != nullptr) pris[t][i] = j;
             }
             const double m = *std::max_element(lw.begin(), lw.end());
             if (std::isinf(m)) return -std::numeric_limits<double>::infinity();
@@ -259,25 +327,61 @@ public:
                 const std::size_t k = choix(alea_);
                 suivants[i] = etats[k];
                 sommes_suivantes[i] = sommes[k];
+                if (recueil_ != nullptr) parents[t][i] = k;
             }
             std::swap(etats, suivants);
             std::swap(sommes, sommes_suivantes);
         }
         double queues = 0.0;
-        for (std::size_t i = 0; i < n; ++i, controle.point())
-            queues +=
+        for (std::size_t i = 0; i < n; ++i, controle.point()) {
+            const double q =
                 queue_.compter(debut_queue, etats[i], sommes[i], std::numeric_limits<std::uint64_t>::max(), controle);
+            queues += q;
+            if (recueil_ == nullptr || q <= 0.0) continue;
+            std::vector<std::size_t> tete(debut_queue);
+            for (std::size_t t = debut_queue, k = i; t-- > 0;) {
+                k = parents[t][k];
+                tete[t] = pris[t][k];
+            }
+            completer(std::move(tete), etats[i], sommes[i], controle);
+        }
         if (queues <= 0.0) return -std::numeric_limits<double>::infinity();
         return log_moyenne + std::log(queues / static_cast<double>(n));
     }
 
 private:
+    // chemin, the head of a draw that reaches reste with completions,
+    // finished with the first completion in canonical order: at each teacher
+    // the first allocation whose state still has one, as the tail's count
+    // tells; the recueil checks the result.
+    void completer(std::vector<std::size_t> chemin, Comptes reste, std::int64_t somme, ControleRecherche& controle) {
+        Comptes enfant(reste.size());
+        std::int64_t somme_enfant = 0;
+        for (std::size_t t = chemin.size(); t < e_.nb(); ++t) {
+            std::size_t j = 0;
+            for (; j < e_.affectations[t].size(); ++j) {
+                controle.point(reste.size());
+                if (e_.enfant(t, j, reste, somme, enfant, somme_enfant) &&
+                    queue_.compter(t + 1, enfant, somme_enfant, std::numeric_limits<std::uint64_t>::max(), controle) >
+                        0.0)
+                    break;
+            }
+            if (j == e_.affectations[t].size()) return;
+            chemin.push_back(j);
+            std::swap(reste, enfant);
+            somme = somme_enfant;
+        }
+        recueil_->garder(chemin);
+    }
+
     const Espace& e_;
     QueueExacte& queue_;
     std::mt19937_64 alea_;
+    Recueil* recueil_;
     std::vector<Comptes> etats_;
     std::vector<std::int64_t> sommes_;
     std::vector<std::size_t> candidats_;
+    std::vector<std::size_t> chemin_;
 };
 
 // The mean of the weights and its 99 % interval; no value without a draw
@@ -287,14 +391,18 @@ std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
         poids.empty() ? -std::numeric_limits<double>::infinity() : *std::max_element(poids.begin(), poids.end());
     if (poids.size() < 2 || std::isinf(m)) return std::nullopt;
     const double n = static_cast<double>(poids.size());
-    double somme = 0.0, carres = 0.0;
-    for (const double lw : poids) somme += std::exp(lw - m);
+    double somme = 0.0, carres = 0.0, seconds = 0.0;
+    for (const double lw : poids) {
+        somme += std::exp(lw - m);
+        seconds += std::exp(2.0 * (lw - m));
+    }
     const double moyenne = somme / n;
     for (const double lw : poids) carres += (std::exp(lw - m) - moyenne) * (std::exp(lw - m) - moyenne);
     // Never narrower than the rounding of the sums, for weights that all agree.
     const double demi = std::max(Z_99 * std::sqrt(carres / (n - 1) / n), moyenne * 1e-9);
     EstimationSolutions est;
     est.tirages = poids.size();
+    est.tirages_efficaces = somme * somme / seconds;
     est.log10_valeur = (m + std::log(moyenne)) / std::log(10.0);
     est.log10_haut = (m + std::log(moyenne + demi)) / std::log(10.0);
     est.log10_bas =
@@ -314,8 +422,9 @@ std::optional<EstimationSolutions> resumer(const std::vector<double>& poids) {
 // the estimate alone, until the steps of the estimate are spent. Steps, not
 // seconds: the same department gives the same estimate on any machine; the
 // deadline only guards against a machine far slower than the steps assume.
+// With a recueil, every draw that reaches a solution gives it one.
 std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours& options, std::size_t max_entrees,
-                                           ControleRecherche& controle) {
+                                           ControleRecherche& controle, Recueil* recueil = nullptr) {
     if (e.sans_solution || options.tirages_max == 0) return std::nullopt;
     constexpr std::size_t ESSAI = 200;
     constexpr std::uint64_t PAS_PAR_ESSAI = 4'000'000;
@@ -327,7 +436,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     try {
         for (std::size_t longueur = 0; longueur <= std::min(e.nb(), options.longueur_queue_max); ++longueur) {
             const std::size_t debut = e.nb() - longueur;
-            Tirages tirages(e, queue, options.graine + longueur);
+            Tirages tirages(e, queue, options.graine + longueur, recueil);
             std::vector<double> poids;
             const std::uint64_t pas_avant = queue.pas();
             std::uint64_t pas_milieu = pas_avant;
@@ -360,7 +469,7 @@ std::optional<EstimationSolutions> estimer(const Espace& e, const OptionsSecours
     }
 
     // A seed of no trial: draws that chose the tail must not make the estimate too.
-    Tirages tirages(e, queue, options.graine + e.nb() + 1);
+    Tirages tirages(e, queue, options.graine + e.nb() + 1, recueil);
     std::vector<double> poids;
     try {
         while (poids.size() < options.tirages_max && (poids.size() < 2 || queue.pas() < options.pas_estimation)) {
@@ -417,7 +526,11 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
     // The walk and the estimate share what is left of the request's margin.
     const Horloge::time_point debut_parcours = Horloge::now();
-    const Horloge::time_point fin_secours = fin_de_phase(suivi, options.duree_parcours + options.duree_estimation);
+    // They end a little before the request's margin does: the answer still
+    // has to be shown, and the tables of a count stopped late to be freed.
+    Horloge::time_point fin_secours = fin_de_phase(suivi, options.duree_parcours + options.duree_estimation);
+    if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
+        fin_secours = std::min(fin_secours, *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE);
     const auto duree_parcours =
         std::max(std::chrono::milliseconds(0),
                  std::min(options.duree_parcours,
@@ -425,22 +538,40 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     ControleRecherche controle_parcours(suivi, debut_parcours + duree_parcours);
     // At least one: the walk alone tells whether a solution exists.
     const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
-    Parcours parcours(e, voulues, max_impasses, controle_parcours);
+    Parcours parcours(e, voulues, max_impasses, options.pas_parcours, controle_parcours);
     bool complet = true;
     try {
         parcours.parcourir();
     } catch (const LimiteDeTempsAtteinte&) {
         complet = false;
+    } catch (const Parcours::Epuise&) {
+        complet = false;
     }
-    const auto& chemins = parcours.trouvees();
-    if (chemins.empty() && !complet) {
+    std::vector<std::vector<std::size_t>> chemins = parcours.trouvees();
+    if (complet && chemins.empty()) return ListeSolutions();
+    // A walk that ended without reaching its target has seen every solution.
+    const bool exacte = complet && chemins.size() < voulues;
+    std::optional<EstimationSolutions> estimation;
+    bool tirees = false;
+    if (!exacte) {
+        // A walk stopped before its first solution leaves them to the draws
+        // of the estimate, which often reach some where the walk's first
+        // branches have none.
+        Recueil recueil(e, chemins.empty() ? voulues : 0);
+        ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
+        estimation = estimer(e, options, max_impasses, controle_estimation, chemins.empty() ? &recueil : nullptr);
+        if (chemins.empty()) {
+            chemins.assign(recueil.chemins().begin(), recueil.chemins().end());
+            tirees = true;
+        }
+    }
+    if (chemins.empty()) {
         // A memory refusal already ends with the same advice: said once.
         const std::string conseil = "Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles.";
         throw std::runtime_error(raison + " Aucune solution n'a été trouvée en " + duree_lisible(duree_parcours) +
                                  " de parcours : il n'est pas établi qu'il en existe une." +
                                  (raison.ends_with(conseil) ? "" : " " + conseil));
     }
-    if (chemins.empty()) return ListeSolutions();
 
     auto partielle = std::make_shared<ListeSolutions::Partielle>();
     partielle->niveaux = e.niveaux;
@@ -451,12 +582,11 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         partielle->trouvees.push_back(std::move(comptes));
     }
     partielle->nombre = mpz_depuis_u64(chemins.size());
-    // A walk that ended without reaching its target has seen every solution.
-    partielle->exacte = complet && chemins.size() < voulues;
-    if (!partielle->exacte) {
+    partielle->exacte = exacte;
+    partielle->premieres = !tirees;
+    if (!exacte) {
         partielle->raison = raison;
-        ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
-        partielle->estimation = estimer(e, options, max_impasses, controle_estimation);
+        partielle->estimation = estimation;
     }
     return liste_partielle(std::move(partielle));
 }
@@ -505,6 +635,8 @@ std::string texte_estimation(const EstimationSolutions& estimation) {
         incertitude = "(ordre de grandeur incertain)";
     else if (ecart < 0.005)
         incertitude = "(± moins de 1 %)";
+    else if (ecart > ECART_SOUTENU_MAX || estimation.tirages_efficaces < TIRAGES_EFFICACES_MIN)
+        incertitude = "(ordre de grandeur)";
     else
         incertitude = "(± " + std::to_string(std::max(1L, std::lround(ecart * 100.0))) + " %)";
     return "environ " + nombre + " solutions " + incertitude;
@@ -526,8 +658,12 @@ std::string texte_solutions_trouvees(const ListeSolutions& solutions) {
 
 std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
     if (solutions.exacte()) return "";
-    return solutions.raison_inexacte() + " Seules les " + solutions.taille().get_str() +
-           " premières solutions sont listées ; le nombre total est une estimation, pas un compte exact.";
+    const std::string listees =
+        solutions.premieres_en_ordre()
+            ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
+            : " Seules " + solutions.taille().get_str() +
+                  " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre canonique";
+    return solutions.raison_inexacte() + listees + " ; le nombre total est une estimation, pas un compte exact.";
 }
 
 }  // namespace orvanel

@@ -16,7 +16,11 @@
 // visits only states within the bounds and remembers the states found to
 // have no completion (up to a size), so the solutions come out in the order
 // of ListeSolutions::premieres. A walk that ends before its deadline has seen
-// every solution: its count is then exact.
+// every solution: its count is then exact. A walk stopped before its first
+// solution leaves the first solutions to the estimate's draws: the distinct
+// complete allocations they reach (each drawn head finished with its first
+// completion), checked level by level against the groups to hand out, the
+// first of them in canonical order.
 //
 // The estimate: sequential importance sampling. One draw places the teachers
 // in turn, each taking one allocation drawn uniformly among the k_t that fit
@@ -69,7 +73,10 @@ inline constexpr std::uint64_t PAS_ESTIMATION_DEFAUT = 20'000'000;
 struct OptionsSecours {
     // How many first solutions the walk looks for (at least one).
     std::uint64_t premieres = 1000;
+    // The walk stops at whichever comes first: its duration or so many
+    // steps (one allocation tried).
     std::chrono::milliseconds duree_parcours{2000};
+    std::uint64_t pas_parcours = std::numeric_limits<std::uint64_t>::max();
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a
@@ -98,8 +105,9 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // The fallback alone, on the request as rechercher_solutions takes it. The
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
-// and raison. Throws std::runtime_error (French, with raison) when the walk
-// found no solution before its deadline, RechercheAnnulee once the suivi is
+// and raison: the walk's, or when it found none, the draws'. Throws
+// std::runtime_error (French, with raison) when neither the walk nor the
+// draws found a solution before their deadline, RechercheAnnulee once the suivi is
 // cancelled, MemoireInsuffisante when the lists pass its budget, and what a
 // missing request entry makes rechercher_solutions throw.
 ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -111,7 +119,8 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
 // "environ 3,2 × 10^19 solutions (± 15 %)"; below a million the estimate is
 // written out ("environ 4 800 solutions (± 3 %)"), and an interval wider than
 // the estimate itself reads "(ordre de grandeur incertain)", one below 0,5 %
-// "(± moins de 1 %)".
+// "(± moins de 1 %)", and one the samples cannot support (wider than ± 50 %,
+// or from draws worth fewer than 20 of equal weight) "(ordre de grandeur)".
 std::string texte_estimation(const EstimationSolutions& estimation);
 
 // "{n}" for an exact list; else "au moins {n}", with ", environ ..." when

@@ -205,7 +205,10 @@ void ModeleContraintes::modifier_niveau() {
         const auto releve = relever_saisies();
         niveau->modifier(nom, Nombre::decimal(v.heures), v.groupes, max);
         std::map<std::string, std::string> renommages;
-        if (nom != ancien) renommages[ancien] = nom;
+        if (nom != ancien) {
+            renommages[ancien] = nom;
+            copie_.criteres.renommer_niveau(ancien, nom);
+        }
         rafraichir_apres_edition(true, releve, renommages);
         modifie = true;
         return true;

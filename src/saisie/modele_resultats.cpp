@@ -335,7 +335,9 @@ std::string ModeleResultats::texte_copie() const {
     if (solutions_.vide()) return "";
     std::string texte = texte_presse_papiers(solution_actuelle_, enseignants_, niveaux_, etablissement_, matiere_);
     if (!solutions_.exacte())
-        texte += "\nSolution " + mpz_class(index_actuel_ + 1).get_str() + " parmi les premières en ordre canonique ; " +
+        texte += "\nSolution " + mpz_class(index_actuel_ + 1).get_str() +
+                 (solutions_.premieres_en_ordre() ? " parmi les premières en ordre canonique ; "
+                                                  : " parmi celles trouvées par échantillonnage ; ") +
                  "nombre de solutions : " + texte_nombre_solutions(solutions_) + "\n";
     return texte;
 }

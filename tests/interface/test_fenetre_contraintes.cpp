@@ -1113,7 +1113,12 @@ private slots:
         QTest::mouseClick(widget<QPushButton>("btn_charger"), Qt::LeftButton);
         QTest::mouseClick(widget<QPushButton>("btn_fermer"), Qt::LeftButton);
         QVERIFY(!f.close());
-        principale_->findChild<QAction*>("action_quitter")->trigger();
+        // Ctrl+Q quits from this window too, through the same question.
+        principale_->show();
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(demandes(), std::size_t(4));
         QCOMPARE(q(dialogues_->dernier().texte), QString("Enregistrer les modifications ?"));
         QVERIFY(dialogues_->de_genre("ouvrir").empty());

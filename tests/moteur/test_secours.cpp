@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
 
 #include "departement.h"
+#include "dialogues_scriptes.h"
 #include "exploration_reference.h"
 #include "jeu_temporaire.h"
 #include "moteur/secours.h"
+#include "saisie/modele_contraintes.h"
+#include "saisie/modele_principal.h"
 
 namespace orvanel {
 namespace {
@@ -117,6 +122,87 @@ TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
     EXPECT_GT(completes, 5);
 }
 
+// A walk stopped by its steps before its first solution (the same stop at
+// any speed) leaves the first solutions to the draws of the estimate: each
+// is a solution of the exact list, distinct and in canonical order, and
+// there is at least one whenever the department has some and a draw reaches
+// them. Plain draws, draws with an exact tail of two, populations, and the
+// default (the whole department counted as the tail, finished at its first
+// completion).
+TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
+    test::JeuPropre propre;
+    struct Facon {
+        const char* nom;
+        std::size_t queue, population;
+        std::uint64_t tirages;
+    };
+    std::mt19937 alea(3030);
+    int avec_solutions = 0, plusieurs = 0;
+    for (int essai = 0; essai < 24; ++essai) {
+        const test::Requete r = tirer_departement(alea, 4 + essai % 4, 2 + essai % 3, essai % 2 == 1);
+        const ListeSolutions exacte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        const std::vector<Solution> toutes = exacte.premieres(static_cast<std::size_t>(exacte.taille().get_ui()));
+        const std::vector<CleSolution> cles_exactes = cles(toutes);
+        for (const Facon& f : {Facon{"tirages", 0, 1, 400}, Facon{"queue", 2, 1, 400}, Facon{"populations", 0, 16, 50},
+                               Facon{"défaut", std::numeric_limits<std::size_t>::max(), 1, 50}}) {
+            SCOPED_TRACE("essai " + std::to_string(essai) + ", " + f.nom);
+            OptionsSecours options;
+            options.premieres = 20;
+            options.pas_parcours = 1;
+            options.tirages_max = f.tirages;
+            options.longueur_queue_max = f.queue;
+            options.population = f.population;
+            options.duree_parcours = std::chrono::minutes(10);
+            options.duree_estimation = std::chrono::minutes(10);
+            if (exacte.vide()) {
+                // Known at once from the cuts (an exact empty list), or nothing found to show.
+                try {
+                    const ListeSolutions s = solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt,
+                                                                  nullptr, "Arrêt.", options);
+                    EXPECT_TRUE(s.exacte());
+                    EXPECT_TRUE(s.vide());
+                } catch (const std::runtime_error& e) {
+                    EXPECT_NE(std::string(e.what()).find("Aucune solution n'a été trouvée"), std::string::npos);
+                }
+                continue;
+            }
+            const ListeSolutions s =
+                solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr, "Arrêt.", options);
+            EXPECT_FALSE(s.exacte());
+            EXPECT_EQ(s.raison_inexacte(), "Arrêt.");
+            ASSERT_TRUE(s.estimation());
+            ASSERT_GE(s.taille(), 1);
+            EXPECT_LE(s.taille(), options.premieres);
+            // They are not the first in canonical order, and the warning does not say they are.
+            EXPECT_FALSE(s.premieres_en_ordre());
+            EXPECT_EQ(texte_avertissement_inexacte(s),
+                      "Arrêt. Seules " + s.taille().get_str() +
+                          " solution(s) trouvée(s) par échantillonnage sont listées, pas les premières en ordre "
+                          "canonique ; le nombre total est une estimation, pas un compte exact.");
+            const std::vector<Solution> trouvees = s.premieres(1000);
+            const std::vector<CleSolution> cles_trouvees = cles(trouvees);
+            for (std::size_t i = 0; i < trouvees.size(); ++i) {
+                const auto it = std::find(toutes.begin(), toutes.end(), trouvees[i]);
+                ASSERT_NE(it, toutes.end()) << "pas une solution : n° " << i;
+                // Canonical order and distinct: the positions in the exact list grow.
+                if (i > 0) {
+                    const auto avant = std::find(toutes.begin(), toutes.end(), trouvees[i - 1]);
+                    EXPECT_LT(avant, it);
+                }
+            }
+            EXPECT_TRUE(std::is_sorted(cles_trouvees.begin(), cles_trouvees.end()));
+            // The first completion of a tail that covers everything is the first solution.
+            if (f.queue == std::numeric_limits<std::size_t>::max()) {
+                EXPECT_EQ(trouvees.front(), toutes.front());
+            }
+            ++avec_solutions;
+            plusieurs += trouvees.size() > 1;
+        }
+    }
+    EXPECT_GT(avec_solutions, 40);
+    EXPECT_GT(plusieurs, 20);
+}
+
 // Plain draws, draws with the last two teachers counted exactly, and
 // populations of draws resampled teacher by teacher; the tail is bounded,
 // or the small departments would be counted whole.
@@ -163,6 +249,43 @@ INSTANTIATE_TEST_SUITE_P(Facons, Calibration,
                                            FaconDEstimer{"populations", 0, 16, 1000}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// The interval on the generated departments of the benchmark that the
+// exact count still reaches: 40 and 60 teachers of a collège, 16 of a lycée
+// of 6 levels. Stated as a percentage, it covers the count; said to be an
+// order of magnitude, it is one.
+TEST(Secours, L_intervalleTientSurLesGrandsDepartements) {
+    test::JeuPropre propre;
+    for (const char* nom : {"e_lycee_16x6", "h_college_40", "i_college_60"}) {
+        SCOPED_TRACE(nom);
+        jeu() = JeuDeDonnees{};
+        ModelePrincipal principal;
+        principal.charger_fichier(std::filesystem::path(ORVANEL_TESTS_DIR) / ".." / ".." / "bench" / "departements" /
+                                  (std::string(nom) + ".json"));
+        test::DialoguesScriptes dialogues;
+        ModeleContraintes contraintes(principal, dialogues);
+        std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
+        ASSERT_TRUE(lancement);
+        const RequeteRecherche& r = lancement->requete;
+        const mpz_class exact =
+            rechercher_solutions(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max, r.enseignants).taille();
+        ASSERT_GT(exact, 1000000);
+        OptionsSecours options;
+        options.premieres = 1;
+        options.duree_parcours = std::chrono::minutes(10);
+        options.duree_estimation = std::chrono::minutes(10);
+        const ListeSolutions s = solutions_de_secours(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max,
+                                                      r.enseignants, nullptr, "Arrêt.", options);
+        ASSERT_TRUE(s.estimation());
+        const EstimationSolutions& e = *s.estimation();
+        const std::string texte = texte_estimation(e);
+        const double l = std::log10(exact.get_d());
+        if (texte.find('%') != std::string::npos)
+            EXPECT_TRUE(e.log10_bas <= l && l <= e.log10_haut) << exact.get_str() << " hors de " << texte;
+        else
+            EXPECT_LT(std::abs(l - e.log10_valeur), 1.0) << exact.get_str() << " pour " << texte;
+    }
+}
+
 TEST(Secours, SansLimiteDeQueueLePetitDepartementEstCompteEnEntier) {
     test::JeuPropre propre;
     std::mt19937 alea(7);
@@ -179,19 +302,29 @@ TEST(Secours, TexteDeLEstimation) {
     struct Cas {
         double log10_valeur, log10_bas, log10_haut;
         const char* attendu;
+        double efficaces = std::numeric_limits<double>::infinity();
     };
     const double l = std::log10(1.15);
+    const double l63 = std::log10(1.63);
     for (const Cas& c : std::vector<Cas>{
              {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
               "environ 3,2 × 10^19 solutions (± 15 %)"},
              {std::log10(4812.0), std::log10(4700.0), std::log10(4812.0 * 1.03), "environ 4 800 solutions (± 3 %)"},
              {6.0 + std::log10(9.99), 6.0, 7.5, "environ 1,0 × 10^7 solutions (ordre de grandeur incertain)"},
              {3.0, -INFINITY, 3.2, "environ 1 000 solutions (ordre de grandeur incertain)"},
+             // Wider than the samples support, or from too few draws of weight.
+             {82.0 + std::log10(4.4), 82.0 + std::log10(4.4 / 1.63), 82.0 + std::log10(4.4) + l63,
+              "environ 4,4 × 10^82 solutions (ordre de grandeur)"},
+             {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
+              "environ 3,2 × 10^19 solutions (ordre de grandeur)", 8.0},
+             {19.0 + std::log10(3.2), 19.0 + std::log10(3.2) - l, 19.0 + std::log10(3.2) + l,
+              "environ 3,2 × 10^19 solutions (± 15 %)", 25.0},
          }) {
         EstimationSolutions e;
         e.log10_valeur = c.log10_valeur;
         e.log10_bas = c.log10_bas;
         e.log10_haut = c.log10_haut;
+        e.tirages_efficaces = c.efficaces;
         EXPECT_EQ(texte_estimation(e), c.attendu);
     }
 }
@@ -241,6 +374,9 @@ TEST(Secours, RechercheArreteeParLeTempsOuLaMemoire) {
         ASSERT_TRUE(s.estimation());
         EXPECT_EQ(texte_solutions_trouvees(s).rfind("au moins 1000 solution(s) trouvée(s), environ ", 0), 0u)
             << texte_solutions_trouvees(s);
+        EXPECT_TRUE(s.premieres_en_ordre());
+        EXPECT_NE(texte_avertissement_inexacte(s).find(" Seules les 1000 premières solutions sont listées ; "),
+                  std::string::npos);
         EXPECT_NE(texte_avertissement_inexacte(s).find("pas un compte exact"), std::string::npos);
 
         // The engine is usable again: a search without limit counts exactly.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -221,9 +222,10 @@ TEST(BudgetMemoire, TaillesLisibles) {
         EXPECT_EQ(taille_lisible(c.octets), c.texte) << c.octets;
 }
 
-// The guess from the pace of the work done: never in the first second, never
-// without a time limit, and then only when the work left would end past the
-// deadline.
+// The guess from the pace of the work done: never in the first second of
+// CPU time (a second spent waiting, as on a busy machine, is no second of
+// work), never without a time limit, and then only when the work left would
+// end past the deadline.
 TEST(LimiteDeTemps, UnTravailQuiFiniraitTropTardS_arreteAvantL_echeance) {
     SuiviRecherche limite;
     limite.definir_limite_temps(std::chrono::seconds(60));
@@ -231,6 +233,10 @@ TEST(LimiteDeTemps, UnTravailQuiFiniraitTropTardS_arreteAvantL_echeance) {
     const ControleRecherche sans_limite(nullptr);
     EXPECT_NO_THROW(controle.prevoir(1, 1e9)) << "moins d'une seconde après le début";
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    EXPECT_NO_THROW(controle.prevoir(1, 1e9)) << "une seconde d'attente, pas de travail";
+    const auto debut = temps_cpu_du_fil();
+    volatile std::uint64_t travail = 0;
+    while (temps_cpu_du_fil() - debut < std::chrono::milliseconds(1050)) travail = travail + 1;
     EXPECT_NO_THROW(controle.prevoir(1, 1));
     EXPECT_NO_THROW(controle.prevoir(0, 1e9)) << "rien de fait : pas d'allure connue";
     EXPECT_NO_THROW(sans_limite.prevoir(1, 1e9));

@@ -170,6 +170,27 @@ TEST(EditionNiveaux, ModificationChargeLeNiveauChoisiEtGardeSaPlace) {
     EXPECT_EQ(m.copie().niveau("5e"), nullptr);
 }
 
+// The wishes and the retained allocation name levels: a renamed level keeps them.
+TEST(EditionNiveaux, RenommageGardeVoeuxEtRepartitionRetenue) {
+    BancContraintes banc;
+    banc.demarrer(test::departement());
+    ModeleContraintes& m = banc.ouvrir();
+    const std::string enseignant = m.copie().enseignants_liste.at(0);
+    Criteres c = m.copie().criteres;
+    c.definir_voeu(enseignant, "5e", Voeu::souhaite);
+    c.definir_voeu(enseignant, "6e", Voeu::a_eviter);
+    c.retenue = RepartitionRetenue{{enseignant, {{"5e", 2}, {"6e", 1}}}};
+    m.definir_criteres(c);
+    banc.dialogues.reponses_formulaire = {Tentative{"5e", "5ème", std::nullopt, std::nullopt, std::nullopt}};
+    m.modifier_niveau();
+
+    const Criteres& apres = m.copie().criteres;
+    EXPECT_EQ(apres.voeu(enseignant, "5ème"), Voeu::souhaite);
+    EXPECT_EQ(apres.voeu(enseignant, "5e"), Voeu::neutre);
+    EXPECT_EQ(apres.voeu(enseignant, "6e"), Voeu::a_eviter) << "les autres niveaux ne bougent pas";
+    EXPECT_EQ(apres.retenue, (RepartitionRetenue{{enseignant, {{"5ème", 2}, {"6e", 1}}}}));
+}
+
 TEST(EditionNiveaux, ModificationSansNiveau) {
     BancContraintes banc;
     banc.demarrer(test::departement());

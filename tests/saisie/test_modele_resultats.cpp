@@ -437,6 +437,27 @@ TEST_F(ListeNonExacte, EnteteAvertissementCopieEtStatut) {
     EXPECT_EQ(principal.statut, "✅ " + compte);
 }
 
+// Solutions the draws found are not the first ones: the warning and the copy say so.
+TEST_F(ListeNonExacte, SolutionsDesTiragesDitesCommeTelles) {
+    const test::Requete r = test::requete_libre();
+    OptionsSecours options;
+    options.premieres = 20;
+    options.pas_parcours = 1;
+    options.tirages_max = 500;
+    const ListeSolutions tirees =
+        solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
+                             "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
+    ASSERT_FALSE(tirees.premieres_en_ordre());
+    ModeleResultats m = modele(tirees);
+    EXPECT_NE(m.avertissement().find("par échantillonnage sont listées, pas les premières en ordre canonique ; "),
+              std::string::npos)
+        << m.avertissement();
+    EXPECT_NE(m.texte_copie().find("\nSolution 1 parmi celles trouvées par échantillonnage ; nombre de solutions : "
+                                   "au moins "),
+              std::string::npos)
+        << m.texte_copie();
+}
+
 TEST_F(ListeNonExacte, LesRapportsDisentAuMoinsEtEnviron) {
     struct Cas {
         FormatExport format;
