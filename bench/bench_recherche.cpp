@@ -17,7 +17,9 @@
 //        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B premieres1000_suivantes_ms=B2
 //        synthese_ms=S
 // (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
-// only this department's)
+// only this department's; ORVANEL_BENCH_SERIE=DOSSIER adds the departments of
+// the scaling series written there by bench/serie_echelle.py;
+// ORVANEL_BENCH_TABLE=1 counts with the hash table whatever the size)
 // then the CSV report of the largest department, which details 1000 solutions:
 //   export_csv/NAME solutions_detaillees=1000 ms=T octets=S
 // then the diagnosis of a variant without solution of the largest department
@@ -45,12 +47,14 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -84,8 +88,15 @@ struct Requete {
 
 // Loads the department as the program does and launches the search through
 // the entry grid, so the request is exactly the one a user would send.
+// The departments of the scaling series (bench/serie_echelle.py), when
+// ORVANEL_BENCH_SERIE names their folder: NAME is then their file's stem.
+std::map<std::string, std::filesystem::path> serie;
+
 Requete charger(const std::string& nom) {
-    const std::filesystem::path chemin = std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json");
+    const auto dans_serie = serie.find(nom);
+    const std::filesystem::path chemin = dans_serie != serie.end()
+                                             ? dans_serie->second
+                                             : std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json");
     jeu() = JeuDeDonnees{};
     charger_donnees(lire_preferences(chemin));
     ModelePrincipal principal;
@@ -255,6 +266,8 @@ Mesure mesurer(const std::string& nom, double limite_s) {
         Mesure m;
         const Requete& r = requetes.at(nom);
         charger(nom);
+        if (const char* facon = std::getenv("ORVANEL_BENCH_TABLE"); facon && *facon == '1')
+            forcer_facon_de_compter(FaconDeCompter::table_a_un_mot);
         SuiviRecherche suivi;
         bool fini = false;
         std::mutex verrou;
@@ -332,6 +345,16 @@ void imprimer_comptages() {
     const int repetitions = std::max(1, static_cast<int>(variable("ORVANEL_BENCH_REPETITIONS", 1)));
     std::vector<std::string> tous = DEPARTEMENTS;
     tous.insert(tous.end(), DEPARTEMENTS_GENERES.begin(), DEPARTEMENTS_GENERES.end());
+    if (const char* dossier = std::getenv("ORVANEL_BENCH_SERIE"); dossier && *dossier) {
+        std::vector<std::string> noms;
+        for (const auto& f : std::filesystem::directory_iterator(dossier))
+            if (f.path().extension() == ".json") {
+                serie[f.path().stem().string()] = f.path();
+                noms.push_back(f.path().stem().string());
+            }
+        std::sort(noms.begin(), noms.end());
+        tous.insert(tous.end(), noms.begin(), noms.end());
+    }
     const char* seul = std::getenv("ORVANEL_BENCH_SEUL");
     for (const std::string& nom : tous) {
         if (seul && *seul && nom != seul) continue;

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 L'équipe Orvanel
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The hash-table count: top-down, memoised per (teacher, groups still to
-// hand out), for any size of level table; the ways of counting that the
-// layers cannot hold. Engine-internal.
+// The hash-table count: layer by layer, one hash table of states per
+// teacher keyed by the groups still to hand out, for any size of level
+// table; the ways of counting that the layered count's bitmap cannot hold.
+// Engine-internal.
 
 #include <gmpxx.h>
 
@@ -39,9 +40,21 @@ public:
         if (!cases_.empty()) __builtin_prefetch(&cases_[Hachage::melanger(cle) & masque_]);
     }
 
-    void inserer(Mot cle, NbCompletions valeur, ControleRecherche& controle) {
+    // Adds the key with this value unless it is there already.
+    void ajouter(Mot cle, NbCompletions valeur, ControleRecherche& controle) {
         if (2 * (taille_ + 1) > cases_.size()) agrandir(controle);
-        placer(cle, valeur);
+        std::size_t i = Hachage::melanger(cle) & masque_;
+        for (; cases_[i].cle != VIDE; i = (i + 1) & masque_)
+            if (cases_[i].cle == cle) return;
+        cases_[i] = {cle, valeur};
+        ++taille_;
+    }
+
+    // f(key, value) on every entry, in no set order; f may change the value.
+    template <class F>
+    void pour_chaque(F&& f) {
+        for (Case& c : cases_)
+            if (c.cle != VIDE) f(c.cle, c.valeur);
     }
 
 private:
@@ -98,9 +111,29 @@ public:
             __builtin_prefetch(&cles_[(Hachage::melanger(debut(cle), mots(cle)) & masque_) * mots(cle)]);
     }
 
-    void inserer(const Mots& cle, NbCompletions valeur, ControleRecherche& controle) {
-        if (2 * (taille_ + 1) > valeurs_.size()) agrandir(mots(cle), controle);
-        placer(debut(cle), mots(cle), valeur);
+    void ajouter(const Mots& cle, NbCompletions valeur, ControleRecherche& controle) {
+        const std::size_t m = mots(cle);
+        if (2 * (taille_ + 1) > valeurs_.size()) agrandir(m, controle);
+        const Mot* k = debut(cle);
+        std::size_t i = Hachage::melanger(k, m) & masque_;
+        for (; cles_[i * m] != VIDE; i = (i + 1) & masque_)
+            if (std::equal(k, k + m, &cles_[i * m])) return;
+        std::copy(k, k + m, &cles_[i * m]);
+        valeurs_[i] = valeur;
+        ++taille_;
+    }
+
+    // f(key, value) on every entry, in no set order; f may change the value.
+    // A key of no word comes as an empty one.
+    template <class F>
+    void pour_chaque(std::size_t nb_mots, F&& f) {
+        const std::size_t m = std::max<std::size_t>(1, nb_mots);
+        Mots cle(nb_mots);
+        for (std::size_t i = 0; i < valeurs_.size(); ++i) {
+            if (cles_[i * m] == VIDE) continue;
+            std::copy(&cles_[i * m], &cles_[i * m] + nb_mots, cle.begin());
+            f(cle, valeurs_[i]);
+        }
     }
 
 private:
@@ -193,9 +226,14 @@ private:
     std::vector<mpz_class> grands_;
 };
 
-// Counts top-down, memoised per (teacher, remaining groups) in hash tables:
-// for any size of level table. Cle is one word when every level's field fits
-// in 64 bits, else a vector of words.
+// Counts layer by layer over the teachers, with the states of each layer in
+// a hash table keyed by the groups still to hand out: for any size of level
+// table. Going forward, the children of each layer that the cuts keep are
+// added to the next layer's table, with their number of groups left as
+// value; going back from the last teacher, each state's value becomes the
+// sum of its children's completions. Each layer's size being known before the
+// next is built, the work left is foreseen as in the layered count. Cle is
+// one word when every level's field fits in 64 bits, else a vector of words.
 template <class Cle>
 class DenombrementMemo {
 public:
@@ -211,13 +249,14 @@ public:
           choix_(coder_choix<Cle>(gabarit, affectations, controle)),
           racine_{en_cle<Cle>(gabarit.coder(effectifs)), total_groupes},
           memo_(affectations.size()),
-          enfants_(affectations.size()),
-          controle_(&controle) {
-        for (std::size_t t = 0; t < choix_.size(); ++t)
-            controle.reserver(choix_[t].size() * sizeof(Position), "le parcours du dénombrement");
-        if (!coupes_.exclu(0, racine_.reste, racine_.somme))
-            total_ = grands_.valeur(compter(0, racine_.reste, racine_.somme, 0.0, 1.0));
-        controle_ = nullptr;
+          nb_mots_(gabarit.gardes.size()) {
+        controle.reserver(MAX_ENFANTS * (sizeof(Position) + nb_mots_ * sizeof(Mot)), "le parcours du dénombrement");
+        if (!coupes_.exclu(0, racine_.reste, racine_.somme)) {
+            memo_[0].ajouter(racine_.reste, static_cast<NbCompletions>(racine_.somme), controle);
+            etendre(controle);
+            remonter(controle);
+            total_ = grands_.valeur(completions(0, racine_));
+        }
         for (const auto& table : memo_) statistiques_.etats += table.taille();
     }
 
@@ -256,54 +295,124 @@ public:
     }
 
 private:
-    // The completions of a state that is neither excluded nor known yet.
-    // [debut, debut + part) is the share of the tree of choices under this
-    // state: the start of the share being worked on is the progress.
-    NbCompletions compter(std::size_t t, const Cle& reste, std::int64_t somme, double debut, double part) {
-        ControleRecherche& controle = *controle_;
-        controle.point(choix_[t].size());
-        statistiques_.transitions += choix_[t].size();
-        if ((++appels_ & 255u) == 0) controle.avancer(PART_ENUMERATION + (1 - PART_ENUMERATION) * debut);
-        // The children first, so that their memo entries are on their way
-        // from memory while the others are worked out.
-        std::vector<Position>& enfants = enfants_[t];
-        enfants.clear();
+    // Children worked out at once, so that their slots are on their way
+    // from memory while the others are worked out.
+    static constexpr std::size_t MAX_ENFANTS = 64;
+    // The share of the counting's progress that the forward pass stands for.
+    static constexpr double PART_AVANT = 0.4;
+
+    template <class F>
+    void pour_chaque_etat(std::size_t t, F&& f) {
+        if constexpr (std::is_same_v<Cle, Mot>)
+            memo_[t].pour_chaque(f);
+        else
+            memo_[t].pour_chaque(nb_mots_, f);
+    }
+
+    // The children of state (reste, somme) of teacher t, by lots of at most
+    // MAX_ENFANTS: lot(children, n), each child of the next teacher kept
+    // when the cuts leave it a completion.
+    template <class F>
+    void enfants_de(std::size_t t, const Cle& reste, std::int64_t somme, std::vector<Position>& enfants, F&& lot) {
         const bool dernier = t + 1 == choix_.size();
-        Cle enfant;
+        enfants.clear();
         for (const Choix<Cle>& a : choix_[t]) {
-            if (!soustraire(reste, a.code, coupes_.gardes, enfant)) continue;
-            const std::int64_t s = somme - a.groupes;
-            if (dernier ? !tous_les_groupes_distribues(s) : coupes_.exclu(t + 1, enfant, s)) continue;
-            enfants.push_back({enfant, s});
-            if (!dernier) memo_[t + 1].precharger(enfant);
-        }
-        GrandsNombres::Somme total(grands_, controle);
-        const double part_enfant = part / static_cast<double>(std::max<std::size_t>(1, enfants.size()));
-        // enfants_[t] is reused deeper down only at other depths: safe to walk.
-        for (std::size_t i = 0; i < enfants.size(); ++i) {
-            const Position& e = enfants[i];
-            if (dernier) {
-                total.ajouter(1);
+            Position& e = enfants.emplace_back();
+            e.somme = somme - a.groupes;
+            if (!soustraire(reste, a.code, coupes_.gardes, e.reste) ||
+                (dernier ? !tous_les_groupes_distribues(e.somme) : coupes_.exclu(t + 1, e.reste, e.somme))) {
+                enfants.pop_back();
                 continue;
             }
-            const double debut_enfant = debut + part_enfant * static_cast<double>(i);
-            const NbCompletions* connu = memo_[t + 1].trouver(e.reste);
-            total.ajouter(connu ? *connu : compter(t + 1, e.reste, e.somme, debut_enfant, part_enfant));
+            if (!dernier) memo_[t + 1].precharger(e.reste);
+            if (enfants.size() == MAX_ENFANTS) {
+                lot(enfants);
+                enfants.clear();
+            }
         }
-        const NbCompletions resultat = total.resultat();
-        memo_[t].inserer(reste, resultat, controle);
-        return resultat;
+        if (!enfants.empty()) lot(enfants);
+    }
+
+    // Going forward: each layer's children, the number of groups left as
+    // value, until the last teacher, whose children are the end of the list.
+    void etendre(ControleRecherche& controle) {
+        const std::size_t nb = choix_.size();
+        std::vector<Position> enfants;
+        enfants.reserve(MAX_ENFANTS);
+        for (std::size_t t = 0; t + 1 < nb && memo_[t].taille() > 0; ++t) {
+            controle.avancer(PART_ENUMERATION +
+                             (1 - PART_ENUMERATION) * PART_AVANT * static_cast<double>(t) / static_cast<double>(nb));
+            pour_chaque_etat(t, [&](const Cle& reste, NbCompletions& somme) {
+                controle.point(choix_[t].size());
+                statistiques_.transitions += choix_[t].size();
+                enfants_de(t, reste, static_cast<std::int64_t>(somme), enfants, [&](const std::vector<Position>& lot) {
+                    for (const Position& e : lot)
+                        memo_[t + 1].ajouter(e.reste, static_cast<NbCompletions>(e.somme), controle);
+                });
+            });
+            prevoir(t + 1, controle);
+        }
+    }
+
+    // The work left once layer t is known: the next layers as large as it,
+    // tapering to the last, then as much again going back. In transitions.
+    void prevoir(std::size_t t, ControleRecherche& controle) const {
+        const std::size_t nb = choix_.size();
+        const auto taille = static_cast<double>(memo_[t].taille());
+        double avant = 0.0;
+        for (std::size_t u = t; u < nb; ++u)
+            avant += taille * static_cast<double>(nb - u) / static_cast<double>(nb - t) *
+                     static_cast<double>(choix_[u].size());
+        const auto fait = static_cast<double>(statistiques_.transitions);
+        controle.prevoir(fait, avant + fait + avant);
+    }
+
+    // Going back from the last teacher: each state's completions from its
+    // children's, its number of groups left replaced by them. The layers
+    // known, the work left is known too.
+    void remonter(ControleRecherche& controle) {
+        const std::size_t nb = choix_.size();
+        std::vector<double> reste_apres(nb + 1, 0.0);
+        for (std::size_t t = nb; t-- > 0;)
+            reste_apres[t] =
+                reste_apres[t + 1] + static_cast<double>(memo_[t].taille()) * static_cast<double>(choix_[t].size());
+        const double total = reste_apres[0];
+        const auto avant = static_cast<double>(statistiques_.transitions);
+        double fait = 0.0;
+        std::vector<Position> enfants;
+        enfants.reserve(MAX_ENFANTS);
+        for (std::size_t t = nb; t-- > 0;) {
+            controle.avancer(PART_ENUMERATION +
+                             (1 - PART_ENUMERATION) * (PART_AVANT + (1 - PART_AVANT) * fait / std::max(1.0, total)));
+            controle.prevoir(avant + fait, reste_apres[0] - reste_apres[t + 1]);
+            const bool dernier = t + 1 == nb;
+            pour_chaque_etat(t, [&](const Cle& reste, NbCompletions& valeur) {
+                controle.point(choix_[t].size());
+                GrandsNombres::Somme somme(grands_, controle);
+                enfants_de(t, reste, static_cast<std::int64_t>(valeur), enfants, [&](const std::vector<Position>& lot) {
+                    for (const Position& e : lot) {
+                        if (dernier) {
+                            somme.ajouter(1);
+                            continue;
+                        }
+                        const NbCompletions* connu = memo_[t + 1].trouver(e.reste);
+                        if (connu == nullptr) throw std::logic_error("état de dénombrement absent");
+                        somme.ajouter(*connu);
+                    }
+                });
+                valeur = somme.resultat();
+            });
+            fait += static_cast<double>(memo_[t].taille()) * static_cast<double>(choix_[t].size());
+        }
     }
 
     CoupesCodees<Cle> coupes_;
     std::vector<std::vector<Choix<Cle>>> choix_;
     Position racine_;
     std::vector<std::conditional_t<std::is_same_v<Cle, Mot>, TableMot, TableMots>> memo_;
-    std::vector<std::vector<Position>> enfants_;  // one buffer per depth
+    std::size_t nb_mots_;
     GrandsNombres grands_;
     mpz_class total_;
-    ControleRecherche* controle_;  // while counting only
-    std::uint32_t appels_ = 0;
     StatistiquesComptage statistiques_;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
@@ -411,6 +412,28 @@ FormeConnue anneau_de_huit() {
     return {9, r};
 }
 
+// Three teachers of 8 h on four levels of 6 groups of 1 h: each has 149
+// allocations, more than the counters work out at once. The count is that of
+// the first two teachers' allocations that leave the third 8 groups within
+// 6 of each level.
+FormeConnue trois_sur_quatre_niveaux() {
+    std::vector<Niveau> table;
+    for (int l = 0; l < 4; ++l) table.push_back(test::niveau("N" + std::to_string(l), 1.0, 6, 6));
+    jeu().definir_niveaux(table);
+    jeu().nb_niveaux_max_effectif = 4;
+    for (const char* nom : {"A", "B", "C"}) test::ajouter_enseignant(nom, 8, 0);
+    std::vector<std::array<int, 4>> huit;
+    for (int a = 0; a <= 6; ++a)
+        for (int b = 0; b <= 6; ++b)
+            for (int c = 0; c <= 6; ++c)
+                if (const int d = 8 - a - b - c; d >= 0 && d <= 6) huit.push_back({a, b, c, d});
+    mpz_class compte = 0;
+    for (const auto& x : huit)
+        for (const auto& y : huit)
+            compte += std::ranges::all_of(std::array{0, 1, 2, 3}, [&](int l) { return x[l] + y[l] <= 6; }) ? 1 : 0;
+    return {compte, test::requete_libre(4)};
+}
+
 class FormeClose : public ::testing::TestWithParam<std::tuple<Facon, CasFormeClose>> {};
 
 TEST_P(FormeClose, CompteExactEtPremieresSolutionsValides) {
@@ -468,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(CasFormeClose{"dix_paires", dix_paires},
                                          CasFormeClose{"c_30_15", [] { return binomial(30, 15); }},
                                          CasFormeClose{"c_70_35_au_dela_de_64_bits", [] { return binomial(70, 35); }},
-                                         CasFormeClose{"anneau_de_huit_niveaux", anneau_de_huit})),
+                                         CasFormeClose{"anneau_de_huit_niveaux", anneau_de_huit},
+                                         CasFormeClose{"trois_sur_quatre_niveaux", trois_sur_quatre_niveaux})),
     [](const auto& info) { return std::string(std::get<0>(info.param).nom) + "_" + std::get<1>(info.param).nom; });
 
 }  // namespace
