@@ -677,7 +677,10 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
             ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
             : " Solution(s) listée(s) : les " + solutions.taille().get_str() +
                   " trouvée(s), pas les premières en ordre canonique";
-    return solutions.raison_inexacte() + listees + " ; le nombre total est une estimation, pas un compte exact.";
+    // Draws that all died leave no estimate: the count is then not known at all.
+    return solutions.raison_inexacte() + listees +
+           (solutions.estimation() ? " ; le nombre total est une estimation, pas un compte exact."
+                                   : " ; le nombre total n'a pu être ni compté ni estimé.");
 }
 
 }  // namespace orvanel

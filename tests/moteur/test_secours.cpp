@@ -463,6 +463,20 @@ TEST(Secours, SansParcoursLeSolveurDonneDesSolutions) {
             return solution_to_tuple(a) < solution_to_tuple(b);
         }));
         EXPECT_EQ(cles(sans_parcours(r).premieres(5)), cles(trouvees));
+
+        // Without draws there is no estimate, and the warning does not claim one.
+        SuiviRecherche suivi(256 * 1024);
+        OptionsSecours sans_tirage;
+        sans_tirage.duree_parcours = std::chrono::milliseconds(0);
+        sans_tirage.premieres_solveur = 5;
+        sans_tirage.tirages_max = 0;
+        const ListeSolutions sans_estimation =
+            rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, sans_tirage);
+        ASSERT_FALSE(sans_estimation.estimation());
+        EXPECT_TRUE(texte_avertissement_inexacte(sans_estimation)
+                        .ends_with(" trouvée(s), pas les premières en ordre canonique ; le nombre total n'a pu être "
+                                   "ni compté ni estimé."))
+            << texte_avertissement_inexacte(sans_estimation);
     }
     {
         SCOPED_TRACE("60 enseignants");
