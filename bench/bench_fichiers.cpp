@@ -3,9 +3,10 @@
 // The loading of large or hostile preferences files, as the command-line tool
 // and the windows take them:
 //   - an object of 80,000 and of 700,000 keys, parsed;
-//   - a 16 MB file whose one level carries a huge member the program does not
-//     use, through the whole road (file, dataset, constraint window model) in
-//     a child process, whose peak memory is reported as "Mo_max".
+//   - a file whose one level carries a member the program does not use, of
+//     as many empty lists as the limit on values allows, through the whole
+//     road (file, dataset, constraint window model) in a child process, whose
+//     peak memory is reported as "Mo_max".
 
 #include <benchmark/benchmark.h>
 
@@ -49,18 +50,19 @@ void BM_ObjetDeCles(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjetDeCles)->Arg(80000)->Arg(700000)->Unit(benchmark::kMillisecond);
 
-// One level with an unused member of empty lists, up to 16 MB.
+// One level with an unused member of empty lists, up to the limit on values
+// (the department around it holds 14).
 fs::path fichier_membre_inconnu() {
     const fs::path chemin = fs::temp_directory_path() / ("orvanel-bench-fichiers-" + std::to_string(::getpid()));
     std::ofstream f(chemin, std::ios::binary);
     f << R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": [)";
-    const std::size_t elements = (16u * 1024u * 1024u - 200u) / 3u;
+    const std::size_t elements = VALEURS_JSON_MAX - 14;
     for (std::size_t i = 0; i < elements; ++i) f << (i > 0 ? ",[]" : "[]");
     f << R"(]}], "enseignants_liste": ["A"], "enseignants": {"A": {"hp": "8"}}, "nb_niveaux_max_global": 3})";
     return chemin;
 }
 
-void BM_MembreInconnuDe16Mo(benchmark::State& state) {
+void BM_MembreInconnuALaLimite(benchmark::State& state) {
     const fs::path chemin = fichier_membre_inconnu();
     long max_ko = 0;
     for (auto _ : state) {
@@ -81,7 +83,7 @@ void BM_MembreInconnuDe16Mo(benchmark::State& state) {
     state.counters["Mo_max"] = static_cast<double>(max_ko) / 1024.0;
     fs::remove(chemin);
 }
-BENCHMARK(BM_MembreInconnuDe16Mo)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MembreInconnuALaLimite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -201,9 +201,10 @@ std::string raison_analyse(const nlohmann::detail::exception& e, const std::stri
 
 // Builds the record as nlohmann's own parser does (same member order and
 // number kinds) and refuses on the way what the program cannot hold: nesting
-// deeper than PROFONDEUR_MAX, a key given twice in one object, an integer
-// beyond 64 bits. Nothing is ever printed whole, so no depth of input can
-// make a message or a later walk of the record recurse without bound.
+// deeper than PROFONDEUR_MAX, more than VALEURS_JSON_MAX values, a key given
+// twice in one object, an integer beyond 64 bits. Nothing is ever printed
+// whole, so no depth of input can make a message or a later walk of the
+// record recurse without bound.
 class Constructeur {
 public:
     using number_integer_t = Preferences::number_integer_t;
@@ -219,22 +220,22 @@ public:
     Preferences racine;
     std::string erreur;
 
-    bool null() { return valeur(nullptr); }
-    bool boolean(bool b) { return valeur(b); }
-    bool number_integer(number_integer_t v) { return valeur(v); }
+    bool null() { return valeur(nullptr, dernier_lu()); }
+    bool boolean(bool b) { return valeur(b, dernier_lu()); }
+    bool number_integer(number_integer_t v) { return valeur(v, fin_nombre()); }
     bool number_unsigned(number_unsigned_t v) {
         if (v > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
             return refuser_nombre(std::to_string(v));
-        return valeur(v);
+        return valeur(v, fin_nombre());
     }
     bool number_float(number_float_t v, const string_t& texte) {
         // The parser turns an integer too large for 64 bits into a decimal. The
         // token's decimal point is the C locale's (a comma on a French desktop),
         // so an integer is told by its shape: a sign and digits, nothing else.
         if (texte.find_first_not_of("-0123456789") == std::string::npos) return refuser_nombre(texte);
-        return valeur(v);
+        return valeur(v, fin_nombre());
     }
-    bool string(string_t& s) { return valeur(std::move(s)); }
+    bool string(string_t& s) { return valeur(std::move(s), dernier_lu()); }
     bool binary(binary_t&) { return false; }  // JSON text has no binary values
     bool start_object(std::size_t) {
         if (!entrer(Preferences::object())) return false;
@@ -286,11 +287,17 @@ private:
         return false;
     }
 
-    bool refuser_nombre(const std::string& texte) {
-        // Point at the number's last digit, before the character that ended it.
-        std::size_t index = lus_ == 0 ? 0 : lus_ - 1;
+    std::size_t dernier_lu() const { return lus_ == 0 ? 0 : lus_ - 1; }
+
+    // The number's last digit, before the character that ended it.
+    std::size_t fin_nombre() const {
+        std::size_t index = dernier_lu();
         if (index > 0 && index < texte_.size() && (texte_[index] < '0' || texte_[index] > '9')) --index;
-        return refuser(index,
+        return index;
+    }
+
+    bool refuser_nombre(const std::string& texte) {
+        return refuser(fin_nombre(),
                        "nombre entier hors des limites (« " + extrait_cite(texte) + " »)" + dans(chemin_avec_valeur()));
     }
 
@@ -309,12 +316,26 @@ private:
         return &parent.back();
     }
 
-    bool valeur(Preferences v) {
+    // A value costs about a hundred bytes in the record however short it is
+    // in the text ("[]," takes 3): the count bounds the record whatever the
+    // file holds.
+    bool compter(std::size_t index) {
+        if (++valeurs_ <= VALEURS_JSON_MAX) return true;
+        erreur = "Ce fichier contient plus de " + std::to_string(VALEURS_JSON_MAX) +
+                 " valeurs JSON (nombres, textes, listes, objets) : la limite est de " +
+                 std::to_string(VALEURS_JSON_MAX) + " valeurs par fichier, dépassée " + position(texte_, index) +
+                 dans(chemin_avec_valeur()) + " ; retirez du fichier les données qu'Orvanel n'utilise pas";
+        return false;
+    }
+
+    bool valeur(Preferences v, std::size_t index) {
+        if (!compter(index)) return false;
         inserer(std::move(v));
         return true;
     }
 
     bool entrer(Preferences conteneur) {
+        if (!compter(dernier_lu())) return false;
         if (pile_.size() >= PROFONDEUR_MAX)
             return refuser(lus_ - 1,
                            "plus de " + std::to_string(PROFONDEUR_MAX) + " niveaux d'imbrication" + dans(chemin_));
@@ -337,6 +358,7 @@ private:
     std::vector<std::string> chemin_;  // where each open container but the root stands
     std::vector<std::set<std::string>> cles_;
     std::string cle_;
+    std::size_t valeurs_ = 0;
 };
 
 // "UTF-32" or "UTF-16" when the text starts as one of them does, with or

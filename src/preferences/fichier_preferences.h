@@ -13,6 +13,12 @@ namespace orvanel {
 // The format version that saves write in "version".
 inline constexpr const char* VERSION_PREFERENCES = "2.0";
 
+// The most JSON values (numbers, texts, lists, objects, each counted once) a
+// file may hold: about four times what a department at the load limits
+// holds with its wishes, weights and retained allocation (some 258,000), so
+// that a file's record never takes more than a few times the file's size.
+inline constexpr std::size_t VALEURS_JSON_MAX = 1000000;
+
 // Parses a preferences text. Throws std::runtime_error with a French message
 // giving the line and column ("JSON invalide, ligne 3, colonne 14 : fin de
 // fichier inattendue") for invalid JSON or UTF-8, nesting deeper than 64, a

@@ -37,9 +37,9 @@ namespace fs = std::filesystem;
 
 const fs::path DONNEES = fs::path(ORVANEL_TESTS_DIR) / "donnees";
 const fs::path ATTENDU = fs::path(ORVANEL_TESTS_DIR) / "attendu";
-// Room for the program itself (its code, libraries and threads), not for the
-// values of a 16 MB file of empty lists.
-constexpr long LIMITE_MEMOIRE_KO = 400 * 1024;
+// Room for the program itself (its code, libraries and threads, some 100 MB
+// of address space), not for a record of as many values as a file may hold.
+constexpr long LIMITE_MEMOIRE_KO = 160 * 1024;
 
 struct Execution {
     int code = -1;
@@ -216,6 +216,25 @@ std::string niveau_avec(const std::string& membre, const std::string& valeur) {
 
 std::string profond(int n) { return std::string(n, '[') + std::string(n, ']'); }
 
+// A level whose unused member makes the file one value too many: its last
+// empty list is the value past the limit.
+CasHostile trop_de_valeurs() {
+    std::string annexe;
+    annexe.reserve(3 * VALEURS_JSON_MAX);
+    // The record, the teacher and the level hold 12 values before the lists.
+    for (std::size_t i = 0; i < VALEURS_JSON_MAX - 11; ++i) annexe += i > 0 ? ",[]" : "[]";
+    std::string niveau = NIVEAU;
+    niveau.insert(niveau.size() - 1, R"(, "annexe": [)" + annexe + "]");
+    std::string texte = departement(niveau, ENSEIGNANT);
+    const std::string limite = std::to_string(VALEURS_JSON_MAX);
+    std::string message = "Ce fichier contient plus de " + limite +
+                          " valeurs JSON (nombres, textes, listes, objets) : la limite est de " + limite +
+                          " valeurs par fichier, dépassée ligne 1, colonne " + std::to_string(texte.rfind("[]") + 1) +
+                          " dans « niveaux » › n°1 › « annexe » › n°" + std::to_string(VALEURS_JSON_MAX - 11) +
+                          " ; retirez du fichier les données qu'Orvanel n'utilise pas";
+    return CasHostile{"une_valeur_de_trop", contenu(std::move(texte)), std::move(message)};
+}
+
 const std::string ENREGISTRE_EN = "JSON invalide : le fichier est enregistré en ";
 const std::string EN_UTF8 = " et non en UTF-8 ; enregistrez-le en UTF-8 depuis votre éditeur de texte";
 
@@ -256,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasHostile{"heures_1e309", contenu(niveau_avec("heures", "1e309")),
                    "JSON invalide, ligne 1, colonne 89 : nombre hors des limites (« 1e309 ») dans « niveaux » › n°1 "
                    "› « heures »"},
+        // A record bounded by the number of values, not by the file's size.
+        trop_de_valeurs(),
         // Files that are not files, or too large: never read without end.
         CasHostile{"dev_zero", [](const fs::path&) { return fs::path("/dev/zero"); },
                    "Impossible de lire « {f} » : ce n'est pas un fichier ordinaire"},
@@ -436,9 +457,9 @@ TEST_F(OrvanelRecherche, SortiesRefuseesAvantLaRecherche) {
     EXPECT_EQ(fs::status(dossier / "tube").type(), fs::file_type::fifo);
 }
 
-// A 16 MB file whose one level carries a huge unused member, read under a
-// memory limit the file's values do not fit in: the French message of a
-// failed load, never an abort.
+// A file whose one level carries an unused member of as many values as a
+// file may hold, read under a memory limit its record does not fit in: the
+// French message of a failed load, never an abort.
 TEST_F(OrvanelRecherche, ChargementSousLimiteDeMemoire) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer réserve bien plus d'espace d'adressage que la limite";
@@ -446,9 +467,11 @@ TEST_F(OrvanelRecherche, ChargementSousLimiteDeMemoire) {
     const fs::path gros = dossier / "gros.json";
     {
         std::ofstream f(gros, std::ios::binary);
-        f << R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": [)";
-        for (std::size_t i = 0; i < (16u << 20) / 3 - 100; ++i) f << (i > 0 ? ",[]" : "[]");
-        f << "]}]}";
+        // As many values as a file may hold, each with its key (13 MB): a
+        // record of some 150 MB.
+        f << R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": {)";
+        for (std::size_t i = 0; i < VALEURS_JSON_MAX - 8; ++i) f << (i > 0 ? ",\"k" : "\"k") << i << "\": 0";
+        f << "}}]}";
     }
     const std::string commande = "ulimit -v " + std::to_string(LIMITE_MEMOIRE_KO) + " && exec " +
                                  entre_apostrophes(ORVANEL_RECHERCHE) + " " + entre_apostrophes(gros.string()) + " > " +
@@ -853,15 +876,20 @@ TEST_F(OrvanelRecherche, CtrlCArreteLaRecherche) {
     EXPECT_FALSE(fs::exists(txt));
 }
 
-// Ctrl-C while a file near the 16 MB size limit loads (half a million small
-// values besides a two-teacher department): the load stops, says so in
-// French, writes no report and exits with 130. A load that never looks at the
+// Ctrl-C while a file near the 16 MB size limit loads (960,000 values, below
+// the limit on values, with texts of escaped accents that are slow to read,
+// besides a two-teacher department): the load stops, says so in French,
+// writes no report and exits with 130. A load that never looks at the
 // cancellation would go on to a search and exit 0.
 TEST_F(OrvanelRecherche, CtrlCArreteLeChargement) {
     std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 3}],
         "enseignants_liste": ["A", "B"], "enseignants": {"A": {"hp": "4", "hsa": "0"}, "B": {"hp": "4", "hsa": "0"}},
         "nb_niveaux_max_global": 3, "extra": [)";
-    for (int i = 0; i < 560000; ++i) texte += (i > 0 ? ",{\"a\":" : "{\"a\":") + std::to_string(i) + ",\"b\":[1,2]}";
+    constexpr int OBJETS = 160000;  // 6 values each
+    static_assert(std::size_t{6} * OBJETS < VALEURS_JSON_MAX);
+    for (int i = 0; i < OBJETS; ++i)
+        texte += (i > 0 ? ",{\"a\":" : "{\"a\":") + std::to_string(i) +
+                 R"(,"b":[1,2],"c":"\u00e9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9 \u00e9t\u00e9 "})";
     texte += "]}";
     ASSERT_LT(texte.size(), std::size_t{16} << 20);
     const fs::path fichier = dossier / "gros.json", txt = dossier / "rapport.txt";

@@ -300,11 +300,55 @@ TEST(FichierPreferences, ObjetDeNombreusesCles) {
                 ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("clé « k0 » en double")));
 }
 
-// A level whose unused member fills the file: 3 octets per empty list.
-std::string fichier_a_membre_inconnu(std::size_t octets) {
-    std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": [)";
-    for (std::size_t i = 0; i < octets / 3; ++i) texte += i > 0 ? ",[]" : "[]";
-    return texte + "]}]}";
+// A level whose unused member "annexe" is a list of n empty lists, or an
+// object of n members "k0000000": 0, …: with the record, the list of levels,
+// the level and its four members, the file holds n + 8 JSON values.
+std::string fichier_a_membre_inconnu(std::size_t n, bool objet = false) {
+    std::string texte = R"({"niveaux": [{"nom": "6e", "heures": 4, "groupes": 2, "max_par_enseignant": 2, "annexe": )";
+    texte += objet ? '{' : '[';
+    char cle[32];
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) texte += ',';
+        if (objet) {
+            std::snprintf(cle, sizeof cle, "\"k%07zu\": 0", i);
+            texte += cle;
+        } else {
+            texte += "[]";
+        }
+    }
+    return texte + (objet ? "}}]}" : "]}]}");
+}
+
+// Up to VALEURS_JSON_MAX values a file is read; one more is refused where it
+// stands, whatever kind of value it is.
+TEST(FichierPreferences, NombreDeValeursLimite) {
+    struct Cas {
+        std::size_t n;
+        bool objet;
+        bool refuse;
+    };
+    const std::string limite = std::to_string(VALEURS_JSON_MAX);
+    const std::string debut = "Ce fichier contient plus de " + limite +
+                              " valeurs JSON (nombres, textes, listes, objets) : la limite est de " + limite +
+                              " valeurs par fichier, dépassée ligne 1, colonne ";
+    const std::string fin = " ; retirez du fichier les données qu'Orvanel n'utilise pas";
+    for (const Cas& c : {Cas{VALEURS_JSON_MAX - 8, false, false}, Cas{VALEURS_JSON_MAX - 7, false, true},
+                         Cas{VALEURS_JSON_MAX - 7, true, true}}) {
+        const std::string texte = fichier_a_membre_inconnu(c.n, c.objet);
+        if (!c.refuse) {
+            EXPECT_EQ(analyser_preferences(texte)["niveaux"][0]["annexe"].size(), c.n);
+            continue;
+        }
+        // The value past the limit is the member's last: the "[" of the last
+        // list, or the last member's 0, just before the closing brackets.
+        const std::size_t colonne = texte.size() - (c.objet ? 4 : 5);
+        const std::string dernier =
+            c.objet ? "« k" + std::to_string(c.n - 1 + 10000000).substr(1) + " »" : "n°" + std::to_string(c.n);
+        EXPECT_THAT([&] { analyser_preferences(texte); },
+                    ::testing::ThrowsMessage<std::runtime_error>(
+                        debut + std::to_string(colonne) + " dans « niveaux » › n°1 › « annexe » › " + dernier + fin))
+            << c.n << (c.objet ? " membres" : " listes");
+    }
 }
 
 // In a child process whose address space may grow by 64 MB at most: 0 when
@@ -334,7 +378,9 @@ TEST(FichierPreferencesDeathTest, MemoireInsuffisanteDitEnFrancais) {
     GTEST_SKIP() << "AddressSanitizer réserve bien plus d'espace d'adressage que la limite";
 #endif
     test::DossierTemporaire dossier;
-    test::ecrire_fichier(dossier / "gros.json", fichier_a_membre_inconnu(8u << 20));
+    // As many values as a file may hold, each with its key: a record of some
+    // 150 MB from a file of 13 MB.
+    test::ecrire_fichier(dossier / "gros.json", fichier_a_membre_inconnu(VALEURS_JSON_MAX - 8, true));
     EXPECT_EXIT(std::_Exit(lire_sous_limite_de_memoire(dossier / "gros.json")), ::testing::ExitedWithCode(0),
                 "mémoire insuffisante pour lire ce fichier");
 }
@@ -343,7 +389,7 @@ TEST(FichierPreferencesDeathTest, MemoireInsuffisanteDitEnFrancais) {
 // dataset and every copy of the level.
 TEST(FichierPreferences, MembreInconnuPartageParLesCopies) {
     test::JeuPropre propre;
-    charger_donnees(analyser_preferences(fichier_a_membre_inconnu(1u << 20)));
+    charger_donnees(analyser_preferences(fichier_a_membre_inconnu((1u << 20) / 3)));
     const Niveau copie = jeu().niveaux_data.at(0);
     EXPECT_EQ(&copie.objet(), &jeu().niveaux_data.at(0).objet());
     EXPECT_EQ(copie.objet()["annexe"].size(), (1u << 20) / 3);
