@@ -16,15 +16,16 @@ inline constexpr const char* VERSION_PREFERENCES = "2.0";
 // The most JSON values (numbers, texts, lists, objects, each counted once) a
 // file may hold: about four times what a department at the load limits
 // holds with its wishes, weights and retained allocation (some 258,000), so
-// that a file's record never takes more than a few times the file's size.
+// that no file's record takes much more than 150 MB.
 inline constexpr std::size_t VALEURS_JSON_MAX = 1000000;
 
 // Parses a preferences text. Throws std::runtime_error with a French message
 // giving the line and column ("JSON invalide, ligne 3, colonne 14 : fin de
-// fichier inattendue") for invalid JSON or UTF-8, nesting deeper than 64, a
-// key given twice in one object and an integer beyond 64 bits or a number
-// beyond a double; also for a leading byte-order mark, a UTF-16 text, a NUL
-// byte and a top level that is not an object.
+// fichier inattendue") for invalid JSON or UTF-8, nesting deeper than 64,
+// more than VALEURS_JSON_MAX values, a key given twice in one object and an
+// integer beyond 64 bits or a number beyond a double; also for a leading
+// byte-order mark, a UTF-16 text, a NUL byte and a top level that is not an
+// object.
 Preferences analyser_preferences(const std::string& texte);
 
 // The reason a read fails when memory runs out.
