@@ -105,6 +105,9 @@ struct MeilleureTrouvee {
     Solution en_solution() const;
 };
 
+// How long the program lets the solver look for the best allocation.
+inline constexpr std::chrono::seconds DUREE_MEILLEURE_TROUVEE{5};
+
 // Maximises the weighted sum of c over the request (as resoudre_par_solveur
 // takes it) until echeance. The program's objective is each listed
 // teacher's score (a binary per allocation, so exact) and, for the others,

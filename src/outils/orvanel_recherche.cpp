@@ -510,12 +510,8 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
 }
 
 // The count, the solutions asked for, the overview and the reports.
-// How long the solver looks for the best allocation when the count stopped
-// before its end without a time limit of its own.
-constexpr std::chrono::seconds DUREE_MEILLEURE_TROUVEE{5};
-
 // Beyond the exact count: the solver's best allocation by the weighted sum,
-// with how far from the best it may be.
+// with how far from the best it may be, in the time limit when there is one.
 void ecrire_meilleure_trouvee(const RequeteRecherche& q, const Reglages& r, const ModelePrincipal& principal,
                               SuiviRecherche& suivi) {
     const JeuDeDonnees& d = jeu();
