@@ -431,6 +431,38 @@ void exclure_solution(Programme& p, const Modele& mo, const std::vector<Comptes>
     p.ligne(autre, 1.0 - listes, INFINITY);
 }
 
+// The engine's verdict on each allocation it was asked about, by teacher.
+using Jugees = std::map<std::pair<std::size_t, Comptes>, bool>;
+
+enum class Jugement { acceptee, rejetee, hors_totaux };
+
+// Reads the solution at point x into s, teacher by teacher, and has the
+// engine judge each teacher's allocation: a rejected one is cut off (and
+// counted in rejets).
+Jugement juger(Modele& mo, const std::vector<std::int64_t>& x, const ContraintesUtilisateur& cu, Jugees& jugees,
+               std::vector<Comptes>& s, std::size_t& rejets) {
+    const std::size_t nl = mo.effectifs.size();
+    s.assign(mo.enseignants.size(), Comptes(nl));
+    Comptes totaux(nl, 0);
+    bool rejetee = false;
+    for (std::size_t t = 0; t < s.size(); ++t) {
+        const Place& e = mo.enseignants[t];
+        for (std::size_t l = 0; l < nl; ++l) {
+            s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
+            totaux[l] += s[t][l];
+        }
+        auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
+        if (nouvelle)
+            it->second = affectation_admissible(e.nom, e.possibles, cu, e.nb_max, e.souhait, mo.effectifs, s[t]);
+        if (it->second) continue;
+        rejetee = true;
+        ++rejets;
+        if (!exclure_affectation(mo.programme, e, s[t])) mo.programme.infaisable = true;
+    }
+    if (rejetee) return Jugement::rejetee;
+    return totaux == mo.effectifs ? Jugement::acceptee : Jugement::hors_totaux;
+}
+
 }  // namespace
 
 ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -459,9 +491,7 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     for (const Place& e : mo->enseignants) r.enseignants.push_back(e.nom);
     const std::size_t voulues = std::max<std::size_t>(1, solutions_voulues);
     std::set<std::vector<Comptes>> trouvees;
-    // The engine's verdict on each allocation it was asked about.
-    std::map<std::pair<std::size_t, Comptes>, bool> jugees;
-    const std::size_t nl = r.niveaux.size();
+    Jugees jugees;
     try {
         while (trouvees.size() < voulues) {
             controle.verifier_annulation();
@@ -473,28 +503,12 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                 r.toutes = true;
                 break;
             }
-            std::vector<Comptes> s(mo->enseignants.size(), Comptes(nl));
-            Comptes totaux(nl, 0);
-            bool rejetee = false;
-            for (std::size_t t = 0; t < s.size(); ++t) {
-                const Place& e = mo->enseignants[t];
-                for (std::size_t l = 0; l < nl; ++l) {
-                    s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
-                    totaux[l] += s[t][l];
-                }
-                auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
-                if (nouvelle)
-                    it->second = affectation_admissible(e.nom, e.possibles, contraintes_utilisateur, e.nb_max,
-                                                        e.souhait, mo->effectifs, s[t]);
-                if (it->second) continue;
-                rejetee = true;
-                ++r.rejets;
-                if (!exclure_affectation(mo->programme, e, s[t])) mo->programme.infaisable = true;
-            }
+            std::vector<Comptes> s;
+            const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, r.rejets);
             // A point off the levels' totals would only come from the solver's
             // tolerances: no cut is known to remove it, so the search ends.
-            if (!rejetee && totaux != mo->effectifs) break;
-            if (rejetee) continue;
+            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::rejetee) continue;
             trouvees.insert(s);
             exclure_solution(mo->programme, *mo, s);
         }
@@ -637,8 +651,7 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
         if (r.solution)
             mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
     }
-    std::map<std::pair<std::size_t, Comptes>, bool> jugees;
-    const std::size_t nl = r.niveaux.size();
+    Jugees jugees;
     try {
         while (mo) {
             controle.verifier_annulation();
@@ -655,25 +668,11 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
                     r.sans_solution = true;
                 break;
             }
-            std::vector<Comptes> s(mo->enseignants.size(), Comptes(nl));
-            Comptes totaux(nl, 0);
-            bool rejetee = false;
-            for (std::size_t t = 0; t < s.size(); ++t) {
-                const Place& e = mo->enseignants[t];
-                for (std::size_t l = 0; l < nl; ++l) {
-                    s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
-                    totaux[l] += s[t][l];
-                }
-                auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
-                if (nouvelle)
-                    it->second = affectation_admissible(e.nom, e.possibles, contraintes_utilisateur, e.nb_max,
-                                                        e.souhait, mo->effectifs, s[t]);
-                if (it->second) continue;
-                rejetee = true;
-                if (!exclure_affectation(mo->programme, e, s[t])) mo->programme.infaisable = true;
-            }
-            if (!rejetee && totaux != mo->effectifs) break;
-            if (rejetee) continue;
+            std::vector<Comptes> s;
+            std::size_t rejets = 0;
+            const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, rejets);
+            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::rejetee) continue;
             // Its objective passes the first's score, not always its own score.
             if (const std::int64_t score = noter(s); !r.solution || score > r.score) {
                 r.score = score;
