@@ -625,13 +625,10 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
 
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
-    // Without the overtime's weight the rows' objective is the score itself,
-    // and the solver improves on it far better than over the lists (on 50
-    // teachers of three levels: 2 points from the bound instead of 46).
     std::optional<Modele> mo;
     try {
         mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
-                       c.poids.hsa == 0 ? 0 : affectations_listees_max);
+                       affectations_listees_max);
     } catch (const LimiteDeTempsAtteinte&) {
     } catch (const MemoireInsuffisante&) {
     }

@@ -230,12 +230,12 @@ TEST(MeilleureTrouvee, AuDelaDuDenombrement) {
     ASSERT_FALSE(rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, options).exacte());
     Criteres c;
     c.definir_voeu("P100", "6e", Voeu::souhaite);
-    // No overtime is possible: its weight only changes how the solver looks.
-    for (const int hsa : {0, 1}) {
-        SCOPED_TRACE("hsa " + std::to_string(hsa));
-        c.poids = {2, hsa, 1, 0};
-        const MeilleureTrouvee m = meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr,
-                                                     std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    c.poids = {2, 0, 1, 0};
+    for (const std::size_t listees : {AFFECTATIONS_LISTEES_MAX, std::size_t{0}}) {
+        SCOPED_TRACE(listees ? "listes" : "compact");
+        const MeilleureTrouvee m =
+            meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr,
+                              std::chrono::steady_clock::now() + std::chrono::seconds(2), listees);
         ASSERT_TRUE(m.solution);
         EXPECT_EQ(m.score, noter_solution(m.en_solution(), c).total);
         EXPECT_LE(m.score, 6 - 52);
