@@ -21,6 +21,15 @@ std::string texte_entete_meilleures(const MeilleuresSolutions& m) {
            m.total().get_str();
 }
 
+std::string texte_meilleure_trouvee(const MeilleureTrouvee& m) {
+    if (!m.solution) return "Aucune répartition trouvée";
+    const std::int64_t ecart = m.borne - m.score;
+    const std::string distance = ecart == 0   ? "optimale"
+                                 : ecart == 1 ? "au plus 1 point sous l'optimum"
+                                              : "au plus " + std::to_string(ecart) + " points sous l'optimum";
+    return "Meilleure trouvée : score " + std::to_string(m.score) + " (" + distance + ")";
+}
+
 std::string texte_classes(const MeilleuresSolutions& m) {
     std::string t;
     for (const ClasseScore& c : m.classes())

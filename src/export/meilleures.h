@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "moteur/meilleures.h"
+#include "moteur/solveur.h"
 
 namespace orvanel {
 
@@ -16,6 +17,11 @@ std::string texte_score(const ClasseScore& c, bool moins_bien_servi_d_abord);
 
 // "Meilleur score 47 : 12 répartitions sur 642"; "Aucune répartition à classer" without solution.
 std::string texte_entete_meilleures(const MeilleuresSolutions& m);
+
+// "Meilleure trouvée : score 40 (au plus 3 points sous l'optimum)", or
+// "(optimale)" when the bound is the score; "Aucune répartition trouvée"
+// without solution.
+std::string texte_meilleure_trouvee(const MeilleureTrouvee& m);
 
 // One line per class, best first: "Score 47 : 12 répartitions".
 std::string texte_classes(const MeilleuresSolutions& m);

@@ -147,7 +147,11 @@ void FenetreResultats::arreter_classement() {
 
 void FenetreResultats::lancer_classement() {
     arreter_classement();
-    if (!criteres_.actifs() || !modele_.solutions().exacte() || modele_.solutions().vide()) {
+    if (criteres_.actifs() && !modele_.solutions().exacte() && !modele_.solutions().vide()) {
+        lancer_meilleure_trouvee();
+        return;
+    }
+    if (!criteres_.actifs() || modele_.solutions().vide()) {
         rafraichir_classement();
         return;
     }
@@ -173,6 +177,29 @@ void FenetreResultats::lancer_classement() {
             rafraichir();
             mettre_a_jour_navigation();
             if (appliquer_meilleures()) rafraichir_synthese();
+        });
+}
+
+// Beyond the exact count, the ranking row says the solver's best score and
+// how far from the optimum it may be.
+void FenetreResultats::lancer_meilleure_trouvee() {
+    rafraichir_classement();
+    label_classement_->setText(QStringLiteral("⏳ Recherche de la meilleure répartition par les critères..."));
+    suivi_classement_ = std::make_unique<SuiviRecherche>();
+    const std::uint64_t generation = ++generation_classement_;
+    fil_classement_ = calculer_a_cote(
+        this,
+        [calcul = modele_.calcul_meilleure_trouvee(criteres_), suivi = suivi_classement_.get()] {
+            return calcul(suivi);
+        },
+        [this, generation](std::optional<MeilleureTrouvee> m, const std::string& erreur) {
+            if (generation != generation_classement_) return;
+            if (!m) {
+                label_classement_->setText(q("Meilleure trouvée indisponible : " + erreur));
+                return;
+            }
+            modele_.definir_meilleure_trouvee(std::move(*m));
+            label_classement_->setText(q(modele_.texte_classement()));
         });
 }
 

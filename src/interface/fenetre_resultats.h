@@ -122,6 +122,7 @@ private:
     // Ranks the list on show by jeu()'s criteria on a worker thread, when
     // they are set and the list is exact; the result comes back to the GUI thread.
     void lancer_classement();
+    void lancer_meilleure_trouvee();
     void arreter_classement();
     QWidget* creer_rangee_classement();
     void rafraichir_classement();

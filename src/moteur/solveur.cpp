@@ -16,7 +16,9 @@
 #include <mutex>
 #include <set>
 
+#include "moteur/bareme.h"
 #include "moteur/combinaisons.h"
+#include "moteur/contenu_liste.h"
 #include "moteur/controle.h"
 #include "moteur/entrees_lues.h"
 #include "moteur/nombres.h"
@@ -43,11 +45,20 @@ public:
         bas_.push_back(bas);
         haut_.push_back(haut);
         entieres_.push_back(entiere);
+        objectif_.push_back(0.0);
         return static_cast<int>(bas_.size()) - 1;
     }
     int binaire() { return colonne(0.0, 1.0, true); }
+    // Adds v to the column's coefficient in the objective, which is minimised.
+    void objectif(int c, double v) { objectif_[static_cast<std::size_t>(c)] += v; }
 
     using Termes = std::vector<std::pair<int, double>>;
+    Termes termes_objectif() const {
+        Termes t;
+        for (std::size_t c = 0; c < objectif_.size(); ++c)
+            if (objectif_[c] != 0.0) t.emplace_back(static_cast<int>(c), objectif_[c]);
+        return t;
+    }
     void ligne(const Termes& termes, double bas, double haut) {
         if (termes.empty()) {
             if (bas > 0.0 || haut < 0.0) infaisable = true;
@@ -77,8 +88,7 @@ public:
             bas.push_back(l.bas);
             haut.push_back(l.haut);
         }
-        const std::vector<double> objectif(bas_.size(), 0.0);
-        s.loadProblem(m, bas_.data(), haut_.data(), objectif.data(), bas.data(), haut.data());
+        s.loadProblem(m, bas_.data(), haut_.data(), objectif_.data(), bas.data(), haut.data());
         for (std::size_t c = 0; c < entieres_.size(); ++c)
             if (entieres_[c]) s.setInteger(static_cast<int>(c));
     }
@@ -90,6 +100,7 @@ private:
     };
     std::vector<double> bas_, haut_;
     std::vector<bool> entieres_;
+    std::vector<double> objectif_;
     std::vector<Ligne> lignes_;
 };
 
@@ -118,9 +129,12 @@ private:
 
 enum class Issue { point, aucun_point, interrompu };
 
-// One run of the solver until echeance; the point in x when there is one.
+// One run of the solver until echeance; the point in x when there is one,
+// and in borne, when given, the least value the solver proved the objective
+// cannot go below (-infinity when it proved none).
 Issue resoudre(const Programme& p, Horloge::time_point echeance, ControleRecherche& controle,
-               std::vector<std::int64_t>& x) {
+               std::vector<std::int64_t>& x, double* borne = nullptr) {
+    if (borne) *borne = -INFINITY;
     if (p.infaisable) return Issue::aucun_point;
     if (p.nb_colonnes() == 0) {  // nothing to place: the empty point
         x.clear();
@@ -152,6 +166,9 @@ Issue resoudre(const Programme& p, Horloge::time_point echeance, ControleRecherc
     CbcMain1(
         static_cast<int>(std::size(arguments)), arguments, modele, [](CbcModel*, int) { return 0; }, donnees);
     if (annulee) throw RechercheAnnulee();
+    // Beyond this the solver's figure means "none".
+    constexpr double INFINI_SOLVEUR = 1e40;
+    if (borne && std::abs(modele.getBestPossibleObjValue()) < INFINI_SOLVEUR) *borne = modele.getBestPossibleObjValue();
     if (const double* meilleure = modele.bestSolution()) {
         x.assign(p.nb_colonnes(), 0);
         for (std::size_t c = 0; c < x.size(); ++c) x[c] = std::llround(meilleure[c]);
@@ -414,6 +431,38 @@ void exclure_solution(Programme& p, const Modele& mo, const std::vector<Comptes>
     p.ligne(autre, 1.0 - listes, INFINITY);
 }
 
+// The engine's verdict on each allocation it was asked about, by teacher.
+using Jugees = std::map<std::pair<std::size_t, Comptes>, bool>;
+
+enum class Jugement { acceptee, rejetee, hors_totaux };
+
+// Reads the solution at point x into s, teacher by teacher, and has the
+// engine judge each teacher's allocation: a rejected one is cut off (and
+// counted in rejets).
+Jugement juger(Modele& mo, const std::vector<std::int64_t>& x, const ContraintesUtilisateur& cu, Jugees& jugees,
+               std::vector<Comptes>& s, std::size_t& rejets) {
+    const std::size_t nl = mo.effectifs.size();
+    s.assign(mo.enseignants.size(), Comptes(nl));
+    Comptes totaux(nl, 0);
+    bool rejetee = false;
+    for (std::size_t t = 0; t < s.size(); ++t) {
+        const Place& e = mo.enseignants[t];
+        for (std::size_t l = 0; l < nl; ++l) {
+            s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
+            totaux[l] += s[t][l];
+        }
+        auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
+        if (nouvelle)
+            it->second = affectation_admissible(e.nom, e.possibles, cu, e.nb_max, e.souhait, mo.effectifs, s[t]);
+        if (it->second) continue;
+        rejetee = true;
+        ++rejets;
+        if (!exclure_affectation(mo.programme, e, s[t])) mo.programme.infaisable = true;
+    }
+    if (rejetee) return Jugement::rejetee;
+    return totaux == mo.effectifs ? Jugement::acceptee : Jugement::hors_totaux;
+}
+
 }  // namespace
 
 ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -442,9 +491,7 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     for (const Place& e : mo->enseignants) r.enseignants.push_back(e.nom);
     const std::size_t voulues = std::max<std::size_t>(1, solutions_voulues);
     std::set<std::vector<Comptes>> trouvees;
-    // The engine's verdict on each allocation it was asked about.
-    std::map<std::pair<std::size_t, Comptes>, bool> jugees;
-    const std::size_t nl = r.niveaux.size();
+    Jugees jugees;
     try {
         while (trouvees.size() < voulues) {
             controle.verifier_annulation();
@@ -456,28 +503,12 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                 r.toutes = true;
                 break;
             }
-            std::vector<Comptes> s(mo->enseignants.size(), Comptes(nl));
-            Comptes totaux(nl, 0);
-            bool rejetee = false;
-            for (std::size_t t = 0; t < s.size(); ++t) {
-                const Place& e = mo->enseignants[t];
-                for (std::size_t l = 0; l < nl; ++l) {
-                    s[t][l] = x[static_cast<std::size_t>(e.groupes[l])];
-                    totaux[l] += s[t][l];
-                }
-                auto [it, nouvelle] = jugees.try_emplace({t, s[t]}, false);
-                if (nouvelle)
-                    it->second = affectation_admissible(e.nom, e.possibles, contraintes_utilisateur, e.nb_max,
-                                                        e.souhait, mo->effectifs, s[t]);
-                if (it->second) continue;
-                rejetee = true;
-                ++r.rejets;
-                if (!exclure_affectation(mo->programme, e, s[t])) mo->programme.infaisable = true;
-            }
+            std::vector<Comptes> s;
+            const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, r.rejets);
             // A point off the levels' totals would only come from the solver's
             // tolerances: no cut is known to remove it, so the search ends.
-            if (!rejetee && totaux != mo->effectifs) break;
-            if (rejetee) continue;
+            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::rejetee) continue;
             trouvees.insert(s);
             exclure_solution(mo->programme, *mo, s);
         }
@@ -489,6 +520,172 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
         r.verdict = ReponseSolveur::Verdict::solutions;
     else if (r.toutes)
         r.verdict = ReponseSolveur::Verdict::sans_solution;
+    return r;
+}
+
+Solution MeilleureTrouvee::en_solution() const {
+    ListeSolutions::Partielle p;
+    p.niveaux = niveaux;
+    p.enseignants = enseignants;
+    p.trouvees.push_back(solution.value());
+    return p.solution(0);
+}
+
+namespace {
+
+// The retained count of a teacher's level (0 without one).
+std::int64_t retenu(const Criteres& c, const std::string& enseignant, const std::string& niveau) {
+    if (!c.retenue) return 0;
+    const auto e = c.retenue->find(enseignant);
+    if (e == c.retenue->end()) return 0;
+    const auto n = e->second.find(niveau);
+    return n == e->second.end() ? 0 : n->second;
+}
+
+// Puts teacher e's score into the program's objective (minimised, so
+// negated) and returns the most it can score alone. A listed teacher's
+// allocations score exactly; for the others the objective holds the wishes
+// (linear in the counts), a binary per level that is 1 when the level has a
+// group, and a column per level at least the gap to the retained count, all
+// exact at the optimum; the overtime's term, a square, is left out: it is
+// at most 0, so the objective only overestimates the score.
+std::int64_t noter_dans_le_programme(Programme& p, const Place& e, const Criteres& c, const Bareme& bareme,
+                                     const std::vector<std::string>& niveaux) {
+    if (!e.choix.empty()) {
+        const double hp = hp_de(e.nom);
+        std::int64_t meilleur = std::numeric_limits<std::int64_t>::min();
+        for (const auto& [a, z] : e.choix) {
+            const std::int64_t note = bareme.noter(e.nom, hp, a).total;
+            p.objectif(z, -static_cast<double>(note));
+            meilleur = std::max(meilleur, note);
+        }
+        return meilleur;
+    }
+    std::int64_t meilleur = 0, niveaux_imposes = 0;
+    for (std::size_t l = 0; l < niveaux.size(); ++l) {
+        const int g = e.groupes[l];
+        const auto bas = e.bas[l], haut = e.haut[l];
+        const auto v = static_cast<std::int64_t>(c.voeu(e.nom, niveaux[l]));
+        if (c.poids.voeux != 0 && v != 0) p.objectif(g, -static_cast<double>(c.poids.voeux * v));
+        meilleur += c.poids.voeux * v * (v > 0 ? haut : bas);
+        niveaux_imposes += bas > 0;
+        if (c.poids.niveaux > 0 && haut > 0) {
+            const int y = p.binaire();
+            p.ligne({{g, 1.0}, {y, -static_cast<double>(haut)}}, -INFINITY, 0.0);
+            p.objectif(y, c.poids.niveaux);
+        }
+        const std::int64_t r = retenu(c, e.nom, niveaux[l]);
+        if (c.poids.continuite > 0) {
+            const int d = p.colonne(0.0, static_cast<double>(std::max({haut - r, r - bas, std::int64_t{0}})), false);
+            p.ligne({{d, 1.0}, {g, -1.0}}, -static_cast<double>(r), INFINITY);
+            p.ligne({{d, 1.0}, {g, 1.0}}, static_cast<double>(r), INFINITY);
+            p.objectif(d, c.poids.continuite);
+        }
+        meilleur -= c.poids.continuite * (r < bas ? bas - r : r > haut ? r - haut : 0);
+    }
+    const bool un_groupe = *std::min_element(e.possibles.begin(), e.possibles.end()) > 0;
+    return meilleur - c.poids.niveaux * std::max<std::int64_t>(niveaux_imposes, un_groupe);
+}
+
+}  // namespace
+
+MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
+                                   const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                   const std::optional<std::vector<std::string>>& enseignants_liste, const Criteres& c,
+                                   SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
+                                   std::size_t affectations_listees_max) {
+    const JeuDeDonnees& jd = jeu();
+    MeilleureTrouvee r;
+    r.niveaux = jd.niveaux;
+    std::vector<double> heures;
+    for (const std::string& n : jd.niveaux) heures.push_back(jd.horaire_volume.at(n));
+    const Bareme bareme(c, jd.niveaux, heures);
+    const auto noter = [&](const std::vector<Comptes>& s) {
+        std::int64_t total = 0;
+        for (std::size_t t = 0; t < s.size(); ++t)
+            total += bareme.noter(r.enseignants[t], hp_de(r.enseignants[t]), s[t]).total;
+        return total;
+    };
+    // First any solution, as the fallback finds them: with the score as
+    // objective the solver often finds none for long on departments of many
+    // teachers. A third of the time; the rest to improve on it.
+    const auto debut = Horloge::now();
+    const ReponseSolveur premiere =
+        resoudre_par_solveur(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, suivi,
+                             debut + (echeance - debut) / 3, 1, affectations_listees_max);
+    if (premiere.verdict == ReponseSolveur::Verdict::sans_solution) {
+        r.sans_solution = true;
+        return r;
+    }
+    r.enseignants = premiere.enseignants;
+    if (!premiere.solutions.empty()) {
+        r.solution = premiere.solutions.front();
+        r.score = noter(*r.solution);
+    }
+
+    ControleRecherche controle(suivi, echeance);
+    const ControleRecherche::Actif actif(controle);
+    std::optional<Modele> mo;
+    try {
+        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
+                       affectations_listees_max);
+    } catch (const LimiteDeTempsAtteinte&) {
+    } catch (const MemoireInsuffisante&) {
+    }
+    // The bound the solver proved on the score, and the sum of each teacher's best.
+    double borne_solveur = INFINITY;
+    std::int64_t borne_seuls = std::numeric_limits<std::int64_t>::max();
+    if (mo) {
+        borne_seuls = 0;
+        r.enseignants.clear();
+        for (const Place& e : mo->enseignants) {
+            r.enseignants.push_back(e.nom);
+            borne_seuls += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
+        }
+        // Only what scores better than the first: the objective at least one
+        // point above its score. No such point proves it the best, as the
+        // objective is at least the score.
+        if (r.solution)
+            mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
+    }
+    Jugees jugees;
+    try {
+        while (mo) {
+            controle.verifier_annulation();
+            std::vector<std::int64_t> x;
+            double borne = -INFINITY;
+            const Issue issue = resoudre(mo->programme, echeance, controle, x, &borne);
+            // The cuts of rejected allocations remove no solution: each run's bound holds.
+            borne_solveur = std::min(borne_solveur, -borne);
+            if (issue == Issue::interrompu) break;
+            if (issue == Issue::aucun_point) {
+                if (r.solution)
+                    borne_solveur = static_cast<double>(r.score);
+                else
+                    r.sans_solution = true;
+                break;
+            }
+            std::vector<Comptes> s;
+            std::size_t rejets = 0;
+            const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, rejets);
+            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::rejetee) continue;
+            // Its objective passes the first's score, not always its own score.
+            if (const std::int64_t score = noter(s); !r.solution || score > r.score) {
+                r.score = score;
+                r.solution = std::move(s);
+            }
+            break;
+        }
+    } catch (const LimiteDeTempsAtteinte&) {
+        // The solution so far, if any, stands.
+    }
+    if (!r.solution) return r;
+    r.borne = borne_seuls;
+    // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
+    if (borne_solveur < static_cast<double>(r.borne)) r.borne = std::llround(std::floor(borne_solveur + 1e-6));
+    // The points the last objective row cut off score at most the first's.
+    r.borne = std::max(r.borne, r.score);
     return r;
 }
 

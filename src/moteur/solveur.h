@@ -35,11 +35,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "moteur/affectations.h"
+#include "moteur/criteres.h"
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/suivi.h"
 
@@ -85,5 +87,43 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                                     SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
                                     std::size_t solutions_voulues = 1,
                                     std::size_t affectations_listees_max = AFFECTATIONS_LISTEES_MAX);
+
+// The best allocation the solver finds by the criteria's weighted sum, for
+// when the exact ranking is out of reach, and a bound no allocation passes.
+struct MeilleureTrouvee {
+    std::vector<std::string> niveaux;      // the level table
+    std::vector<std::string> enseignants;  // canonical order
+    // Teacher by teacher, counts in table order, checked by the engine; no
+    // value when none was found before the deadline (or none exists).
+    std::optional<std::vector<Comptes>> solution;
+    bool sans_solution = false;  // proved: no allocation meets every rule
+    // The weighted sum of solution as Bareme scores it, and an upper bound
+    // of the best weighted sum of any solution (at least score).
+    std::int64_t score = 0;
+    std::int64_t borne = 0;
+    // The solution as ListeSolutions gives one. Requires solution.
+    Solution en_solution() const;
+};
+
+// How long the program lets the solver look for the best allocation.
+inline constexpr std::chrono::seconds DUREE_MEILLEURE_TROUVEE{5};
+
+// Maximises the weighted sum of c over the request (as resoudre_par_solveur
+// takes it) until echeance. The program's objective is each listed
+// teacher's score (a binary per allocation, so exact) and, for the others,
+// every term but the overtime's, which only lowers a score: the objective
+// is at least the score, so the solver's proven bound on it bounds the best
+// score; so does the sum over teachers of what each could score alone. The
+// bound is the lower of the two. A first solution comes as
+// resoudre_par_solveur finds it, in a third of the time; the solver then
+// looks for better ones with the rest (measured on lycée departments of 16
+// teachers and 10 levels in 5 s: optimal, or the bound 1 to 6 points
+// above). The switch « le moins bien servi d'abord » is not taken into
+// account: the weighted sum alone. Throws as resoudre_par_solveur does.
+MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
+                                   const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
+                                   const std::optional<std::vector<std::string>>& enseignants_liste, const Criteres& c,
+                                   SuiviRecherche* suivi, std::chrono::steady_clock::time_point echeance,
+                                   std::size_t affectations_listees_max = AFFECTATIONS_LISTEES_MAX);
 
 }  // namespace orvanel

@@ -327,7 +327,9 @@ CLI::Option* declarer_options(CLI::App& app, Arguments& a, const std::string& op
     app.add_option("--meilleures", a.meilleures,
                    "Affiche les classes de score des solutions (score, nombre de\n"
                    "solutions) et les N meilleures solutions, chacune avec son score,\n"
-                   "selon les vœux et critères du fichier")
+                   "selon les vœux et critères du fichier ; au-delà du dénombrement\n"
+                   "exact, la meilleure trouvée en 5 s (ou --limite-temps), son score\n"
+                   "et de combien au plus il est sous l'optimum")
         ->type_name("N")
         ->group(options);
     app.add_option("--criteres", a.criteres,
@@ -442,7 +444,8 @@ std::optional<std::string> sortie_en_conflit(const Arguments& a) {
 // the pins applied; the result goes to principal. The exit code when it
 // stops there.
 std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, ModelePrincipal& principal,
-                                       SuiviRecherche& suivi, Surveillance& surveillance) {
+                                       SuiviRecherche& suivi, Surveillance& surveillance,
+                                       std::optional<RequeteRecherche>& requete) {
     DialoguesConsole dialogues;
     // Ctrl-C reaches the load's parsing and the grid's fill through the control.
     std::optional<ControleRecherche> controle_chargement;
@@ -491,6 +494,7 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
             }
         }
         suivi.definir_limite_temps(r.limite_temps);
+        requete = lancement->requete;
         IssueRecherche issue = executer_recherche(lancement->requete, &suivi, !a.sans_diagnostic);
         surveillance.taire();
         const bool recherche_faite = issue.solutions.has_value(), annulee = issue.annulee;
@@ -506,8 +510,29 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
 }
 
 // The count, the solutions asked for, the overview and the reports.
+// Beyond the exact count: the solver's best allocation by the weighted sum,
+// with how far from the best it may be, in the time limit when there is one.
+void ecrire_meilleure_trouvee(const RequeteRecherche& q, const Reglages& r, const ModelePrincipal& principal,
+                              SuiviRecherche& suivi) {
+    const JeuDeDonnees& d = jeu();
+    if (d.criteres.moins_bien_servi_d_abord)
+        std::cerr << "Hors du dénombrement exact, « Le moins bien servi d'abord » n'est pas pris en compte : "
+                     "la meilleure trouvée l'est par la somme pondérée seule.\n";
+    const std::chrono::milliseconds duree =
+        r.limite_temps && r.limite_temps->count() > 0 ? *r.limite_temps : DUREE_MEILLEURE_TROUVEE;
+    const MeilleureTrouvee m = meilleure_trouvee(q.contraintes, q.niveaux_souhaites, q.nb_niveaux_max, q.enseignants,
+                                                 d.criteres, &suivi, std::chrono::steady_clock::now() + duree);
+    if (suivi.annule()) throw RechercheAnnulee();
+    std::cout << texte_meilleure_trouvee(m) << '\n';
+    if (!m.solution) return;
+    const Solution s = m.en_solution();
+    std::cout << texte_presse_papiers(s, d.enseignants, d.niveaux, principal.etablissement, principal.matiere);
+    const std::string voeux = texte_voeux_solution(s, d.criteres);
+    if (!voeux.empty()) std::cout << "Vœux :\n" << voeux;
+}
+
 int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demandee, const ModelePrincipal& principal,
-                     SuiviRecherche& suivi) {
+                     SuiviRecherche& suivi, const RequeteRecherche& requete) {
     const ListeSolutions& solutions = principal.solutions;
     std::cout << "Nombre total de solutions : " << texte_nombre_solutions(solutions) << '\n';
     if (!solutions.exacte()) std::cerr << texte_avertissement_inexacte(solutions) << '\n';
@@ -522,25 +547,26 @@ int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demand
                                           principal.matiere);
     }
     if (r.meilleures) {
-        if (!solutions.exacte()) {
-            std::cerr << "Le classement par critères demande le dénombrement exact, qui n'a pas pu aboutir.\n";
-            return ECHEC_RECHERCHE;
-        }
         try {
-            const Criteres& criteres = d.criteres;
-            const MeilleuresSolutions m =
-                classer_solutions(solutions, criteres, NB_CLASSES_DEFAUT, *r.meilleures, &suivi);
-            if (r.a_afficher > 0) std::cout << '\n';
-            std::cout << texte_entete_meilleures(m) << '\n' << texte_classes(m);
-            const mpz_class n = std::min<mpz_class>(m.taille(), mpz_class(std::to_string(*r.meilleures)));
-            for (mpz_class k = 0; k < n; ++k) {
-                const Solution s = m.solution(k);
-                std::cout << "\nRépartition n°" << mpz_class(k + 1).get_str() << " — score "
-                          << texte_score(m.classe_de(k), m.moins_bien_servi_d_abord()) << '\n'
-                          << texte_presse_papiers(s, d.enseignants, d.niveaux, principal.etablissement,
-                                                  principal.matiere);
-                const std::string voeux = texte_voeux_solution(s, criteres);
-                if (!voeux.empty()) std::cout << "Vœux :\n" << voeux;
+            if (!solutions.exacte()) {
+                if (r.a_afficher > 0) std::cout << '\n';
+                ecrire_meilleure_trouvee(requete, r, principal, suivi);
+            } else {
+                const Criteres& criteres = d.criteres;
+                const MeilleuresSolutions m =
+                    classer_solutions(solutions, criteres, NB_CLASSES_DEFAUT, *r.meilleures, &suivi);
+                if (r.a_afficher > 0) std::cout << '\n';
+                std::cout << texte_entete_meilleures(m) << '\n' << texte_classes(m);
+                const mpz_class n = std::min<mpz_class>(m.taille(), mpz_class(std::to_string(*r.meilleures)));
+                for (mpz_class k = 0; k < n; ++k) {
+                    const Solution s = m.solution(k);
+                    std::cout << "\nRépartition n°" << mpz_class(k + 1).get_str() << " — score "
+                              << texte_score(m.classe_de(k), m.moins_bien_servi_d_abord()) << '\n'
+                              << texte_presse_papiers(s, d.enseignants, d.niveaux, principal.etablissement,
+                                                      principal.matiere);
+                    const std::string voeux = texte_voeux_solution(s, criteres);
+                    if (!voeux.empty()) std::cout << "Vœux :\n" << voeux;
+                }
             }
         } catch (const RechercheAnnulee&) {
             std::cerr << TEXTE_INTERROMPUE << '\n';
@@ -656,8 +682,10 @@ int executer(int argc, char** argv) {
     // Ctrl-C stops the overview and the reports too.
     Surveillance surveillance(suivi);
     ModelePrincipal principal;
-    if (const std::optional<int> code = charger_et_chercher(a, r, principal, suivi, surveillance)) return *code;
-    return ecrire_resultats(a, r, synthese->count() > 0, principal, suivi);
+    std::optional<RequeteRecherche> requete;
+    if (const std::optional<int> code = charger_et_chercher(a, r, principal, suivi, surveillance, requete))
+        return *code;
+    return ecrire_resultats(a, r, synthese->count() > 0, principal, suivi, *requete);
 }
 
 }  // namespace

@@ -223,8 +223,18 @@ std::string ModeleResultats::texte_synthese_meilleures() const {
     return "Synthèse des meilleures (" + nombre_lisible(n) + (n == 1 ? " répartition)" : " répartitions)");
 }
 
+std::function<MeilleureTrouvee(SuiviRecherche*)> ModeleResultats::calcul_meilleure_trouvee(
+    const Criteres& criteres) const {
+    return [contraintes = contraintes_, souhaits = niveaux_souhaites_, nb_max = nb_niveaux_max_,
+            enseignants = enseignants_, criteres](SuiviRecherche* suivi) {
+        return meilleure_trouvee(contraintes, souhaits, nb_max, enseignants, criteres, suivi,
+                                 std::chrono::steady_clock::now() + DUREE_MEILLEURE_TROUVEE);
+    };
+}
+
 std::string ModeleResultats::texte_classement() const {
-    return classement_ ? texte_entete_meilleures(*classement_) : "";
+    if (classement_) return texte_entete_meilleures(*classement_);
+    return meilleure_trouvee_ ? texte_meilleure_trouvee(*meilleure_trouvee_) : "";
 }
 
 std::string ModeleResultats::score_affiche() const {

@@ -21,6 +21,8 @@
 #include "moteur/meilleures.h"
 #include "moteur/recherche.h"
 #include "moteur/service.h"
+#include "moteur/solveur.h"
+#include "moteur/suivi.h"
 #include "saisie/dialogues.h"
 
 namespace orvanel {
@@ -142,7 +144,14 @@ public:
     std::optional<std::vector<Solution>> solutions_meilleures(std::uint64_t plafond) const;
     // "Synthèse des meilleures (12 répartitions)"; without ranking, no count.
     std::string texte_synthese_meilleures() const;
-    // "Meilleur score 47 : 12 répartitions sur 642"; empty without ranking.
+    // For a list that is not exact, the search of the best allocation by
+    // the criteria (meilleure_trouvee for DUREE_MEILLEURE_TROUVEE), on
+    // copies of the request, to run beside the window.
+    std::function<MeilleureTrouvee(SuiviRecherche*)> calcul_meilleure_trouvee(const Criteres& criteres) const;
+    void definir_meilleure_trouvee(MeilleureTrouvee m) { meilleure_trouvee_ = std::move(m); }
+    // "Meilleur score 47 : 12 répartitions sur 642"; for a list that is not
+    // exact, "Meilleure trouvée : score 40 (au plus 3 points sous
+    // l'optimum)"; empty without either.
     std::string texte_classement() const;
     // "Score 47" for the solution on show, then per teacher with wishes the
     // wishes met (✔) and missed (✗); empty without ranking.
@@ -186,6 +195,7 @@ private:
     RegleService regle_;
 
     std::optional<MeilleuresSolutions> classement_;
+    std::optional<MeilleureTrouvee> meilleure_trouvee_;
     std::optional<Bareme> bareme_;
     std::optional<RepartitionRetenue> retenue_;
     OrdreResultats ordre_ = OrdreResultats::recherche;

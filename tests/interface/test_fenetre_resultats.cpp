@@ -554,6 +554,32 @@ private slots:
         QCOMPARE(entree(&f), QString("120"));
     }
 
+    // The fallback's answer with criteria: the ranking row gives the
+    // solver's best beside the window (A wishes the level: all 249 groups
+    // to A), and the order stays that of the search.
+    void liste_non_exacte_meilleure_trouvee() {
+        jeu().definir_niveaux({test::niveau("6e", 1.0, 249, 249)});
+        test::ajouter_enseignant("A", 0.0, 1000.0);
+        test::ajouter_enseignant("B", 0.0, 1000.0);
+        jeu().criteres.definir_voeu("A", "6e", Voeu::souhaite);
+        jeu().criteres.poids.voeux = 2;
+        const test::Requete r = test::requete_libre();
+        OptionsSecours options;
+        options.premieres = 120;
+        options.tirages_max = 500;
+        const ListeSolutions solutions =
+            solutions_de_secours(r.contraintes, r.souhaits, r.nb_max, std::nullopt, nullptr,
+                                 "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
+        FenetreResultats f(nullptr, solutions, r.contraintes, r.souhaits, r.nb_max, "Lycée Sud", "Maths", *dialogues_);
+        f.show();
+        QVERIFY(widget<QWidget>(&f, "rangee_classement")->isVisible());
+        QTRY_COMPARE(widget<QLabel>(&f, "label_classement")->text(),
+                     QString("Meilleure trouvée : score 498 (optimale)"));
+        QVERIFY(!widget<QComboBox>(&f, "combo_ordre")->isEnabled());
+        QCOMPARE(f.modele().ordre(), OrdreResultats::recherche);
+        QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 120"));
+    }
+
     // 250 solutions: every one can be reached, by number (Enter in the
     // entry) and by keys; the table shows the solution of that rank.
     void parcourir_au_dela_de_cent() {

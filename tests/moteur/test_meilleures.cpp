@@ -10,11 +10,14 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "departement.h"
 #include "moteur/bareme.h"
 #include "moteur/meilleures.h"
 #include "moteur/recherche.h"
+#include "moteur/secours.h"
+#include "moteur/solveur.h"
 
 namespace orvanel {
 namespace {
@@ -154,6 +157,90 @@ TEST(Meilleures, EgalesAuTriDeToutesLesSolutions) {
     }
     // The departments must not be trivial for the comparison to mean anything.
     EXPECT_GE(avec_plusieurs_classes, 100);
+}
+
+// The solver's best by the weighted sum against the exact ranking: a real
+// solution, scored as Bareme scores it, no better than the best and under
+// the bound. Listing every teacher's allocations makes the objective the
+// score, so the solver then proves the best; the compact model leaves the
+// overtime out of its objective and only keeps the bound sound.
+TEST(MeilleureTrouvee, EncadreLeMeilleurScoreExact) {
+    const auto sans_limite = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    Tirage t{std::mt19937(2412)};
+    int compares = 0, sans_solution = 0, ecarts_compacts = 0;
+    for (int essai = 0; compares < 150; ++essai) {
+        ASSERT_LT(essai, 3000);
+        tirer_departement(t);
+        Criteres c = tirer_criteres(t);
+        c.moins_bien_servi_d_abord = false;
+        const test::Requete r = test::requete_libre();
+        const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        const auto n = liste.taille_64();
+        if (!n || *n > 5000) continue;
+        SCOPED_TRACE("essai " + std::to_string(essai));
+        std::set<Solution> toutes;
+        for (std::uint64_t i = 0; i < *n; ++i) toutes.insert(liste[i]);
+        for (const std::size_t listees : {AFFECTATIONS_LISTEES_MAX, std::size_t{0}}) {
+            SCOPED_TRACE(listees ? "listes" : "compact");
+            const MeilleureTrouvee m =
+                meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr, sans_limite, listees);
+            if (toutes.empty()) {
+                EXPECT_TRUE(m.sans_solution);
+                EXPECT_FALSE(m.solution);
+                continue;
+            }
+            ASSERT_TRUE(m.solution);
+            EXPECT_FALSE(m.sans_solution);
+            const Solution s = m.en_solution();
+            EXPECT_TRUE(toutes.contains(s)) << "hors de la liste exacte";
+            EXPECT_EQ(m.score, score_reference(s, c).total);
+            const std::int64_t meilleur = classer_solutions(liste, c, 1).classes().front().score;
+            EXPECT_LE(m.score, meilleur);
+            EXPECT_GE(m.borne, meilleur);
+            if (listees) {
+                EXPECT_EQ(m.score, meilleur);
+                EXPECT_EQ(m.borne, meilleur);
+            } else {
+                ecarts_compacts += m.borne > m.score;
+            }
+        }
+        ++compares;
+        sans_solution += toutes.empty();
+    }
+    EXPECT_GT(sans_solution, 5);
+    EXPECT_GT(ecarts_compacts, 0) << "the compact bound is not always tight";
+}
+
+// Fifty teachers of three 4 h groups over three levels of 50 groups: the
+// count runs out of a small memory budget, and the answer beyond it stays
+// between what the solver found and its bound, around the known best
+// (P100 on its wish, two teachers on two levels).
+TEST(MeilleureTrouvee, AuDelaDuDenombrement) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 4.0, 50), test::niveau("5e", 4.0, 50), test::niveau("4e", 4.0, 50)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (int e = 0; e < 50; ++e) test::ajouter_enseignant("P" + std::to_string(100 + e), 12.0, 0.0);
+    const test::Requete r = test::requete_libre();
+    SuiviRecherche suivi(64 * 1024);
+    suivi.commencer_requete();
+    OptionsSecours options;
+    options.duree_parcours = std::chrono::milliseconds(0);
+    options.premieres_solveur = 1;
+    options.pas_estimation = 100'000;
+    ASSERT_FALSE(rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, options).exacte());
+    Criteres c;
+    c.definir_voeu("P100", "6e", Voeu::souhaite);
+    c.poids = {2, 0, 1, 0};
+    for (const std::size_t listees : {AFFECTATIONS_LISTEES_MAX, std::size_t{0}}) {
+        SCOPED_TRACE(listees ? "listes" : "compact");
+        const MeilleureTrouvee m =
+            meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr,
+                              std::chrono::steady_clock::now() + std::chrono::seconds(2), listees);
+        ASSERT_TRUE(m.solution);
+        EXPECT_EQ(m.score, noter_solution(m.en_solution(), c).total);
+        EXPECT_LE(m.score, 6 - 52);
+        EXPECT_GE(m.borne, 6 - 52);
+    }
 }
 
 // Beyond 2^128 solutions the counts go over to GMP: the classes of every

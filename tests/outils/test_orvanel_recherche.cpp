@@ -760,6 +760,54 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
     }
 }
 
+// Beyond the exact count (a time limit of 0), --meilleures gives the
+// solver's best allocation with its distance to the optimum: 60 groups of
+// 1 h over 25 teachers without service, best spread evenly (10 take 3, 15
+// take 2: 10 × 6² + 15 × 4² half-hours squared) or all to one teacher.
+TEST_F(OrvanelRecherche, MeilleureTrouveeAuDelaDuDenombrement) {
+    struct Cas {
+        std::vector<std::string> criteres;
+        std::string ligne;
+        std::vector<std::pair<std::string, std::size_t>> lignes;  // a teacher's line's end, how many
+        std::string erreurs;
+    };
+    const std::string secours =
+        "Le dénombrement exact dépasse la limite de temps de 0 s. Seules les 1000 premières "
+        "solutions sont listées ; le nombre total est une estimation, pas un compte exact.\n";
+    for (const Cas& c : {
+             Cas{{"--criteres", "hsa=1"},
+                 "Meilleure trouvée : score -600 (optimale)",
+                 {{"\t3\t3.0h\t1\n", 10}, {"\t2\t2.0h\t1\n", 15}},
+                 ""},
+             Cas{{"--criteres", "niveaux=1", "--equite"},
+                 "Meilleure trouvée : score -1 (optimale)",
+                 {{"\t60\t60.0h\t1\n", 1}, {"\t0\t0.0h\t0\n", 24}},
+                 "Hors du dénombrement exact, « Le moins bien servi d'abord » n'est pas pris en compte : la "
+                 "meilleure trouvée l'est par la somme pondérée seule.\n"},
+         }) {
+        SCOPED_TRACE(c.ligne);
+        std::vector<std::string> arguments{
+            donnee("grand_departement.json"), "--limite-temps", "0", "--afficher", "0", "--meilleures", "1"};
+        arguments.insert(arguments.end(), c.criteres.begin(), c.criteres.end());
+        const Execution e = lancer(arguments);
+        EXPECT_EQ(e.code, 0) << e.erreurs;
+        EXPECT_EQ(e.erreurs, secours + c.erreurs);
+        const std::size_t debut = e.sortie.find('\n') + 1;
+        EXPECT_TRUE(e.sortie.starts_with("Nombre total de solutions : au moins 1000, environ ")) << e.sortie;
+        EXPECT_EQ(e.sortie.substr(debut), c.ligne +
+                                              "\nCité scolaire - Maths - Solution\n\nEnseignant\tN\tTotal\tNbNiv\n" +
+                                              std::string(60, '-') + "\n" + e.sortie.substr(e.sortie.find("E01\t")));
+        std::size_t enseignants = 0;
+        for (const auto& [fin, nombre] : c.lignes) {
+            std::size_t vues = 0;
+            for (std::size_t i = e.sortie.find(fin); i != std::string::npos; i = e.sortie.find(fin, i + 1)) ++vues;
+            EXPECT_EQ(vues, nombre) << fin;
+            enseignants += vues;
+        }
+        EXPECT_EQ(enseignants, 25u) << e.sortie;
+    }
+}
+
 // The file's wishes and weights rank the two solutions; the options
 // override them; their errors are refused before the search.
 TEST_F(OrvanelRecherche, MeilleuresSolutions) {
