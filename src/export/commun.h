@@ -27,6 +27,15 @@ std::optional<std::string> repartition_rapport(const Enseignant& e);
 const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes, const std::string& enseignant,
                                       const std::string& niveau);
 
+// The lines around a report's solutions when it shows part of them: before,
+// what it shows out of how many; after, what it leaves out. Both empty when
+// it shows every solution of an exact list. Solutions the fallback found out
+// of canonical order are not called the first ones.
+struct CadreSolutions {
+    std::string avant, apres;
+};
+CadreSolutions cadre_solutions(const ListeSolutions& solutions, int limite);
+
 // A CSV cell, quoted only when it must be: the separator, a double quote, CR
 // or LF; double quotes inside are doubled.
 std::string cellule_csv(const std::string& texte, char separateur = ',');

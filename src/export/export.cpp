@@ -14,6 +14,7 @@
 #include "export/commun.h"
 #include "fichiers/fichiers.h"
 #include "fichiers/plateforme.h"
+#include "moteur/secours.h"
 
 namespace orvanel {
 
@@ -117,6 +118,38 @@ const ContrainteNiveau* contrainte_de(const ContraintesUtilisateur& contraintes,
     if (e == contraintes.end()) return nullptr;
     auto n = e->second.find(niveau);
     return n == e->second.end() ? nullptr : &n->second;
+}
+
+CadreSolutions cadre_solutions(const ListeSolutions& solutions, int limite) {
+    const mpz_class& n = solutions.taille();
+    const mpz_class affichees = n < limite ? n : mpz_class(limite);
+    if (solutions.exacte()) {
+        if (n <= limite) return {};
+        return {"Affichage des " + affichees.get_str() + " premières solutions sur " + n.get_str(),
+                "... " + mpz_class(n - limite).get_str() + " autres solutions non affichées"};
+    }
+    const std::string total = texte_nombre_solutions(solutions);
+    const std::string reste = "... autres solutions non affichées (nombre total : " + total + ")";
+    if (solutions.premieres_en_ordre())
+        return {"Affichage des " + affichees.get_str() + " premières solutions sur " + total, reste};
+    const std::string ordre = "pas forcément les premières en ordre canonique (nombre total : " + total + ")";
+    CadreSolutions cadre;
+    if (n > limite)
+        cadre.avant = "Affichage de " + affichees.get_str() + " des " + n.get_str() + " solutions trouvées, " + ordre;
+    else if (n == 1)
+        cadre.avant =
+            "Affichage de la solution trouvée, pas forcément la première en ordre canonique (nombre total : " + total +
+            ")";
+    else
+        cadre.avant = "Affichage des " + n.get_str() + " solutions trouvées, " + ordre;
+    // Without an estimate nothing says that more solutions exist.
+    if (solutions.estimation())
+        cadre.apres = reste;
+    else if (n > limite)
+        cadre.apres = "... " + mpz_class(n - limite).get_str() + " autres solutions trouvées non affichées";
+    else
+        cadre.apres = "... d'autres solutions peuvent exister (nombre total : " + total + ")";
+    return cadre;
 }
 
 void ecrire_fichier(const std::filesystem::path& chemin, const std::function<void(std::ostream&)>& ecrire) {

@@ -72,8 +72,11 @@ Proposition construire_proposition(const ListeSolutions& solutions, const std::o
     p.matiere = matiere;
     p.date = date_rapport(date).substr(0, 10);
     p.solution = "Solution " + numero + " sur " + texte_nombre_solutions(solutions);
+    // Solutions found out of canonical order may come without an estimate.
+    const bool estimee = solutions.estimation() || solutions.premieres_en_ordre();
     p.nombre = solutions.exacte() ? texte_nombre_solutions(solutions) + " répartition(s) admissible(s)"
-                                  : "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions);
+               : estimee          ? "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions)
+                                  : "Répartitions admissibles : " + texte_nombre_solutions(solutions);
     p.niveaux = d.niveaux;
 
     const RegleService regle(d);

@@ -125,31 +125,22 @@ private:
 
     void resultats() {
         rang({"RÉSULTATS"});
-        const mpz_class& n = solutions_.taille();
         rang({"Nombre total de solutions", texte_nombre_solutions(solutions_)});
         rang({});
         if (solutions_.vide()) {
             rang({"AUCUNE SOLUTION TROUVÉE"});
             return;
         }
-        // A list that is not exact holds the first solutions only: more follow.
-        const bool exacte = solutions_.exacte();
-        const bool tronque = n > LIMITE_SOLUTIONS_CSV || !exacte;
-        if (tronque) {
-            const mpz_class affichees = n < LIMITE_SOLUTIONS_CSV ? n : mpz_class(LIMITE_SOLUTIONS_CSV);
-            rang({"Affichage des " + affichees.get_str() + " premières solutions sur " +
-                  texte_nombre_solutions(solutions_)});
+        const detail::CadreSolutions cadre = detail::cadre_solutions(solutions_, LIMITE_SOLUTIONS_CSV);
+        if (!cadre.avant.empty()) {
+            rang({cadre.avant});
             rang({});
         }
         int idx = 1;
         for (const Solution& s : solutions_.premieres(LIMITE_SOLUTIONS_CSV)) bloc(idx++, s);
-        if (tronque && exacte) {
-            const mpz_class reste = n - LIMITE_SOLUTIONS_CSV;
+        if (!cadre.apres.empty()) {
             rang({});
-            rang({"... " + reste.get_str() + " autres solutions non affichées"});
-        } else if (tronque) {
-            rang({});
-            rang({"... autres solutions non affichées (nombre total : " + texte_nombre_solutions(solutions_) + ")"});
+            rang({cadre.apres});
         }
     }
 

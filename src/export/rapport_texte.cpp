@@ -133,30 +133,20 @@ private:
 
     void resultats() {
         banniere("RÉSULTATS");
-        const mpz_class& n = solutions_.taille();
         ligne("Nombre total de solutions : " + texte_nombre_solutions(solutions_));
         ligne("");
         if (solutions_.vide()) {
             ligne("AUCUNE SOLUTION TROUVÉE");
             return;
         }
-        // A list that is not exact holds the first solutions only: more follow.
-        const bool exacte = solutions_.exacte();
-        const bool tronque = n > LIMITE_SOLUTIONS_TEXTE || !exacte;
-        if (tronque) {
-            const mpz_class affichees = n < LIMITE_SOLUTIONS_TEXTE ? n : mpz_class(LIMITE_SOLUTIONS_TEXTE);
-            ligne("Affichage des " + affichees.get_str() + " premières solutions sur " +
-                  texte_nombre_solutions(solutions_));
+        const detail::CadreSolutions cadre = detail::cadre_solutions(solutions_, LIMITE_SOLUTIONS_TEXTE);
+        if (!cadre.avant.empty()) {
+            ligne(cadre.avant);
             ligne("");
         }
         int idx = 1;
         for (const Solution& s : solutions_.premieres(LIMITE_SOLUTIONS_TEXTE)) bloc(idx++, s);
-        if (tronque && exacte) {
-            const mpz_class reste = n - LIMITE_SOLUTIONS_TEXTE;
-            ligne("... " + reste.get_str() + " autres solutions non affichées");
-        } else if (tronque) {
-            ligne("... autres solutions non affichées (nombre total : " + texte_nombre_solutions(solutions_) + ")");
-        }
+        if (!cadre.apres.empty()) ligne(cadre.apres);
     }
 
     void bloc(int idx, const Solution& solution) {

@@ -675,8 +675,10 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
     const std::string listees =
         solutions.premieres_en_ordre()
             ? " Seules les " + solutions.taille().get_str() + " premières solutions sont listées"
-            : " Solution(s) listée(s) : les " + solutions.taille().get_str() +
-                  " trouvée(s), pas les premières en ordre canonique";
+        : solutions.taille() == 1
+            ? " La solution listée est la seule trouvée, pas forcément la première en ordre canonique"
+            : " Les " + solutions.taille().get_str() +
+                  " solutions listées sont celles trouvées, pas forcément les premières en ordre canonique";
     // Draws that all died leave no estimate: the count is then not known at all.
     return solutions.raison_inexacte() + listees +
            (solutions.estimation() ? " ; le nombre total est une estimation, pas un compte exact."

@@ -314,8 +314,8 @@ CLI::Option* declarer_options(CLI::App& app, Arguments& a, const std::string& op
     app.add_option("--limite-temps", a.limite_temps,
                    "Arrête le dénombrement exact après SECONDES secondes (sans limite\n"
                    "par défaut ; 0 : ne pas le tenter) ; la réponse donne alors les\n"
-                   "premières solutions et une estimation de leur nombre, signalées\n"
-                   "comme telles")
+                   "premières solutions, ou celles que le solveur trouve, et une\n"
+                   "estimation de leur nombre, signalées comme telles")
         ->type_name("SECONDES")
         ->group(options);
     app.add_option("--memoire", a.memoire,

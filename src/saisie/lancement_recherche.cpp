@@ -42,8 +42,9 @@ void diagnostiquer_issue(const RequeteRecherche& requete, SuiviRecherche* suivi,
 IssueRecherche executer_recherche(const RequeteRecherche& requete, SuiviRecherche* suivi, bool avec_diagnostic) {
     IssueRecherche issue;
     try {
-        ListeSolutions solutions = rechercher_ou_estimer(requete.contraintes, requete.niveaux_souhaites,
-                                                         requete.nb_niveaux_max, requete.enseignants, suivi);
+        ListeSolutions solutions =
+            rechercher_ou_estimer(requete.contraintes, requete.niveaux_souhaites, requete.nb_niveaux_max,
+                                  requete.enseignants, suivi, requete.secours);
         if (avec_diagnostic && solutions.vide() && !(suivi != nullptr && suivi->annule()))
             diagnostiquer_issue(requete, suivi, issue);
         if (suivi != nullptr && suivi->annule())

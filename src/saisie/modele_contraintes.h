@@ -31,6 +31,7 @@
 #include "moteur/diagnostic.h"
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/recherche.h"
+#include "moteur/secours.h"
 #include "saisie/champ.h"
 #include "saisie/controles_saisie.h"
 #include "saisie/copie_de_travail.h"
@@ -45,6 +46,8 @@ struct RequeteRecherche {
     NiveauxSouhaites niveaux_souhaites;
     NbNiveauxMax nb_niveaux_max;
     std::vector<std::string> enseignants;
+    // How the fallback runs when the exact count is out of reach.
+    OptionsSecours secours;
 };
 
 // A launch whose checks passed: its request is in jeu() and ready to run.

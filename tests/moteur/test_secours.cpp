@@ -177,10 +177,13 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             EXPECT_LE(s.taille(), options.premieres);
             // They are not the first in canonical order, and the warning does not say they are.
             EXPECT_FALSE(s.premieres_en_ordre());
-            EXPECT_EQ(texte_avertissement_inexacte(s),
-                      "Arrêt. Solution(s) listée(s) : les " + s.taille().get_str() +
-                          " trouvée(s), pas les premières en ordre canonique ; le nombre total est une estimation, "
-                          "pas un compte exact.");
+            const std::string listees =
+                s.taille() == 1 ? "La solution listée est la seule trouvée, pas forcément la première"
+                                : "Les " + s.taille().get_str() +
+                                      " solutions listées sont celles trouvées, pas forcément les premières";
+            EXPECT_EQ(
+                texte_avertissement_inexacte(s),
+                "Arrêt. " + listees + " en ordre canonique ; le nombre total est une estimation, pas un compte exact.");
             const std::vector<Solution> trouvees = s.premieres(1000);
             const std::vector<CleSolution> cles_trouvees = cles(trouvees);
             for (std::size_t i = 0; i < trouvees.size(); ++i) {
@@ -473,9 +476,11 @@ TEST(Secours, SansParcoursLeSolveurDonneDesSolutions) {
         const ListeSolutions sans_estimation =
             rechercher_ou_estimer(r.contraintes, r.souhaits, r.nb_max, std::nullopt, &suivi, sans_tirage);
         ASSERT_FALSE(sans_estimation.estimation());
-        EXPECT_TRUE(texte_avertissement_inexacte(sans_estimation)
-                        .ends_with(" trouvée(s), pas les premières en ordre canonique ; le nombre total n'a pu être "
-                                   "ni compté ni estimé."))
+        EXPECT_TRUE(
+            texte_avertissement_inexacte(sans_estimation)
+                .ends_with(" Les 5 solutions listées sont celles trouvées, pas forcément les premières en ordre "
+                           "canonique ; le nombre total n'a pu être "
+                           "ni compté ni estimé."))
             << texte_avertissement_inexacte(sans_estimation);
     }
     {

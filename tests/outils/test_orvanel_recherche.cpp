@@ -869,6 +869,51 @@ TEST_F(OrvanelRecherche, MeilleuresSolutions) {
     }
 }
 
+// Past the count's reach and the walk's: 64 ko stop the count at once and
+// leave the walk room for about a hundred dead ends, while Aline, first in
+// canonical order, starts with the even counts of X that no other teacher can
+// make odd. The solver answers with some of its 20 solutions (fewer when a
+// slow machine leaves it less time), each one the engine checked and labelled
+// as found, not as the first ones, on every output.
+TEST_F(OrvanelRecherche, HorsDePorteeLeSolveurDonneDesSolutions) {
+    const fs::path txt = dossier / "rapport.txt";
+    const fs::path csv = dossier / "rapport.csv";
+    const Execution e = lancer({donnee("hors_de_portee.json"), "--memoire", "64k", "--afficher", "1", "--txt",
+                                txt.string(), "--csv", csv.string()});
+    ASSERT_EQ(e.code, 0) << e.erreurs;
+    const std::string entete = "Nombre total de solutions : ";
+    ASSERT_TRUE(e.sortie.starts_with(entete + "au moins ")) << e.sortie;
+    const std::string compte = e.sortie.substr(entete.size(), e.sortie.find('\n') - entete.size());
+    const int n = std::stoi(compte.substr(std::string("au moins ").size()));
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 20) << "plus que le solveur n'en cherche : " << compte;
+    EXPECT_NE(compte.find(", environ "), std::string::npos) << compte;
+    // Every solution gives Aline an odd count of X.
+    EXPECT_TRUE(e.sortie.find("\nAline\t1\t") != std::string::npos ||
+                e.sortie.find("\nAline\t3\t") != std::string::npos)
+        << e.sortie;
+    const std::string listees =
+        n == 1 ? "La solution listée est la seule trouvée, pas forcément la première"
+               : "Les " + std::to_string(n) + " solutions listées sont celles trouvées, pas forcément les premières";
+    EXPECT_EQ(e.erreurs,
+              "La recherche demande plus de mémoire que la limite de 64 ko : la table des couches du dénombrement "
+              "dépasse la limite. Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles. " +
+                  listees + " en ordre canonique ; le nombre total est une estimation, pas un compte exact.\n");
+    const std::string affichage =
+        n == 1 ? "Affichage de la solution trouvée, pas forcément la première"
+               : "Affichage des " + std::to_string(n) + " solutions trouvées, pas forcément les premières";
+    const std::string cadre = affichage + " en ordre canonique (nombre total : " + compte + ")";
+    const std::string t = test::lire_fichier(txt);
+    EXPECT_NE(t.find("\nNombre total de solutions : " + compte + "\n\n" + cadre + "\n\n--- Solution 1 ---\n"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("premières solutions"), std::string::npos);
+    EXPECT_NE(t.find("--- Solution " + std::to_string(n) + " ---"), std::string::npos);
+    EXPECT_TRUE(t.ends_with("\n... autres solutions non affichées (nombre total : " + compte + ")\n"));
+    const std::string c = test::lire_fichier(csv);
+    EXPECT_NE(c.find("\r\n\"" + cadre + "\"\r\n"), std::string::npos) << c;
+}
+
 // A budget too small for the tables: a French message and no report; the
 // same search within the default budget, and within one given in Go, counts.
 TEST_F(OrvanelRecherche, LimiteDeMemoire) {

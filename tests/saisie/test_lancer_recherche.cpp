@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "banc_contraintes.h"
+#include "export/export.h"
+#include "export/proposition.h"
 #include "saisie/demarrage.h"
+#include "saisie/modele_resultats.h"
 
 namespace orvanel {
 namespace {
@@ -537,6 +542,86 @@ TEST(DeBoutEnBout, DuFichierDeDemarrageAuxSolutions) {
         cinquiemes.emplace(groupes_de(s.at("Alice"), "5e"), groupes_de(s.at("Bruno"), "5e"));
     }
     EXPECT_EQ(cinquiemes, (std::set<std::pair<std::int64_t, std::int64_t>>{{0, 2}, {2, 0}, {2, 1}}));
+}
+
+// Beyond the count's reach: 64 ko stop it at once (the teachers' lists fit),
+// the walk is skipped and the draws made none, so the list is the solver's
+// alone, engine-checked. Aline (2 to 6 h) must take an odd count of X, as the
+// twenty others (12 h, X of 2 h, Y and W of 4 h) can only take even ones.
+// Every text about the list says it holds solutions found, not the first
+// ones, and claims no estimate.
+TEST(DeBoutEnBout, HorsDePorteeLesSolutionsDuSolveur) {
+    std::string enseignants = R"("Aline": {"hp": "2", "hsa": "4"})";
+    std::string liste = R"("Aline")";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string nom = std::string(i < 10 ? "\"Prof0" : "\"Prof") + std::to_string(i) + "\"";
+        enseignants += ", " + nom + R"(: {"hp": "12", "hsa": "0"})";
+        liste += ", " + nom;
+    }
+    BancContraintes banc;
+    banc.demarrer(Preferences::parse(R"({"enseignants": {)" + enseignants + R"(}, "niveaux": [
+        {"nom": "X", "heures": 2, "groupes": 41, "max_par_enseignant": 6},
+        {"nom": "Y", "heures": 4, "groupes": 20, "max_par_enseignant": 3},
+        {"nom": "W", "heures": 4, "groupes": 20, "max_par_enseignant": 3}],
+        "nb_niveaux_max_global": 3, "version": "2.0", "enseignants_liste": [)" +
+                                     liste + R"(], "etablissement": "Lycée Sud", "matiere": "Maths"})"));
+    ModeleContraintes& m = banc.ouvrir();
+    std::optional<LancementRecherche> lancement = m.preparer_recherche();
+    ASSERT_TRUE(lancement.has_value());
+    lancement->requete.secours.duree_parcours = std::chrono::milliseconds(0);
+    lancement->requete.secours.duree_estimation = std::chrono::minutes(10);
+    lancement->requete.secours.premieres_solveur = 3;
+    lancement->requete.secours.tirages_max = 0;
+    SuiviRecherche suivi(64 * 1024);
+    IssueRecherche issue = executer_recherche(lancement->requete, &suivi);
+    ASSERT_TRUE(issue.solutions.has_value()) << issue.erreur;
+    m.terminer_recherche(std::move(*lancement), std::move(issue));
+
+    const ListeSolutions& solutions = banc.principal.solutions;
+    ASSERT_EQ(solutions.taille(), 3);
+    EXPECT_FALSE(solutions.exacte());
+    EXPECT_FALSE(solutions.premieres_en_ordre());
+    EXPECT_FALSE(solutions.estimation());
+    for (const Solution& s : solutions.premieres(3)) {
+        EXPECT_EQ(groupes_de(s.at("Aline"), "X") % 2, 1);
+        std::int64_t x = 0;
+        for (const auto& [nom, affectation] : s) x += groupes_de(affectation, "X");
+        EXPECT_EQ(x, 41);
+    }
+    const std::string avertissement =
+        "La recherche demande plus de mémoire que la limite de 64 ko : la table des couches du dénombrement "
+        "dépasse la limite. Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles. Les 3 "
+        "solutions listées sont celles trouvées, pas forcément les premières en ordre canonique ; le nombre total "
+        "n'a pu être ni compté ni estimé.";
+    EXPECT_EQ(banc.principal.statut, "✅ au moins 3 solution(s) trouvée(s)");
+    EXPECT_EQ(banc.dialogues.dernier().texte, "au moins 3 solution(s) trouvée(s) !\n\n" + avertissement +
+                                                  "\n\nCliquez sur 'Voir les résultats' dans la fenêtre principale.");
+
+    ModeleResultats r(solutions, banc.principal.contraintes_utilisateur, banc.principal.niveaux_souhaites,
+                      banc.principal.nb_niveaux_max_utilisateur, "Lycée Sud", "Maths");
+    EXPECT_EQ(r.entete(), "Lycée Sud - Maths - au moins 3 solution(s) trouvée(s)");
+    EXPECT_EQ(r.avertissement(), avertissement + "\n" + TEXTE_SYNTHESE_INDISPONIBLE);
+    r.aller_dernier();
+    EXPECT_TRUE(r.texte_copie().ends_with("\nSolution 3 parmi celles trouvées ; nombre de solutions : au moins 3\n"))
+        << r.texte_copie();
+
+    std::ostringstream texte, csv;
+    ecrire_rapport_texte(texte, solutions, {}, "Lycée Sud", "Maths", {});
+    ecrire_rapport_csv(csv, solutions, {}, "Lycée Sud", "Maths", {});
+    const std::string cadre =
+        "Affichage des 3 solutions trouvées, pas forcément les premières en ordre canonique (nombre total : au moins "
+        "3)";
+    EXPECT_NE(texte.str().find("\nNombre total de solutions : au moins 3\n\n" + cadre + "\n\n--- Solution 1"),
+              std::string::npos)
+        << texte.str();
+    EXPECT_TRUE(texte.str().ends_with("\n... d'autres solutions peuvent exister (nombre total : au moins 3)\n"));
+    EXPECT_NE(csv.str().find("\r\n\"" + cadre + "\"\r\n"), std::string::npos) << csv.str();
+    EXPECT_TRUE(csv.str().ends_with("\r\n... d'autres solutions peuvent exister (nombre total : au moins 3)\r\n"))
+        << csv.str();
+
+    const Proposition p = construire_proposition(solutions, std::nullopt, 1, "Lycée Sud", "Maths", {});
+    EXPECT_EQ(p.solution, "Solution 2 sur au moins 3");
+    EXPECT_EQ(p.nombre, "Répartitions admissibles : au moins 3");
 }
 
 }  // namespace

@@ -450,7 +450,9 @@ TEST_F(ListeNonExacte, SolutionsDesTiragesDitesCommeTelles) {
                              "Le dénombrement exact dépasse la limite de temps de 10 s.", options);
     ASSERT_FALSE(tirees.premieres_en_ordre());
     ModeleResultats m = modele(tirees);
-    EXPECT_NE(m.avertissement().find(" trouvée(s), pas les premières en ordre canonique ; "), std::string::npos)
+    EXPECT_NE(m.avertissement().find(
+                  " solutions listées sont celles trouvées, pas forcément les premières en ordre canonique ; "),
+              std::string::npos)
         << m.avertissement();
     EXPECT_NE(m.texte_copie().find("\nSolution 1 parmi celles trouvées ; nombre de solutions : "
                                    "au moins "),
