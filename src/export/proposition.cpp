@@ -63,15 +63,21 @@ Proposition construire_proposition(const ListeSolutions& solutions, const std::o
                                    const DateHeure& date) {
     const std::string numero = mpz_class(index + 1).get_str();
     if (solutions.taille() <= index) throw std::out_of_range("Solution " + numero + " absente");
-    const JeuDeDonnees& d = jeu();
-    const Solution solution = solutions.solution(index);
+    return construire_proposition(solutions, synthese, solutions.solution(index),
+                                  "Solution " + numero + " sur " + texte_nombre_solutions(solutions), etablissement,
+                                  matiere, date);
+}
 
+Proposition construire_proposition(const ListeSolutions& solutions, const std::optional<Synthese>& synthese,
+                                   const Solution& solution, std::string libelle, const std::string& etablissement,
+                                   const std::string& matiere, const DateHeure& date) {
+    const JeuDeDonnees& d = jeu();
     Proposition p;
     p.titre = "Proposition de répartition";
     p.etablissement = etablissement;
     p.matiere = matiere;
     p.date = date_rapport(date).substr(0, 10);
-    p.solution = "Solution " + numero + " sur " + texte_nombre_solutions(solutions);
+    p.solution = std::move(libelle);
     // Solutions found out of canonical order may come without an estimate.
     const bool estimee = solutions.estimation() || solutions.premieres_en_ordre();
     p.nombre = solutions.exacte() ? texte_nombre_solutions(solutions) + " répartition(s) admissible(s)"

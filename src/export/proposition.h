@@ -58,6 +58,11 @@ struct Proposition {
 Proposition construire_proposition(const ListeSolutions& solutions, const std::optional<Synthese>& synthese,
                                    const mpz_class& index, const std::string& etablissement, const std::string& matiere,
                                    const DateHeure& date);
+// The same for solution, a solution of the list shown in another order (best
+// first) and labelled libelle ("Solution 2 (meilleures d'abord) sur 642").
+Proposition construire_proposition(const ListeSolutions& solutions, const std::optional<Synthese>& synthese,
+                                   const Solution& solution, std::string libelle, const std::string& etablissement,
+                                   const std::string& matiere, const DateHeure& date);
 
 // "Alain : 2 groupes de 6e, 1 groupe de 5e et aucun de 4e dans toutes les
 // répartitions." ; "Alain : aucun choix commun à toutes les répartitions." when

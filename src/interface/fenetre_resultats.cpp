@@ -569,8 +569,7 @@ std::optional<Proposition> FenetreResultats::proposition() {
         }
         synthese = synthese_->synthese();
     }
-    return construire_proposition(modele_.solutions(), synthese, modele_.index_actuel(), etablissement_, matiere_,
-                                  date_heure_locale());
+    return modele_.proposition(synthese, date_heure_locale());
 }
 
 void FenetreResultats::enregistrer_proposition() {

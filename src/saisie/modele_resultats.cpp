@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "export/export.h"
@@ -362,6 +363,15 @@ void ModeleResultats::copier(Dialogues& dialogues,
 void ModeleResultats::exporter(FormatExport format, Dialogues& dialogues) const {
     exporter_vers(forme(format), matiere_, dialogues,
                   [&](const std::filesystem::path& chemin) { ecrire_rapport(format, chemin); });
+}
+
+Proposition ModeleResultats::proposition(const std::optional<Synthese>& synthese, const DateHeure& date) const {
+    if (solutions_affichees() == 0) throw std::out_of_range("Aucune solution à proposer");
+    // Best first, the rank on show is not the list's: the allocation on show is printed, under its own rank.
+    const std::string libelle = "Solution " + mpz_class(index_actuel_ + 1).get_str() +
+                                (ordre_ == OrdreResultats::meilleures_d_abord ? " (meilleures d'abord)" : "") +
+                                " sur " + texte_nombre_solutions(solutions_);
+    return construire_proposition(solutions_, synthese, solution_actuelle_, libelle, etablissement_, matiere_, date);
 }
 
 void ModeleResultats::exporter_proposition(Dialogues& dialogues,

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/proposition.h"
 #include "moteur/bareme.h"
 #include "moteur/jeu_de_donnees.h"
 #include "moteur/meilleures.h"
@@ -129,6 +130,8 @@ public:
     // The same road for the proposal of the solution on show: a PDF name is
     // asked for, then ecrire writes the file (the drawing needs Qt, which
     // this model has not). Nothing happens without a solution on show.
+    // The proposal of the solution on show, numbered in the order on show.
+    Proposition proposition(const std::optional<Synthese>& synthese, const DateHeure& date) const;
     void exporter_proposition(Dialogues& dialogues,
                               const std::function<void(const std::filesystem::path&)>& ecrire) const;
     // The ranking of the list by the criteria, made beside the window (it

@@ -511,6 +511,11 @@ TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
     EXPECT_EQ(m.solutions_affichees(), 2) << "les solutions des classes gardées";
     EXPECT_EQ(m.texte_nombre(), "/ 2 (les 2 meilleurs scores)");
     EXPECT_EQ(joindre(m.lignes())[0], "A|4|4.0h ✅|1");
+    // The proposal prints the allocation on show, under its rank best first.
+    const Proposition meilleure = m.proposition(std::nullopt, DateHeure{});
+    EXPECT_EQ(meilleure.solution, "Solution 1 (meilleures d'abord) sur 5");
+    ASSERT_EQ(meilleure.lignes.at(0).enseignant, "A");
+    EXPECT_EQ(meilleure.lignes.at(0).groupes, std::vector<std::int64_t>{4});
     EXPECT_EQ(m.texte_score(), "Score 3\nA : ✔ 6e\n");
     m.aller_suivant();
     EXPECT_EQ(joindre(m.lignes())[0], "A|3|3.0h ✅|1");
@@ -521,6 +526,9 @@ TEST(OrdreResultats, MeilleuresDAbordPuisOrdreDeLaRecherche) {
     EXPECT_EQ(m.solutions_affichees(), 5);
     EXPECT_EQ(m.texte_nombre(), "/ 5");
     EXPECT_EQ(joindre(m.lignes())[0], "A|0|0.0h ✅|0");
+    const Proposition recherche = m.proposition(std::nullopt, DateHeure{});
+    EXPECT_EQ(recherche.solution, "Solution 1 sur 5");
+    EXPECT_EQ(recherche.lignes.at(0).groupes, std::vector<std::int64_t>{0});
     EXPECT_EQ(m.texte_score(), "Score -1\nA : ✗ 6e\n");
     EXPECT_EQ(m.repartition_affichee(), (RepartitionRetenue{{"A", {{"6e", 0}}}, {"B", {{"6e", 4}}}}));
 }
