@@ -200,6 +200,7 @@ void FenetreResultats::lancer_meilleure_trouvee() {
             }
             modele_.definir_meilleure_trouvee(std::move(*m));
             label_classement_->setText(q(modele_.texte_classement()));
+            btn_meilleure_trouvee_->setVisible(modele_.meilleure_trouvee_disponible());
         });
 }
 
@@ -230,6 +231,16 @@ QWidget* FenetreResultats::creer_rangee_classement() {
     label_classement_->setObjectName("label_classement");
     label_classement_->setFont(police(10, true));
     disposition->addWidget(label_classement_);
+    btn_meilleure_trouvee_ = creer_bouton("btn_meilleure_trouvee", QStringLiteral("👁 Affic&her"));
+    btn_meilleure_trouvee_->setToolTip(
+        QStringLiteral("Affiche la meilleure répartition trouvée par les critères, pour la copier, l'imprimer "
+                       "ou la retenir ; « Suivant » et « Précédent » reviennent aux solutions de la liste."));
+    btn_meilleure_trouvee_->setVisible(false);
+    connect(btn_meilleure_trouvee_, &QPushButton::clicked, this, [this] {
+        modele_.afficher_meilleure_trouvee();
+        rafraichir();
+    });
+    disposition->addWidget(btn_meilleure_trouvee_);
     label_score_ = new QLabel;
     label_score_->setObjectName("label_score");
     label_score_->setContentsMargins(12, 0, 0, 0);

@@ -160,6 +160,7 @@ private:
     QWidget* rangee_classement_ = nullptr;
     QComboBox* combo_ordre_ = nullptr;
     QLabel* label_classement_ = nullptr;
+    QPushButton* btn_meilleure_trouvee_ = nullptr;
     QLabel* label_score_ = nullptr;
     QPushButton* btn_retenir_ = nullptr;
     QAction* action_retenir_ = nullptr;

@@ -179,7 +179,19 @@ bool ModeleResultats::afficher_solution(const mpz_class& p) {
         ordre_ == OrdreResultats::meilleures_d_abord ? classement_->solution(p) : solutions_.solution(p);
     index_actuel_ = p;
     texte_index_ = mpz_class(p + 1).get_str();
+    meilleure_affichee_ = false;
+    remplir_lignes();
+    return true;
+}
 
+void ModeleResultats::afficher_meilleure_trouvee() {
+    if (!meilleure_trouvee_disponible()) return;
+    solution_actuelle_ = meilleure_trouvee_->en_solution();
+    meilleure_affichee_ = true;
+    remplir_lignes();
+}
+
+void ModeleResultats::remplir_lignes() {
     static const Affectation aucune;
     lignes_.clear();
     for (const std::string& nom : enseignants_) {
@@ -193,7 +205,6 @@ bool ModeleResultats::afficher_solution(const mpz_class& p) {
         ligne.push_back(std::to_string(nb_niveaux_utilises(grp)));
         lignes_.push_back(std::move(ligne));
     }
-    return true;
 }
 
 void ModeleResultats::definir_classement(MeilleuresSolutions classement, const Criteres& criteres) {
@@ -239,6 +250,7 @@ std::string ModeleResultats::texte_classement() const {
 }
 
 std::string ModeleResultats::score_affiche() const {
+    if (meilleure_affichee_) return "Score " + std::to_string(meilleure_trouvee_->score) + " · meilleure trouvée";
     if (!classement_ || solutions_affichees() == 0) return "";
     std::int64_t total = 0, moins = 0;
     bool premier = true;
@@ -345,7 +357,10 @@ IssueAller ModeleResultats::aller_index(std::string_view texte, Dialogues& dialo
 std::string ModeleResultats::texte_copie() const {
     if (solutions_.vide()) return "";
     std::string texte = texte_presse_papiers(solution_actuelle_, enseignants_, niveaux_, etablissement_, matiere_);
-    if (!solutions_.exacte())
+    if (meilleure_affichee_)
+        texte += "\n" + texte_meilleure_trouvee(*meilleure_trouvee_) +
+                 " ; nombre de solutions : " + texte_nombre_solutions(solutions_) + "\n";
+    else if (!solutions_.exacte())
         texte += "\nSolution " + mpz_class(index_actuel_ + 1).get_str() +
                  (solutions_.premieres_en_ordre() ? " parmi les premières en ordre canonique ; "
                                                   : " parmi celles trouvées ; ") +
@@ -368,9 +383,12 @@ void ModeleResultats::exporter(FormatExport format, Dialogues& dialogues) const 
 Proposition ModeleResultats::proposition(const std::optional<Synthese>& synthese, const DateHeure& date) const {
     if (solutions_affichees() == 0) throw std::out_of_range("Aucune solution à proposer");
     // Best first, the rank on show is not the list's: the allocation on show is printed, under its own rank.
-    const std::string libelle = "Solution " + mpz_class(index_actuel_ + 1).get_str() +
-                                (ordre_ == OrdreResultats::meilleures_d_abord ? " (meilleures d'abord)" : "") +
-                                " sur " + texte_nombre_solutions(solutions_);
+    const std::string libelle =
+        meilleure_affichee_ ? "Meilleure répartition trouvée (score " + std::to_string(meilleure_trouvee_->score) +
+                                  ") sur " + texte_nombre_solutions(solutions_)
+                            : "Solution " + mpz_class(index_actuel_ + 1).get_str() +
+                                  (ordre_ == OrdreResultats::meilleures_d_abord ? " (meilleures d'abord)" : "") +
+                                  " sur " + texte_nombre_solutions(solutions_);
     return construire_proposition(solutions_, synthese, solution_actuelle_, libelle, etablissement_, matiere_, date);
 }
 

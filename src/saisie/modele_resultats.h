@@ -152,6 +152,12 @@ public:
     // copies of the request, to run beside the window.
     std::function<MeilleureTrouvee(SuiviRecherche*)> calcul_meilleure_trouvee(const Criteres& criteres) const;
     void definir_meilleure_trouvee(MeilleureTrouvee m) { meilleure_trouvee_ = std::move(m); }
+    // Whether the best allocation found can be shown, and showing it in
+    // place of the list's solution: the copy, the proposal and « Retenir »
+    // then take it; moving through the list leaves it.
+    bool meilleure_trouvee_disponible() const { return meilleure_trouvee_ && meilleure_trouvee_->solution; }
+    void afficher_meilleure_trouvee();
+    bool meilleure_trouvee_affichee() const { return meilleure_affichee_; }
     // "Meilleur score 47 : 12 répartitions sur 642"; for a list that is not
     // exact, "Meilleure trouvée : score 40 (au plus 3 points sous
     // l'optimum)"; empty without either.
@@ -183,6 +189,7 @@ public:
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }
 
 private:
+    void remplir_lignes();
     void ecrire_rapport(FormatExport format, const std::filesystem::path& chemin) const;
 
     ListeSolutions solutions_;
@@ -199,6 +206,7 @@ private:
 
     std::optional<MeilleuresSolutions> classement_;
     std::optional<MeilleureTrouvee> meilleure_trouvee_;
+    bool meilleure_affichee_ = false;
     std::optional<Bareme> bareme_;
     std::optional<RepartitionRetenue> retenue_;
     OrdreResultats ordre_ = OrdreResultats::recherche;

@@ -578,6 +578,22 @@ private slots:
         QVERIFY(!widget<QComboBox>(&f, "combo_ordre")->isEnabled());
         QCOMPARE(f.modele().ordre(), OrdreResultats::recherche);
         QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 120"));
+
+        // The allocation found can be shown, copied and retained; the list takes over again on "Suivant".
+        QVERIFY(widget<QPushButton>(&f, "btn_meilleure_trouvee")->isVisible());
+        QVERIFY(!lignes(&f).first().startsWith("A|249|"));
+        cliquer(&f, "btn_meilleure_trouvee");
+        QVERIFY2(lignes(&f).first().startsWith("A|249|"), qPrintable(lignes(&f).first()));
+        QCOMPARE(widget<QLabel>(&f, "label_score")->text(), QString("Score 498 · meilleure trouvée"));
+        QVERIFY(q(f.modele().texte_copie())
+                    .contains("\nMeilleure trouvée : score 498 (optimale) ; nombre de solutions : au moins 120"));
+        QCOMPARE(f.modele().repartition_affichee().at("A").at("6e"), std::int64_t(249));
+        const Proposition p = f.modele().proposition(std::nullopt, DateHeure{});
+        QVERIFY(q(p.solution).startsWith("Meilleure répartition trouvée (score 498) sur au moins 120"));
+        QCOMPARE(p.lignes.at(0).groupes, std::vector<std::int64_t>{249});
+        cliquer(&f, "btn_suivant");
+        QVERIFY(!f.modele().meilleure_trouvee_affichee());
+        QCOMPARE(widget<QLabel>(&f, "label_score")->text(), QString(""));
     }
 
     // 250 solutions: every one can be reached, by number (Enter in the
