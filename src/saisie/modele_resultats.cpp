@@ -188,6 +188,8 @@ void ModeleResultats::afficher_meilleure_trouvee() {
     if (!meilleure_trouvee_disponible()) return;
     solution_actuelle_ = meilleure_trouvee_->en_solution();
     meilleure_affichee_ = true;
+    // It has no rank in the list: the entry must not name the solution it replaces.
+    texte_index_.clear();
     remplir_lignes();
 }
 

@@ -585,6 +585,7 @@ private slots:
         cliquer(&f, "btn_meilleure_trouvee");
         QVERIFY2(lignes(&f).first().startsWith("A|249|"), qPrintable(lignes(&f).first()));
         QCOMPARE(widget<QLabel>(&f, "label_score")->text(), QString("Score 498 · meilleure trouvée"));
+        QCOMPARE(widget<QLineEdit>(&f, "entry_index")->text(), QString());
         QVERIFY(q(f.modele().texte_copie())
                     .contains("\nMeilleure trouvée : score 498 (optimale) ; nombre de solutions : au moins 120"));
         QCOMPARE(f.modele().repartition_affichee().at("A").at("6e"), std::int64_t(249));
@@ -593,6 +594,7 @@ private slots:
         QCOMPARE(p.lignes.at(0).groupes, std::vector<std::int64_t>{249});
         cliquer(&f, "btn_suivant");
         QVERIFY(!f.modele().meilleure_trouvee_affichee());
+        QCOMPARE(widget<QLineEdit>(&f, "entry_index")->text(), QString("2"));
         QCOMPARE(widget<QLabel>(&f, "label_score")->text(), QString(""));
     }
 
