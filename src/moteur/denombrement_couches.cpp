@@ -521,6 +521,14 @@ void DenombrementCouches::compacter_couche(Couche& couche) {
 }
 
 void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& controle) const {
+    parcourir_liens(recepteur, controle, false);
+}
+
+void DenombrementCouches::descendre(Remontee& recepteur, ControleRecherche& controle) const {
+    parcourir_liens(recepteur, controle, true);
+}
+
+void DenombrementCouches::parcourir_liens(Remontee& recepteur, ControleRecherche& controle, bool en_avant) const {
     if (total_ == 0) return;
     const char* quoi = "les meilleures répartitions";
     // The ranks of the next layer through the bitmap, even where the count
@@ -563,14 +571,26 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
         }
     };
     std::uint64_t transitions = 0;
-    for (std::size_t t = choix_.size(); t-- > 0;) {
+    std::vector<std::uint32_t> cles_retenues;
+    const std::size_t nb = choix_.size();
+    for (std::size_t u = 0; u < nb; ++u) {
+        const std::size_t t = en_avant ? u : nb - 1 - u;
         const Couche& couche = couches_[t];
         const Couche& suivante = couches_[t + 1];
         if (couche.cles.empty() || suivante.cles.empty()) continue;
-        marques.charger(suivante.cles);
+        // The keys of the children wanted, whose ranks among them the bitmap gives.
+        const std::vector<std::uint32_t>* retenus = recepteur.enfants_retenus(t);
+        if (retenus) {
+            controle.reserver(retenus->size() * sizeof(std::uint32_t), quoi);
+            cles_retenues.resize(retenus->size());
+            for (std::size_t i = 0; i < retenus->size(); ++i) cles_retenues[i] = suivante.cles[(*retenus)[i]];
+        }
+        const std::vector<std::uint32_t>& enfants = retenus ? cles_retenues : suivante.cles;
+        marques.charger(enfants);
         recepteur.commencer(t);
-        const std::size_t n = couche.cles.size();
-        if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_)) {
+        const std::size_t n = enfants.empty() ? 0 : couche.cles.size();
+        if (n == 0) {
+        } else if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_)) {
             blocs(0, t, 0, n, &controle, nullptr, transitions);
         } else {
             // As repartir, with the blocks of each half on its thread.
@@ -604,7 +624,11 @@ void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& contr
             }
         }
         recepteur.finir(t);
-        marques.effacer(suivante.cles);
+        marques.effacer(enfants);
+        if (retenus) {
+            controle.liberer(retenus->size() * sizeof(std::uint32_t));
+            std::vector<std::uint32_t>().swap(cles_retenues);
+        }
     }
 }
 

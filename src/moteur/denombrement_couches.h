@@ -169,6 +169,10 @@ public:
         virtual void recevoir(std::size_t fil, std::size_t t, const Lien* liens, std::size_t nb) = 0;
         virtual void fermer(std::size_t fil, std::size_t t) = 0;
         virtual void finir(std::size_t t) = 0;
+        // The states of layer t + 1 whose pairs are wanted, by rank
+        // ascending, asked before commencer(t): the children's ranks are
+        // then among them. None: all of them.
+        virtual const std::vector<std::uint32_t>* enfants_retenus(std::size_t) { return nullptr; }
     };
     // Small enough for the second cache.
     static constexpr std::size_t LOT_LIENS = 4096;
@@ -177,6 +181,8 @@ public:
     // over the same states as the count, for what adds up like it, on two
     // threads from the size at which the count takes two.
     void remonter(Remontee& r, ControleRecherche& controle) const;
+    // The same pairs from the first layer to the last.
+    void descendre(Remontee& r, ControleRecherche& controle) const;
 
     // The solutions through each allocation of each teacher: the ways to
     // reach each state, spread forward layer by layer in fixed-width words,
@@ -274,6 +280,7 @@ private:
     template <class F>
     void parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
                            const std::atomic<bool>* arret, std::uint64_t& transitions, F&& recevoir) const;
+    void parcourir_liens(Remontee& r, ControleRecherche& controle, bool en_avant) const;
     static std::size_t bits_max(const Couche& couche);
     static void compacter_couche(Couche& couche);
 

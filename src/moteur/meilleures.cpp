@@ -55,22 +55,27 @@ struct Vue {
 
 // Adds src (a view as above) shifted by decalage into dest, keeping the k
 // best scores; tampon is scratch space.
+// The scores below plancher are left out.
 template <class N, class V>
-void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage, std::size_t k,
-                          std::vector<Entree<N>>& tampon);
+void fusionner_en_general(std::vector<Entree<N>>& dest, V src, std::int64_t decalage, std::size_t k,
+                          std::vector<Entree<N>>& tampon, std::int64_t plancher);
 
 // Inline for the quickest cases, which most children are: none, or a best
-// score below all the kept ones.
+// score below all the kept ones or below plancher.
 template <class N, class V>
 [[gnu::always_inline]] inline void fusionner(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
-                                             std::size_t k, std::vector<Entree<N>>& tampon) {
-    if (src.taille == 0 || (dest.size() == k && src.score(0) + decalage < dest.back().score)) return;
-    fusionner_en_general(dest, src, decalage, k, tampon);
+                                             std::size_t k, std::vector<Entree<N>>& tampon,
+                                             std::int64_t plancher = std::numeric_limits<std::int64_t>::min()) {
+    if (src.taille == 0) return;
+    const std::int64_t meilleur = src.score(0) + decalage;
+    if (meilleur < plancher || (dest.size() == k && meilleur < dest.back().score)) return;
+    fusionner_en_general(dest, src, decalage, k, tampon, plancher);
 }
 
 template <class N, class V>
-[[gnu::noinline]] void fusionner_en_general(std::vector<Entree<N>>& dest, const V& src, std::int64_t decalage,
-                                            std::size_t k, std::vector<Entree<N>>& tampon) {
+[[gnu::noinline]] void fusionner_en_general(std::vector<Entree<N>>& dest, V src, std::int64_t decalage, std::size_t k,
+                                            std::vector<Entree<N>>& tampon, std::int64_t plancher) {
+    while (src.score(src.taille - 1) + decalage < plancher) --src.taille;
     // A first child.
     if (dest.empty()) {
         for (std::size_t b = 0; b < src.taille && b < k; ++b) dest.push_back({src.score(b) + decalage, src.nombre(b)});
@@ -290,23 +295,27 @@ public:
             }
             Couche& fin = couches_.back();
             preparer(d.nb_enseignants(), 1);
-            fin.debuts.assign(d.nb_etats(d.nb_enseignants()) + 1, 0);
-            if (seuil_) fin.sans.assign(d.nb_etats(d.nb_enseignants()), 1);
             const std::vector<Entree<N>> une{{0, N(1)}};
+            fin.debuts.push_back(0);
             for (std::size_t i = 0; i < d.nb_etats(d.nb_enseignants()); ++i) {
+                fin.etats.push_back(static_cast<std::uint32_t>(i));
+                if (seuil_) fin.sans.push_back(1);
                 ranger(fin, une);
-                fin.debuts[i + 1] = static_cast<std::uint32_t>(i + 1);
+                fin.debuts.push_back(static_cast<std::uint32_t>(i + 1));
             }
             for (std::size_t t = 0; t < d.nb_enseignants(); ++t) couches_[t].debuts.push_back(0);
+            borner_en_avant();
             d.remonter(*this, controle);
+            liberer_ecarts();
         } catch (...) {
-            controle_.liberer(octets_);
+            controle_.liberer(octets_ + octets_ecarts_);
             throw;
         }
     }
 
     std::vector<std::pair<std::int64_t, mpz_class>> classes() const override {
         std::vector<std::pair<std::int64_t, mpz_class>> r;
+        if (couches_[0].etats.empty()) return r;
         const VueCouche v = seuil_ ? avec(0, 0) : sans(0, 0);
         for (std::size_t i = 0; i < v.taille; ++i) r.emplace_back(v.score(i), en_mpz(v.nombre(i)));
         return r;
@@ -320,7 +329,10 @@ public:
             bool pris = false;
             for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
                 if (!admise(t, j)) continue;
-                const std::size_t r = d_.rang(t + 1, enfant).value();
+                const std::vector<std::uint32_t>& etats = couches_[t + 1].etats;
+                const auto it = std::lower_bound(etats.begin(), etats.end(), d_.rang(t + 1, enfant).value());
+                if (it == etats.end() || *it != d_.rang(t + 1, enfant)) continue;
+                const auto r = static_cast<std::size_t>(it - etats.begin());
                 const std::int64_t reste = score - notes_[t][j].total;
                 const bool a = atteint || au_seuil(t, j);
                 mpz_class n = en_mpz(seuil_ ? nombre_de(avec(t + 1, r), reste) : nombre_de(sans(t + 1, r), reste));
@@ -350,6 +362,7 @@ private:
     // can get, in 32 bits when the spread fits; a count in the 32-bit words
     // that the layer's largest count of completions takes.
     struct Couche {
+        std::vector<std::uint32_t> etats;
         std::vector<std::uint32_t> debuts;
         std::vector<std::uint32_t> sans;
         std::int64_t plancher = 0;
@@ -385,8 +398,6 @@ private:
         c.plancher = planchers_[t];
         c.scores_larges = plafonds_[t] - planchers_[t] > std::int64_t{UINT32_MAX};
         c.mots = std::clamp<std::size_t>((bits + 31) / 32, 1, 4);
-        agrandir(c.debuts, d_.nb_etats(t) + 1 - c.debuts.size(), sizeof(std::uint32_t));
-        if (seuil_) agrandir(c.sans, d_.nb_etats(t), sizeof(std::uint32_t));
     }
     // Room for plus more elements, counted against the budget before it is
     // taken: the memory held is what the arrays hold, not what they use.
@@ -441,7 +452,186 @@ private:
         return {&c, c.debuts[i] + c.sans[i], c.debuts[i + 1] - c.debuts[i] - c.sans[i]};
     }
 
+    // What each thread merges: the classes of its block of states, and
+    // for the second its part of the layer.
+    struct Fil {
+        std::vector<std::vector<Entree<N>>> sans, avec;
+        std::vector<Entree<N>> tampon;
+        std::size_t premier = 0, fin = 0;
+        Couche suite;
+        // The lowest score kept for each list of the block, and the
+        // solutions' scores this thread knows.
+        std::vector<std::int64_t> coupes_sans, coupes_avec;
+        std::vector<std::int64_t> meilleurs;
+        // Going forward, the second thread's bounds of the next layer.
+        std::vector<std::uint32_t> ecarts, ecarts_avec;
+    };
+    // The forward bound. A solution through state i of layer t scores at
+    // most hauts_[t] - ecarts_[t][i] plus its completion's score:
+    // hauts_[t] is the sum of the highest scores of the teachers before t,
+    // and ecarts_[t][i] how far below it the best of them on a way from
+    // the root to the state lies, found layer by layer going forward. With
+    // the switch, the ways take only allocations at or above the threshold,
+    // and ecarts_avec_ those of them where some teacher is at it. SATURE
+    // stands for itself or more, which overstates the bound and keeps it
+    // sound; below it the bound is the score of a way. AUCUN: no way.
+    static constexpr std::uint32_t SATURE = UINT32_MAX - 1, AUCUN = UINT32_MAX;
+
+    void borner_en_avant() {
+        const std::size_t nb = d_.nb_enseignants();
+        hauts_.assign(nb + 1, 0);
+        retraits_.assign(nb, {});
+        for (std::size_t t = 0; t < nb; ++t) {
+            std::int64_t haut = std::numeric_limits<std::int64_t>::min();
+            for (const NoteEnseignant& n : notes_[t]) haut = std::max(haut, n.total);
+            hauts_[t + 1] = hauts_[t] + haut;
+            for (const NoteEnseignant& n : notes_[t])
+                retraits_[t].push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(haut - n.total, SATURE)));
+        }
+        ecarts_.assign(nb + 1, {});
+        if (seuil_) ecarts_avec_.assign(nb + 1, {});
+        allouer_ecarts(0);
+        ecarts_[0][0] = 0;
+        Descente descente(*this);
+        d_.descendre(descente, controle_);
+        // The best solutions through the end: a first bound of the classes.
+        const std::vector<std::uint32_t>& fin = seuil_ ? ecarts_avec_[nb] : ecarts_[nb];
+        for (const std::uint32_t e : fin)
+            if (e < SATURE) retenir(fils_[0].meilleurs, hauts_[nb] - e);
+        liberer_ecarts(nb);
+    }
+
+    void allouer_ecarts(std::size_t t) {
+        const std::size_t n = d_.nb_etats(t);
+        const std::size_t octets = n * sizeof(std::uint32_t) * (seuil_ ? 2 : 1);
+        controle_.reserver(octets, QUOI_CLASSEMENT);
+        octets_ecarts_ += octets;
+        ecarts_[t].assign(n, AUCUN);
+        if (seuil_) ecarts_avec_[t].assign(n, AUCUN);
+    }
+    void liberer_ecarts(std::size_t t) {
+        if (ecarts_[t].empty()) return;
+        const std::size_t octets = ecarts_[t].size() * sizeof(std::uint32_t) * (seuil_ ? 2 : 1);
+        controle_.liberer(octets);
+        octets_ecarts_ -= octets;
+        std::vector<std::uint32_t>().swap(ecarts_[t]);
+        if (seuil_) std::vector<std::uint32_t>().swap(ecarts_avec_[t]);
+    }
+    void liberer_ecarts() {
+        for (std::size_t t = 0; t < ecarts_.size(); ++t) liberer_ecarts(t);
+    }
+
+    static std::uint32_t plus(std::uint32_t e, std::uint32_t retrait) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{e} + retrait, SATURE));
+    }
+
+    // The bounds of layer t + 1 from those of layer t; the second thread
+    // takes its own array, joined to the first's when the layer is done.
+    void propager(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) {
+        Fil& f = fils_[fil];
+        if (fil != 0 && f.ecarts.empty()) {
+            f.ecarts.assign(d_.nb_etats(t + 1), AUCUN);
+            if (seuil_) f.ecarts_avec.assign(d_.nb_etats(t + 1), AUCUN);
+        }
+        std::uint32_t* vers = fil == 0 ? ecarts_[t + 1].data() : f.ecarts.data();
+        const std::uint32_t* de = ecarts_[t].data();
+        const std::uint32_t* retraits = retraits_[t].data();
+        if (!seuil_) {
+            for (std::size_t e = 0; e < nb; ++e) {
+                const D::Lien& l = liens[e];
+                vers[l.enfant] = std::min(vers[l.enfant], plus(de[l.etat], retraits[l.choix]));
+            }
+            return;
+        }
+        std::uint32_t* vers_avec = fil == 0 ? ecarts_avec_[t + 1].data() : f.ecarts_avec.data();
+        const std::uint32_t* de_avec = ecarts_avec_[t].data();
+        for (std::size_t e = 0; e < nb; ++e) {
+            const D::Lien& l = liens[e];
+            if (!admise(t, l.choix) || de[l.etat] == AUCUN) continue;
+            const std::uint32_t r = retraits[l.choix];
+            vers[l.enfant] = std::min(vers[l.enfant], plus(de[l.etat], r));
+            const std::uint32_t a = au_seuil(t, l.choix) ? de[l.etat] : de_avec[l.etat];
+            if (a != AUCUN) vers_avec[l.enfant] = std::min(vers_avec[l.enfant], plus(a, r));
+        }
+    }
+    void joindre_ecarts(std::size_t t) {
+        Fil& f = fils_[1];
+        if (f.ecarts.empty()) return;
+        const std::size_t octets = f.ecarts.size() * sizeof(std::uint32_t) * (seuil_ ? 2 : 1);
+        controle_.reserver(octets, QUOI_CLASSEMENT);
+        controle_.liberer(octets);
+        for (std::size_t i = 0; i < f.ecarts.size(); ++i) ecarts_[t][i] = std::min(ecarts_[t][i], f.ecarts[i]);
+        if (seuil_)
+            for (std::size_t i = 0; i < f.ecarts.size(); ++i)
+                ecarts_avec_[t][i] = std::min(ecarts_avec_[t][i], f.ecarts_avec[i]);
+        std::vector<std::uint32_t>().swap(f.ecarts);
+        std::vector<std::uint32_t>().swap(f.ecarts_avec);
+    }
+
+    class Descente final : public D::Remontee {
+    public:
+        explicit Descente(PasseCouches& p) : p_(p) {}
+        void commencer(std::size_t t) override { p_.allouer_ecarts(t + 1); }
+        void ouvrir(std::size_t, std::size_t, std::size_t, std::size_t) override {}
+        void recevoir(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) override {
+            p_.propager(fil, t, liens, nb);
+        }
+        void fermer(std::size_t, std::size_t) override {}
+        void finir(std::size_t t) override { p_.joindre_ecarts(t + 1); }
+
+    private:
+        PasseCouches& p_;
+    };
+
+    // The scores of solutions found so far, the k_ best distinct, best
+    // first: a class of the pass scores at least the last of them once
+    // there are k_, so that a state's completion that cannot reach it with
+    // the state's bound is left out. The solutions: a way to a state
+    // at its bound, then one of its completions.
+    void retenir(std::vector<std::int64_t>& m, std::int64_t score) const {
+        if (m.size() == k_ && score <= m.back()) return;
+        const auto it = std::lower_bound(m.begin(), m.end(), score, std::greater<>());
+        if (it != m.end() && *it == score) return;
+        if (m.size() == k_) m.pop_back();
+        m.insert(it, score);
+    }
+    std::int64_t seuil_des_classes(const Fil& f) const {
+        return f.meilleurs.size() == k_ ? f.meilleurs.back() : std::numeric_limits<std::int64_t>::min();
+    }
+    // The lowest completion score worth keeping for a state whose bound
+    // lies ecart below hauts_[t].
+    std::int64_t coupe(std::int64_t seuil, std::size_t t, std::uint32_t ecart) const {
+        if (ecart == AUCUN) return std::numeric_limits<std::int64_t>::max();
+        if (seuil == std::numeric_limits<std::int64_t>::min()) return seuil;
+        return seuil - (hauts_[t] - ecart);
+    }
+    // The bounds of the completions without (all of them without the
+    // switch) and with a teacher at the threshold.
+    std::uint32_t ecart_sans(std::size_t t, std::size_t i) const { return seuil_ ? ecarts_avec_[t][i] : ecarts_[t][i]; }
+    std::uint32_t ecart_avec(std::size_t t, std::size_t i) const { return ecarts_[t][i]; }
+    void poser_coupes(Fil& f, std::size_t t) const {
+        const std::int64_t seuil = seuil_des_classes(f);
+        for (std::size_t i = f.premier; i < f.fin; ++i) {
+            f.coupes_sans[i - f.premier] = coupe(seuil, t, ecart_sans(t, i));
+            if (seuil_) f.coupes_avec[i - f.premier] = coupe(seuil, t, ecart_avec(t, i));
+        }
+    }
+    void retenir_completions(Fil& f, std::size_t t, std::uint32_t ecart, const std::vector<Entree<N>>& entrees) const {
+        if (ecart >= SATURE) return;
+        for (const Entree<N>& e : entrees) {
+            const std::int64_t score = hauts_[t] - ecart + e.score;
+            if (f.meilleurs.size() == k_ && score <= f.meilleurs.back()) return;
+            retenir(f.meilleurs, score);
+        }
+    }
+    static void couper(std::vector<Entree<N>>& entrees, std::int64_t coupe) {
+        while (!entrees.empty() && entrees.back().score < coupe) entrees.pop_back();
+    }
+
+    const std::vector<std::uint32_t>* enfants_retenus(std::size_t t) override { return &couches_[t + 1].etats; }
+
     void commencer(std::size_t t) override {
+        fils_[1].meilleurs = fils_[0].meilleurs;
         if (couches_[t].debuts.size() == 1) preparer(t, d_.bits(t));
         const Couche& c = couches_[t];
         Couche& suite = fils_[1].suite;
@@ -452,7 +642,7 @@ private:
         suite.mots = c.mots;
     }
 
-    void ouvrir(std::size_t fil, std::size_t, std::size_t premier, std::size_t fin) override {
+    void ouvrir(std::size_t fil, std::size_t t, std::size_t premier, std::size_t fin) override {
         Fil& f = fils_[fil];
         f.premier = premier;
         f.fin = fin;
@@ -465,6 +655,11 @@ private:
             f.sans[i].clear();
             f.avec[i].clear();
         }
+        if (f.coupes_sans.size() < n) {
+            f.coupes_sans.resize(n);
+            f.coupes_avec.resize(n);
+        }
+        poser_coupes(f, t);
     }
 
     void recevoir(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) override {
@@ -473,17 +668,22 @@ private:
         if (!seuil_)
             for (std::size_t e = 0; e < nb; ++e) {
                 const D::Lien& l = liens[e];
-                fusionner(f.sans[l.etat - f.premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, f.tampon);
+                fusionner(f.sans[l.etat - f.premier], sans(t + 1, l.enfant), notes[l.choix].total, k_, f.tampon,
+                          f.coupes_sans[l.etat - f.premier]);
             }
         else
             for (std::size_t e = 0; e < nb; ++e) {
                 const D::Lien& l = liens[e];
                 if (!admise(t, l.choix)) continue;
-                std::vector<Entree<N>>& s = f.sans[l.etat - f.premier];
-                std::vector<Entree<N>>& a = f.avec[l.etat - f.premier];
+                const std::size_t i = l.etat - f.premier;
+                std::vector<Entree<N>>& s = f.sans[i];
+                std::vector<Entree<N>>& a = f.avec[i];
                 const std::int64_t note = notes[l.choix].total;
-                fusionner(au_seuil(t, l.choix) ? a : s, sans(t + 1, l.enfant), note, k_, f.tampon);
-                fusionner(a, avec(t + 1, l.enfant), note, k_, f.tampon);
+                if (au_seuil(t, l.choix))
+                    fusionner(a, sans(t + 1, l.enfant), note, k_, f.tampon, f.coupes_avec[i]);
+                else
+                    fusionner(s, sans(t + 1, l.enfant), note, k_, f.tampon, f.coupes_sans[i]);
+                fusionner(a, avec(t + 1, l.enfant), note, k_, f.tampon, f.coupes_avec[i]);
             }
     }
 
@@ -491,14 +691,27 @@ private:
         Fil& f = fils_[fil];
         const std::size_t n = f.fin - f.premier;
         Couche& c = fil == 0 ? couches_[t] : f.suite;
-        std::size_t entrees = 0;
-        for (std::size_t i = 0; i < n; ++i) entrees += f.sans[i].size() + f.avec[i].size();
-        agrandir_entrees(c, entrees, fil == 0);
-        if (fil != 0) {
-            agrandir(c.debuts, n, sizeof(std::uint32_t), false);
-            if (seuil_) agrandir(c.sans, n, sizeof(std::uint32_t), false);
-        }
+        // The block's solutions may raise the bar: what falls under it now
+        // is left out too.
         for (std::size_t i = 0; i < n; ++i) {
+            retenir_completions(f, t, ecart_sans(t, f.premier + i), f.sans[i]);
+            retenir_completions(f, t, ecart_avec(t, f.premier + i), f.avec[i]);
+        }
+        poser_coupes(f, t);
+        std::size_t entrees = 0, etats = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            couper(f.sans[i], f.coupes_sans[i]);
+            if (seuil_) couper(f.avec[i], f.coupes_avec[i]);
+            entrees += f.sans[i].size() + f.avec[i].size();
+            etats += !f.sans[i].empty() || !f.avec[i].empty();
+        }
+        agrandir_entrees(c, entrees, fil == 0);
+        agrandir(c.etats, etats, sizeof(std::uint32_t), fil == 0);
+        agrandir(c.debuts, etats, sizeof(std::uint32_t), fil == 0);
+        if (seuil_) agrandir(c.sans, etats, sizeof(std::uint32_t), fil == 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (f.sans[i].empty() && f.avec[i].empty()) continue;
+            c.etats.push_back(static_cast<std::uint32_t>(f.premier + i));
             if (seuil_) c.sans.push_back(static_cast<std::uint32_t>(f.sans[i].size()));
             ranger(c, f.sans[i]);
             ranger(c, f.avec[i]);
@@ -513,6 +726,10 @@ private:
         if (suite.debuts.size() > 1) {
             const std::uint32_t decalage = static_cast<std::uint32_t>(c.taille());
             agrandir_entrees(c, suite.taille(), true);
+            agrandir(c.etats, suite.etats.size(), sizeof(std::uint32_t));
+            agrandir(c.debuts, suite.etats.size(), sizeof(std::uint32_t));
+            if (seuil_) agrandir(c.sans, suite.etats.size(), sizeof(std::uint32_t));
+            c.etats.insert(c.etats.end(), suite.etats.begin(), suite.etats.end());
             for (std::size_t i = 1; i < suite.debuts.size(); ++i) c.debuts.push_back(decalage + suite.debuts[i]);
             c.sans.insert(c.sans.end(), suite.sans.begin(), suite.sans.end());
             c.scores.insert(c.scores.end(), suite.scores.begin(), suite.scores.end());
@@ -521,6 +738,8 @@ private:
             c.grands.insert(c.grands.end(), suite.grands.begin(), suite.grands.end());
         }
         suite = Couche{};
+        for (const std::int64_t score : fils_[1].meilleurs) retenir(fils_[0].meilleurs, score);
+        liberer_ecarts(t);
     }
 
     const D& d_;
@@ -529,15 +748,11 @@ private:
     std::size_t k_;
     ControleRecherche& controle_;
     std::vector<Couche> couches_;
-    // What each thread merges: the classes of its block of states, and
-    // for the second its part of the layer.
-    struct Fil {
-        std::vector<std::vector<Entree<N>>> sans, avec;
-        std::vector<Entree<N>> tampon;
-        std::size_t premier = 0, fin = 0;
-        Couche suite;
-    };
     Fil fils_[2];
+    std::vector<std::int64_t> hauts_;
+    std::vector<std::vector<std::uint32_t>> retraits_;  // [t][j]: haut of t minus the score of j
+    std::vector<std::vector<std::uint32_t>> ecarts_, ecarts_avec_;
+    std::size_t octets_ecarts_ = 0;
     std::vector<std::int64_t> planchers_, plafonds_;
     std::size_t octets_ = 0;
 };
