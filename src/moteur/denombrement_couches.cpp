@@ -130,7 +130,8 @@ DenombrementCouches::DenombrementCouches(const Gabarit& gabarit, const Comptes& 
                                          std::optional<std::size_t> deux_fils, bool rangs_directs)
     : coupes_(gabarit, effectifs, affectations),
       choix_(coder_choix<Mot>(gabarit, affectations, controle)),
-      deux_fils_(deux_fils) {
+      deux_fils_(deux_fils),
+      rangs_directs_(rangs_directs) {
     poser_champs(gabarit, effectifs, heures);
     borner_heures(heures, affectations);
     compacter_choix(controle);
@@ -368,15 +369,17 @@ void DenombrementCouches::prevoir(std::size_t t, ControleRecherche& controle) co
     controle.prevoir(fait, avant + COUT_RETOUR * (fait + avant));
 }
 
-// parcourir_enfants over all of layer t, split in two halves on two
-// threads when the layer is large enough: recevoir(fil, i, child) with
-// fil 0 or 1 for the thread. Each half gives the same results as alone.
+// bloc(fil, debut, fin, controle, arret, transitions) over [0, n), split
+// in two halves on two threads (fil 0 and 1) from the size at which the
+// count takes two: controle only on this thread, arret set when the other
+// fails. The pairs tried on both.
 template <class F>
-void DenombrementCouches::repartir(std::size_t t, ControleRecherche& controle, F&& recevoir) {
-    const std::size_t n = couches_[t].cles.size();
-    std::uint64_t& transitions = statistiques_.transitions;
-    if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_))
-        return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+std::uint64_t DenombrementCouches::en_deux_fils(std::size_t n, ControleRecherche& controle, F&& bloc) const {
+    std::uint64_t transitions = 0;
+    if (!deux_fils(n)) {
+        bloc(0, 0, n, &controle, nullptr, transitions);
+        return transitions;
+    }
     const std::size_t milieu = n / 2;
     std::atomic<bool> arret{false};
     std::uint64_t transitions_second = 0;
@@ -385,16 +388,18 @@ void DenombrementCouches::repartir(std::size_t t, ControleRecherche& controle, F
     try {
         second = std::thread([&] {
             try {
-                parcourir_enfants(t, milieu, n, nullptr, &arret, transitions_second, recevoir);
+                bloc(1, milieu, n, nullptr, &arret, transitions_second);
             } catch (...) {
                 erreur_second = std::current_exception();
+                arret.store(true, std::memory_order_relaxed);
             }
         });
     } catch (const std::system_error&) {
-        return parcourir_enfants(t, 0, n, &controle, nullptr, transitions, recevoir);
+        bloc(0, 0, n, &controle, nullptr, transitions);
+        return transitions;
     }
     try {
-        parcourir_enfants(t, 0, milieu, &controle, &arret, transitions, recevoir);
+        bloc(0, 0, milieu, &controle, &arret, transitions);
     } catch (...) {
         arret.store(true, std::memory_order_relaxed);
         second.join();
@@ -402,7 +407,18 @@ void DenombrementCouches::repartir(std::size_t t, ControleRecherche& controle, F
     }
     second.join();
     if (erreur_second) std::rethrow_exception(erreur_second);
-    transitions += transitions_second;
+    return transitions + transitions_second;
+}
+
+// parcourir_enfants over all of layer t, on two threads when the layer is
+// large enough: recevoir(fil, i, child) with fil 0 or 1 for the thread.
+// Each half gives the same results as alone.
+template <class F>
+void DenombrementCouches::repartir(std::size_t t, ControleRecherche& controle, F&& recevoir) {
+    statistiques_.transitions += en_deux_fils(
+        couches_[t].cles.size(), controle,
+        [&](std::size_t, std::size_t debut, std::size_t fin, ControleRecherche* suivi, const std::atomic<bool>* arret,
+            std::uint64_t& transitions) { parcourir_enfants(t, debut, fin, suivi, arret, transitions, recevoir); });
 }
 
 // Hands every child of states [premier, fin) of layer t that the
@@ -520,33 +536,34 @@ void DenombrementCouches::compacter_couche(Couche& couche) {
     couche.echantillon.shrink_to_fit();
 }
 
+namespace {
+// Octets counted against the budget for as long as it lives.
+struct Reserve {
+    ControleRecherche& controle;
+    std::size_t octets;
+    Reserve(ControleRecherche& c, std::size_t n, const char* quoi) : controle(c), octets(n) { c.reserver(n, quoi); }
+    ~Reserve() { controle.liberer(octets); }
+    Reserve(const Reserve&) = delete;
+    Reserve& operator=(const Reserve&) = delete;
+};
+constexpr const char* QUOI_CLASSEMENT = "les meilleures répartitions";
+}  // namespace
+
 void DenombrementCouches::remonter(Remontee& recepteur, ControleRecherche& controle) const {
-    parcourir_liens(recepteur, controle, false);
-}
-
-void DenombrementCouches::descendre(Remontee& recepteur, ControleRecherche& controle) const {
-    parcourir_liens(recepteur, controle, true);
-}
-
-void DenombrementCouches::parcourir_liens(Remontee& recepteur, ControleRecherche& controle, bool en_avant) const {
     if (total_ == 0) return;
-    const char* quoi = "les meilleures répartitions";
+    const char* quoi = QUOI_CLASSEMENT;
     // The ranks of the next layer through the bitmap, even where the count
     // takes a plain array: as fast here, where merging dominates, and far
     // smaller, for a ranking that makes one pass per threshold.
     Marques marques(taille_, controle, quoi);
-    controle.reserver(2 * LOT_LIENS * sizeof(Lien), quoi);
-    struct Tampon {
-        ControleRecherche& controle;
-        std::vector<Lien> liens = std::vector<Lien>(2 * LOT_LIENS);
-        ~Tampon() { controle.liberer(2 * LOT_LIENS * sizeof(Lien)); }
-    } tampon{controle};
+    const Reserve reserve_liens(controle, 2 * LOT_LIENS * sizeof(Lien), quoi);
+    std::vector<Lien> tampon(2 * LOT_LIENS);
     const std::vector<Mot>& bits = marques.bits;
     const std::vector<std::uint32_t>& rangs = marques.rangs;
     // The blocks of [debut, fin) of layer t on thread fil.
     const auto blocs = [&](std::size_t fil, std::size_t t, std::size_t debut, std::size_t fin, ControleRecherche* suivi,
                            const std::atomic<bool>* arret, std::uint64_t& transitions) {
-        Lien* const liens = tampon.liens.data() + fil * LOT_LIENS;
+        Lien* const liens = tampon.data() + fil * LOT_LIENS;
         for (std::size_t premier = debut; premier < fin; premier += BLOC) {
             if (arret && arret->load(std::memory_order_relaxed)) return;
             const std::size_t dernier = std::min(fin, premier + BLOC);
@@ -570,66 +587,184 @@ void DenombrementCouches::parcourir_liens(Remontee& recepteur, ControleRecherche
             recepteur.fermer(fil, t);
         }
     };
-    std::uint64_t transitions = 0;
     std::vector<std::uint32_t> cles_retenues;
-    const std::size_t nb = choix_.size();
-    for (std::size_t u = 0; u < nb; ++u) {
-        const std::size_t t = en_avant ? u : nb - 1 - u;
+    for (std::size_t t = choix_.size(); t-- > 0;) {
         const Couche& couche = couches_[t];
         const Couche& suivante = couches_[t + 1];
         if (couche.cles.empty() || suivante.cles.empty()) continue;
         // The keys of the children wanted, whose ranks among them the bitmap gives.
         const std::vector<std::uint32_t>* retenus = recepteur.enfants_retenus(t);
+        std::optional<Reserve> reserve_retenues;
         if (retenus) {
-            controle.reserver(retenus->size() * sizeof(std::uint32_t), quoi);
+            reserve_retenues.emplace(controle, retenus->size() * sizeof(std::uint32_t), quoi);
             cles_retenues.resize(retenus->size());
             for (std::size_t i = 0; i < retenus->size(); ++i) cles_retenues[i] = suivante.cles[(*retenus)[i]];
         }
         const std::vector<std::uint32_t>& enfants = retenus ? cles_retenues : suivante.cles;
-        marques.charger(enfants);
         recepteur.commencer(t);
-        const std::size_t n = enfants.empty() ? 0 : couche.cles.size();
-        if (n == 0) {
-        } else if (!deux_fils_ || n < std::max<std::size_t>(2, *deux_fils_)) {
-            blocs(0, t, 0, n, &controle, nullptr, transitions);
+        if (enfants.empty()) {
+        } else if (retenus && enfants.size() * RAPPORT_PARENTS < couche.cles.size()) {
+            liens_des_enfants(t, enfants, marques, recepteur, controle);
         } else {
-            // As repartir, with the blocks of each half on its thread.
-            const std::size_t milieu = n / 2;
-            std::atomic<bool> arret{false};
-            std::uint64_t transitions_second = 0;
-            std::exception_ptr erreur_second;
-            std::thread second;
-            try {
-                second = std::thread([&] {
-                    try {
-                        blocs(1, t, milieu, n, nullptr, &arret, transitions_second);
-                    } catch (...) {
-                        erreur_second = std::current_exception();
-                        arret.store(true, std::memory_order_relaxed);
-                    }
-                });
-            } catch (const std::system_error&) {
-                blocs(0, t, 0, n, &controle, nullptr, transitions);
-            }
-            if (second.joinable()) {
-                try {
-                    blocs(0, t, 0, milieu, &controle, &arret, transitions);
-                } catch (...) {
-                    arret.store(true, std::memory_order_relaxed);
-                    second.join();
-                    throw;
-                }
-                second.join();
-                if (erreur_second) std::rethrow_exception(erreur_second);
-            }
+            marques.charger(enfants);
+            en_deux_fils(couche.cles.size(), controle,
+                         [&](std::size_t fil, std::size_t debut, std::size_t fin, ControleRecherche* suivi,
+                             const std::atomic<bool>* arret,
+                             std::uint64_t& tr) { blocs(fil, t, debut, fin, suivi, arret, tr); });
+            marques.effacer(enfants);
         }
         recepteur.finir(t);
-        marques.effacer(enfants);
-        if (retenus) {
-            controle.liberer(retenus->size() * sizeof(std::uint32_t));
-            std::vector<std::uint32_t>().swap(cles_retenues);
-        }
+        std::vector<std::uint32_t>().swap(cles_retenues);
     }
+}
+
+// The pairs of layer t whose children are the given states of layer t + 1
+// (keys ascending), found from the children: the parent by allocation j
+// of a child has the child's index plus j's, when j fits in the groups
+// handed out before the child. Then by blocks of BLOC parents ascending,
+// those that have some, on the calling thread.
+void DenombrementCouches::liens_des_enfants(std::size_t t, const std::vector<std::uint32_t>& enfants, Marques& marques,
+                                            Remontee& recepteur, ControleRecherche& controle) const {
+    const Couche& couche = couches_[t];
+    const std::vector<Choix<Mot>>& choix = choix_[t];
+    const std::vector<Mot>& compacts = compacts_[t];
+    marques.charger(couche.cles);
+    const std::size_t nb_blocs = (couche.cles.size() + BLOC - 1) / BLOC;
+    const Reserve reserve_blocs(controle, (nb_blocs + 1) * sizeof(std::size_t), QUOI_CLASSEMENT);
+    std::vector<std::size_t> debuts(nb_blocs + 1, 0);
+    const auto parcourir = [&](auto&& recevoir) {
+        for (std::size_t e = 0; e < enfants.size(); ++e) {
+            controle.point(choix.size());
+            std::int64_t somme;
+            double heures;
+            Mot donnes;
+            soustraire(racine_.reste, deployer(enfants[e], somme, heures), coupes_.gardes, donnes);
+            for (std::size_t j = 0; j < choix.size(); ++j) {
+                Mot reste;
+                std::size_t rang;
+                if (soustraire(donnes, choix[j].code, coupes_.gardes, reste) &&
+                    marques.trouver(enfants[e] + compacts[j], rang))
+                    recevoir(Lien{static_cast<std::uint32_t>(rang), static_cast<std::uint32_t>(j),
+                                  static_cast<std::uint32_t>(e)});
+            }
+        }
+    };
+    parcourir([&](const Lien& l) { ++debuts[l.etat / BLOC + 1]; });
+    for (std::size_t b = 0; b < nb_blocs; ++b) debuts[b + 1] += debuts[b];
+    const Reserve reserve_liens(controle, debuts[nb_blocs] * sizeof(Lien), QUOI_CLASSEMENT);
+    std::vector<Lien> liens(debuts[nb_blocs]);
+    parcourir([&](const Lien& l) { liens[debuts[l.etat / BLOC]++] = l; });
+    marques.effacer(couche.cles);
+    // debuts[b] is now where block b ends.
+    for (std::size_t b = 0, debut = 0; b < nb_blocs; debut = debuts[b++]) {
+        if (debuts[b] == debut) continue;
+        recepteur.ouvrir(0, t, b * BLOC, std::min(couche.cles.size(), (b + 1) * BLOC));
+        for (std::size_t l = debut; l < debuts[b]; l += LOT_LIENS)
+            recepteur.recevoir(0, t, &liens[l], std::min(LOT_LIENS, debuts[b] - l));
+        recepteur.fermer(0, t);
+    }
+}
+
+void DenombrementCouches::plus_courts_chemins(const std::vector<std::vector<std::uint32_t>>& couts,
+                                              const std::vector<std::vector<std::uint8_t>>* marquees,
+                                              std::vector<std::vector<std::uint32_t>>& distances,
+                                              std::vector<std::vector<std::uint32_t>>* par_marquees,
+                                              ControleRecherche& controle) const {
+    if (total_ == 0) return;
+    const bool direct = rangs_directs_ && taille_ <= MAX_RANGS_DIRECTS;
+    Marques marques(direct ? 0 : taille_, controle, QUOI_CLASSEMENT);
+    const Reserve reserve_directs(controle, direct ? taille_ * sizeof(std::uint32_t) : 0, QUOI_CLASSEMENT);
+    std::vector<std::uint32_t> directs(direct ? taille_ : 0, 0);
+    for (std::size_t t = 0; t + 1 < couches_.size(); ++t) {
+        const Couche& couche = couches_[t];
+        const Couche& suivante = couches_[t + 1];
+        if (couche.cles.empty() || suivante.cles.empty()) continue;
+        // The second thread's distances of the next layer, joined after.
+        const std::size_t n = suivante.cles.size() * (par_marquees ? 2 : 1);
+        const Reserve reserve_second(controle, deux_fils(couche.cles.size()) ? n * sizeof(std::uint32_t) : 0,
+                                     QUOI_CLASSEMENT);
+        std::vector<std::uint32_t> second(reserve_second.octets / sizeof(std::uint32_t), AUCUN);
+        if (direct)
+            for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                directs[suivante.cles[i]] = static_cast<std::uint32_t>(i + 1);
+        else
+            marques.charger(suivante.cles);
+        en_deux_fils(
+            couche.cles.size(), controle,
+            [&](std::size_t fil, std::size_t debut, std::size_t fin, ControleRecherche* suivi,
+                const std::atomic<bool>* arret, std::uint64_t& transitions) {
+                std::uint32_t* vers = fil == 0 ? distances[t + 1].data() : second.data();
+                std::uint32_t* vers_marquees = !par_marquees ? nullptr
+                                               : fil == 0    ? (*par_marquees)[t + 1].data()
+                                                             : second.data() + suivante.cles.size();
+                const Etape etape{couts[t].data(),
+                                  marquees ? (*marquees)[t].data() : nullptr,
+                                  distances[t].data(),
+                                  par_marquees ? (*par_marquees)[t].data() : nullptr,
+                                  vers,
+                                  vers_marquees};
+                if (direct && par_marquees)
+                    etendre_chemins<true, true>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                else if (direct)
+                    etendre_chemins<true, false>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                else if (par_marquees)
+                    etendre_chemins<false, true>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                else
+                    etendre_chemins<false, false>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+            });
+        if (!second.empty()) {
+            std::uint32_t* vers = distances[t + 1].data();
+            for (std::size_t i = 0; i < suivante.cles.size(); ++i) vers[i] = std::min(vers[i], second[i]);
+            if (par_marquees) {
+                std::uint32_t* vers_marquees = (*par_marquees)[t + 1].data();
+                for (std::size_t i = 0; i < suivante.cles.size(); ++i)
+                    vers_marquees[i] = std::min(vers_marquees[i], second[suivante.cles.size() + i]);
+            }
+        }
+        if (direct)
+            for (const std::uint32_t c : suivante.cles) directs[c] = 0;
+        else
+            marques.effacer(suivante.cles);
+    }
+}
+
+// One layer's step of plus_courts_chemins over states [premier, fin),
+// without branches on the children: a child not found adds AUCUN at rank 0.
+template <bool DIRECT, bool MARQUEES>
+void DenombrementCouches::etendre_chemins(std::size_t t, std::size_t premier, std::size_t fin,
+                                          ControleRecherche* controle, const std::atomic<bool>* arret,
+                                          std::uint64_t& transitions, const Etape& e, const Marques& marques,
+                                          const std::vector<std::uint32_t>& directs) const {
+    const std::vector<Mot>& bits = marques.bits;
+    const std::vector<std::uint32_t>& rangs = marques.rangs;
+    const auto plus = [](std::uint32_t d, std::uint32_t cout) {
+        const std::uint64_t s = std::uint64_t{d} + cout;
+        return d == AUCUN ? AUCUN : static_cast<std::uint32_t>(std::min<std::uint64_t>(s, SATURE));
+    };
+    parcourir_enfants(t, premier, fin, controle, arret, transitions,
+                      [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {
+                          const std::uint32_t cout = e.couts[j];
+                          if (cout == AUCUN) return;
+                          bool trouve;
+                          std::size_t r;
+                          if constexpr (DIRECT) {
+                              const std::uint32_t r1 = directs[enfant];
+                              trouve = c.ok & (r1 != 0);
+                              r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
+                          } else {
+                              const Mot mot = bits[enfant / 64];
+                              const Mot bit = Mot{1} << (enfant % 64);
+                              trouve = c.ok & ((mot & bit) != 0);
+                              r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) &
+                                  (0 - static_cast<std::size_t>(trouve));
+                          }
+                          const std::uint32_t absent = 0 - static_cast<std::uint32_t>(!trouve);
+                          e.vers[r] = std::min(e.vers[r], plus(e.de[i], cout) | absent);
+                          if constexpr (MARQUEES) {
+                              const std::uint32_t d = e.marquees[j] ? e.de[i] : e.de_marquees[i];
+                              e.vers_marquees[r] = std::min(e.vers_marquees[r], plus(d, cout) | absent);
+                          }
+                      });
 }
 
 std::vector<std::vector<mpz_class>> DenombrementCouches::solutions_par_choix(ControleRecherche& controle) const {

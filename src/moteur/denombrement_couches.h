@@ -180,9 +180,23 @@ public:
     // the next one and block of states by block ascending: a pass going back
     // over the same states as the count, for what adds up like it, on two
     // threads from the size at which the count takes two.
+    // When r retains few enough children of a layer, their parents are
+    // found from them instead, and only the blocks of states that have
+    // some are handed, on the calling thread.
     void remonter(Remontee& r, ControleRecherche& controle) const;
-    // The same pairs from the first layer to the last.
-    void descendre(Remontee& r, ControleRecherche& controle) const;
+
+    // Going forward from the root, for each state of each layer the least
+    // sum of couts[t][j] over the ways to it, j the allocation of teacher t
+    // on each way (AUCUN: never taken): AUCUN when there is no way, SATURE
+    // for that much or more. With marquees, par_marquees gets the same over
+    // the ways through at least one allocation marked (marquees[t][j] != 0).
+    // Each layer t of distances (and par_marquees) comes with nb_etats(t)
+    // values, AUCUN but the root's. On two threads as the count.
+    static constexpr std::uint32_t AUCUN = UINT32_MAX, SATURE = UINT32_MAX - 1;
+    void plus_courts_chemins(const std::vector<std::vector<std::uint32_t>>& couts,
+                             const std::vector<std::vector<std::uint8_t>>* marquees,
+                             std::vector<std::vector<std::uint32_t>>& distances,
+                             std::vector<std::vector<std::uint32_t>>* par_marquees, ControleRecherche& controle) const;
 
     // The solutions through each allocation of each teacher: the ways to
     // reach each state, spread forward layer by layer in fixed-width words,
@@ -211,6 +225,11 @@ private:
 
     // The share of the counting's progress that the forward pass stands for.
     static constexpr double PART_MARQUAGE = 0.4;
+
+    // Going back, the parents of a layer are found from the children
+    // retained when the layer has this many times as many states: a child
+    // tries every allocation at a random place, a parent at the next one.
+    static constexpr std::size_t RAPPORT_PARENTS = 8;
 
     // Whether the child handed to a callback without branches fits.
     struct Convient {
@@ -280,7 +299,24 @@ private:
     template <class F>
     void parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
                            const std::atomic<bool>* arret, std::uint64_t& transitions, F&& recevoir) const;
-    void parcourir_liens(Remontee& r, ControleRecherche& controle, bool en_avant) const;
+    template <class F>
+    std::uint64_t en_deux_fils(std::size_t n, ControleRecherche& controle, F&& bloc) const;
+    bool deux_fils(std::size_t n) const { return deux_fils_ && n >= std::max<std::size_t>(2, *deux_fils_); }
+    void liens_des_enfants(std::size_t t, const std::vector<std::uint32_t>& enfants, Marques& marques, Remontee& r,
+                           ControleRecherche& controle) const;
+    // What one layer's step of plus_courts_chemins reads and writes.
+    struct Etape {
+        const std::uint32_t* couts;
+        const std::uint8_t* marquees;
+        const std::uint32_t* de;
+        const std::uint32_t* de_marquees;
+        std::uint32_t* vers;
+        std::uint32_t* vers_marquees;
+    };
+    template <bool DIRECT, bool MARQUEES>
+    void etendre_chemins(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
+                         const std::atomic<bool>* arret, std::uint64_t& transitions, const Etape& e,
+                         const Marques& marques, const std::vector<std::uint32_t>& directs) const;
     static std::size_t bits_max(const Couche& couche);
     static void compacter_couche(Couche& couche);
 
@@ -324,6 +360,7 @@ private:
     Position racine_{};
     std::vector<Couche> couches_;
     std::optional<std::size_t> deux_fils_;
+    bool rangs_directs_;
     StatistiquesComptage statistiques_;
     mpz_class total_;
 };

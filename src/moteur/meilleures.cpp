@@ -463,8 +463,6 @@ private:
         // solutions' scores this thread knows.
         std::vector<std::int64_t> coupes_sans, coupes_avec;
         std::vector<std::int64_t> meilleurs;
-        // Going forward, the second thread's bounds of the next layer.
-        std::vector<std::uint32_t> ecarts, ecarts_avec;
     };
     // The forward bound. A solution through state i of layer t scores at
     // most hauts_[t] - ecarts_[t][i] plus its completion's score:
@@ -475,26 +473,31 @@ private:
     // and ecarts_avec_ those of them where some teacher is at it. SATURE
     // stands for itself or more, which overstates the bound and keeps it
     // sound; below it the bound is the score of a way. AUCUN: no way.
-    static constexpr std::uint32_t SATURE = UINT32_MAX - 1, AUCUN = UINT32_MAX;
+    static constexpr std::uint32_t SATURE = D::SATURE, AUCUN = D::AUCUN;
 
     void borner_en_avant() {
         const std::size_t nb = d_.nb_enseignants();
         hauts_.assign(nb + 1, 0);
-        retraits_.assign(nb, {});
+        std::vector<std::vector<std::uint32_t>> retraits(nb);
+        std::vector<std::vector<std::uint8_t>> marquees(seuil_ ? nb : 0);
         for (std::size_t t = 0; t < nb; ++t) {
             std::int64_t haut = std::numeric_limits<std::int64_t>::min();
             for (const NoteEnseignant& n : notes_[t]) haut = std::max(haut, n.total);
             hauts_[t + 1] = hauts_[t] + haut;
-            for (const NoteEnseignant& n : notes_[t])
-                retraits_[t].push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(haut - n.total, SATURE)));
+            for (std::size_t j = 0; j < notes_[t].size(); ++j) {
+                retraits[t].push_back(
+                    admise(t, j) ? static_cast<std::uint32_t>(std::min<std::int64_t>(haut - notes_[t][j].total, SATURE))
+                                 : AUCUN);
+                if (seuil_) marquees[t].push_back(au_seuil(t, j));
+            }
         }
         ecarts_.assign(nb + 1, {});
         if (seuil_) ecarts_avec_.assign(nb + 1, {});
-        allouer_ecarts(0);
+        for (std::size_t t = 0; t <= nb; ++t) allouer_ecarts(t);
         ecarts_[0][0] = 0;
-        Descente descente(*this);
-        d_.descendre(descente, controle_);
-        // The best solutions through the end: a first bound of the classes.
+        d_.plus_courts_chemins(retraits, seuil_ ? &marquees : nullptr, ecarts_, seuil_ ? &ecarts_avec_ : nullptr,
+                               controle_);
+        // The best solutions through the end: a first bar for the classes.
         const std::vector<std::uint32_t>& fin = seuil_ ? ecarts_avec_[nb] : ecarts_[nb];
         for (const std::uint32_t e : fin)
             if (e < SATURE) retenir(fils_[0].meilleurs, hauts_[nb] - e);
@@ -520,68 +523,6 @@ private:
     void liberer_ecarts() {
         for (std::size_t t = 0; t < ecarts_.size(); ++t) liberer_ecarts(t);
     }
-
-    static std::uint32_t plus(std::uint32_t e, std::uint32_t retrait) {
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{e} + retrait, SATURE));
-    }
-
-    // The bounds of layer t + 1 from those of layer t; the second thread
-    // takes its own array, joined to the first's when the layer is done.
-    void propager(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) {
-        Fil& f = fils_[fil];
-        if (fil != 0 && f.ecarts.empty()) {
-            f.ecarts.assign(d_.nb_etats(t + 1), AUCUN);
-            if (seuil_) f.ecarts_avec.assign(d_.nb_etats(t + 1), AUCUN);
-        }
-        std::uint32_t* vers = fil == 0 ? ecarts_[t + 1].data() : f.ecarts.data();
-        const std::uint32_t* de = ecarts_[t].data();
-        const std::uint32_t* retraits = retraits_[t].data();
-        if (!seuil_) {
-            for (std::size_t e = 0; e < nb; ++e) {
-                const D::Lien& l = liens[e];
-                vers[l.enfant] = std::min(vers[l.enfant], plus(de[l.etat], retraits[l.choix]));
-            }
-            return;
-        }
-        std::uint32_t* vers_avec = fil == 0 ? ecarts_avec_[t + 1].data() : f.ecarts_avec.data();
-        const std::uint32_t* de_avec = ecarts_avec_[t].data();
-        for (std::size_t e = 0; e < nb; ++e) {
-            const D::Lien& l = liens[e];
-            if (!admise(t, l.choix) || de[l.etat] == AUCUN) continue;
-            const std::uint32_t r = retraits[l.choix];
-            vers[l.enfant] = std::min(vers[l.enfant], plus(de[l.etat], r));
-            const std::uint32_t a = au_seuil(t, l.choix) ? de[l.etat] : de_avec[l.etat];
-            if (a != AUCUN) vers_avec[l.enfant] = std::min(vers_avec[l.enfant], plus(a, r));
-        }
-    }
-    void joindre_ecarts(std::size_t t) {
-        Fil& f = fils_[1];
-        if (f.ecarts.empty()) return;
-        const std::size_t octets = f.ecarts.size() * sizeof(std::uint32_t) * (seuil_ ? 2 : 1);
-        controle_.reserver(octets, QUOI_CLASSEMENT);
-        controle_.liberer(octets);
-        for (std::size_t i = 0; i < f.ecarts.size(); ++i) ecarts_[t][i] = std::min(ecarts_[t][i], f.ecarts[i]);
-        if (seuil_)
-            for (std::size_t i = 0; i < f.ecarts.size(); ++i)
-                ecarts_avec_[t][i] = std::min(ecarts_avec_[t][i], f.ecarts_avec[i]);
-        std::vector<std::uint32_t>().swap(f.ecarts);
-        std::vector<std::uint32_t>().swap(f.ecarts_avec);
-    }
-
-    class Descente final : public D::Remontee {
-    public:
-        explicit Descente(PasseCouches& p) : p_(p) {}
-        void commencer(std::size_t t) override { p_.allouer_ecarts(t + 1); }
-        void ouvrir(std::size_t, std::size_t, std::size_t, std::size_t) override {}
-        void recevoir(std::size_t fil, std::size_t t, const D::Lien* liens, std::size_t nb) override {
-            p_.propager(fil, t, liens, nb);
-        }
-        void fermer(std::size_t, std::size_t) override {}
-        void finir(std::size_t t) override { p_.joindre_ecarts(t + 1); }
-
-    private:
-        PasseCouches& p_;
-    };
 
     // The scores of solutions found so far, the k_ best distinct, best
     // first: a class of the pass scores at least the last of them once
@@ -750,7 +691,6 @@ private:
     std::vector<Couche> couches_;
     Fil fils_[2];
     std::vector<std::int64_t> hauts_;
-    std::vector<std::vector<std::uint32_t>> retraits_;  // [t][j]: haut of t minus the score of j
     std::vector<std::vector<std::uint32_t>> ecarts_, ecarts_avec_;
     std::size_t octets_ecarts_ = 0;
     std::vector<std::int64_t> planchers_, plafonds_;
