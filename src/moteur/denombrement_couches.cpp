@@ -669,7 +669,7 @@ void DenombrementCouches::plus_courts_chemins(const std::vector<std::vector<std:
                                               const std::vector<std::vector<std::uint8_t>>* marquees,
                                               std::vector<std::vector<std::uint32_t>>& distances,
                                               std::vector<std::vector<std::uint32_t>>* par_marquees,
-                                              ControleRecherche& controle) const {
+                                              ControleRecherche& controle, bool plus_grand) const {
     if (total_ == 0) return;
     const bool direct = rangs_directs_ && taille_ <= MAX_RANGS_DIRECTS;
     Marques marques(direct ? 0 : taille_, controle, QUOI_CLASSEMENT);
@@ -703,14 +703,18 @@ void DenombrementCouches::plus_courts_chemins(const std::vector<std::vector<std:
                                   par_marquees ? (*par_marquees)[t].data() : nullptr,
                                   vers,
                                   vers_marquees};
-                if (direct && par_marquees)
-                    etendre_chemins<true, true>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
-                else if (direct)
-                    etendre_chemins<true, false>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                const auto etendre = [&](auto direct_, auto marquees_, auto plus_grand_) {
+                    etendre_chemins<decltype(direct_)::value, decltype(marquees_)::value, decltype(plus_grand_)::value>(
+                        t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                };
+                using Oui = std::true_type;
+                using Non = std::false_type;
+                if (plus_grand)
+                    direct ? etendre(Oui{}, Non{}, Oui{}) : etendre(Non{}, Non{}, Oui{});
                 else if (par_marquees)
-                    etendre_chemins<false, true>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                    direct ? etendre(Oui{}, Oui{}, Non{}) : etendre(Non{}, Oui{}, Non{});
                 else
-                    etendre_chemins<false, false>(t, debut, fin, suivi, arret, transitions, etape, marques, directs);
+                    direct ? etendre(Oui{}, Non{}, Non{}) : etendre(Non{}, Non{}, Non{});
             });
         if (!second.empty()) {
             std::uint32_t* vers = distances[t + 1].data();
@@ -730,7 +734,7 @@ void DenombrementCouches::plus_courts_chemins(const std::vector<std::vector<std:
 
 // One layer's step of plus_courts_chemins over states [premier, fin),
 // without branches on the children: a child not found adds AUCUN at rank 0.
-template <bool DIRECT, bool MARQUEES>
+template <bool DIRECT, bool MARQUEES, bool PLUS_GRAND>
 void DenombrementCouches::etendre_chemins(std::size_t t, std::size_t premier, std::size_t fin,
                                           ControleRecherche* controle, const std::atomic<bool>* arret,
                                           std::uint64_t& transitions, const Etape& e, const Marques& marques,
@@ -738,8 +742,12 @@ void DenombrementCouches::etendre_chemins(std::size_t t, std::size_t premier, st
     const std::vector<Mot>& bits = marques.bits;
     const std::vector<std::uint32_t>& rangs = marques.rangs;
     const auto plus = [](std::uint32_t d, std::uint32_t cout) {
-        const std::uint64_t s = std::uint64_t{d} + cout;
-        return d == AUCUN ? AUCUN : static_cast<std::uint32_t>(std::min<std::uint64_t>(s, SATURE));
+        if constexpr (PLUS_GRAND) {
+            return d == AUCUN ? AUCUN : std::max(d, cout);
+        } else {
+            const std::uint64_t s = std::uint64_t{d} + cout;
+            return d == AUCUN ? AUCUN : static_cast<std::uint32_t>(std::min<std::uint64_t>(s, SATURE));
+        }
     };
     parcourir_enfants(t, premier, fin, controle, arret, transitions,
                       [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c, std::size_t j) {

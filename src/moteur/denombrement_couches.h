@@ -174,8 +174,9 @@ public:
         // then among them. None: all of them.
         virtual const std::vector<std::uint32_t>* enfants_retenus(std::size_t) { return nullptr; }
     };
-    // Small enough for the second cache.
-    static constexpr std::size_t LOT_LIENS = 4096;
+    // Small enough for the second cache, and beside the tables of a small
+    // department: 12 Ko a thread.
+    static constexpr std::size_t LOT_LIENS = 1024;
     // Every such pair, from the last layer to the first, each layer after
     // the next one and block of states by block ascending: a pass going back
     // over the same states as the count, for what adds up like it, on two
@@ -192,11 +193,14 @@ public:
     // the ways through at least one allocation marked (marquees[t][j] != 0).
     // Each layer t of distances (and par_marquees) comes with nb_etats(t)
     // values, AUCUN but the root's. On two threads as the count.
+    // plus_grand (without marquees): the least over the ways of the
+    // largest cout on each instead of their sum.
     static constexpr std::uint32_t AUCUN = UINT32_MAX, SATURE = UINT32_MAX - 1;
     void plus_courts_chemins(const std::vector<std::vector<std::uint32_t>>& couts,
                              const std::vector<std::vector<std::uint8_t>>* marquees,
                              std::vector<std::vector<std::uint32_t>>& distances,
-                             std::vector<std::vector<std::uint32_t>>* par_marquees, ControleRecherche& controle) const;
+                             std::vector<std::vector<std::uint32_t>>* par_marquees, ControleRecherche& controle,
+                             bool plus_grand = false) const;
 
     // The solutions through each allocation of each teacher: the ways to
     // reach each state, spread forward layer by layer in fixed-width words,
@@ -313,7 +317,7 @@ private:
         std::uint32_t* vers;
         std::uint32_t* vers_marquees;
     };
-    template <bool DIRECT, bool MARQUEES>
+    template <bool DIRECT, bool MARQUEES, bool PLUS_GRAND>
     void etendre_chemins(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
                          const std::atomic<bool>* arret, std::uint64_t& transitions, const Etape& e,
                          const Marques& marques, const std::vector<std::uint32_t>& directs) const;

@@ -304,8 +304,8 @@ public:
                 fin.debuts.push_back(static_cast<std::uint32_t>(i + 1));
             }
             for (std::size_t t = 0; t < d.nb_enseignants(); ++t) couches_[t].debuts.push_back(0);
-            borner_en_avant();
-            d.remonter(*this, controle);
+            // Without a way to the end, the pass has no class.
+            if (borner_en_avant()) d.remonter(*this, controle);
             liberer_ecarts();
         } catch (...) {
             controle_.liberer(octets_ + octets_ecarts_);
@@ -475,7 +475,8 @@ private:
     // sound; below it the bound is the score of a way. AUCUN: no way.
     static constexpr std::uint32_t SATURE = D::SATURE, AUCUN = D::AUCUN;
 
-    void borner_en_avant() {
+    // Whether some solution of the pass reaches the end.
+    bool borner_en_avant() {
         const std::size_t nb = d_.nb_enseignants();
         hauts_.assign(nb + 1, 0);
         std::vector<std::vector<std::uint32_t>> retraits(nb);
@@ -499,9 +500,13 @@ private:
                                controle_);
         // The best solutions through the end: a first bar for the classes.
         const std::vector<std::uint32_t>& fin = seuil_ ? ecarts_avec_[nb] : ecarts_[nb];
-        for (const std::uint32_t e : fin)
+        bool atteinte = false;
+        for (const std::uint32_t e : fin) {
             if (e < SATURE) retenir(fils_[0].meilleurs, hauts_[nb] - e);
+            atteinte = atteinte || e != AUCUN;
+        }
         liberer_ecarts(nb);
+        return atteinte;
     }
 
     void allouer_ecarts(std::size_t t) {
@@ -714,6 +719,35 @@ std::unique_ptr<Passe> passe(const D& d, const std::vector<std::vector<NoteEnsei
     }
 }
 
+// The best smallest wish score of the solutions, when it is at most
+// haut: haut less the least over the ways to the end of the largest
+// shortfall below haut on each. haut when that overflows.
+std::int64_t meilleur_moins_bien_servi(const denombrement::DenombrementCouches& d,
+                                       const std::vector<std::vector<NoteEnseignant>>& notes, std::int64_t haut,
+                                       ControleRecherche& controle) {
+    using D = denombrement::DenombrementCouches;
+    const std::size_t nb = d.nb_enseignants();
+    std::vector<std::vector<std::uint32_t>> manques(nb), distances(nb + 1);
+    for (std::size_t t = 0; t < nb; ++t)
+        for (const NoteEnseignant& n : notes[t])
+            manques[t].push_back(static_cast<std::uint32_t>(std::clamp<std::int64_t>(haut - n.voeux, 0, D::SATURE)));
+    std::size_t octets = 0;
+    for (std::size_t t = 0; t <= nb; ++t) octets += d.nb_etats(t) * sizeof(std::uint32_t);
+    controle.reserver(octets, QUOI_CLASSEMENT);
+    std::uint32_t manque = D::AUCUN;
+    try {
+        for (std::size_t t = 0; t <= nb; ++t) distances[t].assign(d.nb_etats(t), D::AUCUN);
+        if (!distances[0].empty()) distances[0][0] = 0;
+        d.plus_courts_chemins(manques, nullptr, distances, nullptr, controle, true);
+        for (const std::uint32_t e : distances[nb]) manque = std::min(manque, e);
+    } catch (...) {
+        controle.liberer(octets);
+        throw;
+    }
+    controle.liberer(octets);
+    return manque >= D::SATURE ? haut : haut - manque;
+}
+
 }  // namespace
 
 struct MeilleuresSolutions::Etat {
@@ -816,9 +850,16 @@ MeilleuresSolutions classer_solutions(const ListeSolutions& liste, const Critere
                             etat->passes.push_back(std::move(p));
                             return;
                         }
+                        bool au_mieux = false;
                         for (std::int64_t m = seuil_haut; m >= seuil_bas && etat->classes.size() < nb_classes; --m) {
                             auto p = passe(d, etat->notes, m, nb_classes - etat->classes.size(), controle);
                             etat->octets += p->octets();
+                            // No class above the best smallest wish score: on to it.
+                            if constexpr (std::is_same_v<std::decay_t<decltype(d)>, denombrement::DenombrementCouches>)
+                                if (p->classes().empty() && etat->classes.empty() && !au_mieux) {
+                                    au_mieux = true;
+                                    m = std::min(m, meilleur_moins_bien_servi(d, etat->notes, m, controle) + 1);
+                                }
                             if (p->classes().empty()) continue;
                             for (const auto& [s, n] : p->classes()) ajouter(s, m, n, etat->passes.size());
                             etat->passes.push_back(std::move(p));

@@ -107,6 +107,40 @@ Criteres tirer_criteres(Tirage& t) {
     return c;
 }
 
+// The ranking of liste by c against enumerating its n solutions, scoring
+// them and sorting: the classes with their counts, and the first 50
+// solutions best first. classes: the reference's.
+void comparer_a_l_enumeration(const ListeSolutions& liste, const Criteres& c, std::uint64_t n,
+                              std::vector<std::pair<Cle, std::uint64_t>>& classes) {
+    // Reference: every solution, scored, sorted best first, stable in canonical order.
+    std::vector<std::pair<Cle, std::uint64_t>> toutes;
+    for (std::uint64_t i = 0; i < n; ++i) toutes.emplace_back(score_reference(liste[i], c), i);
+    std::stable_sort(toutes.begin(), toutes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    classes.clear();
+    for (const auto& [k, i] : toutes)
+        if (classes.empty() || classes.back().first != k)
+            classes.emplace_back(k, 1);
+        else
+            ++classes.back().second;
+
+    const MeilleuresSolutions m = classer_solutions(liste, c, 5, 50);
+    EXPECT_EQ(m.total(), liste.taille());
+    ASSERT_GE(m.classes().size(), std::min<std::size_t>(5, classes.size()));
+    ASSERT_LE(m.classes().size(), classes.size());
+    for (std::size_t k = 0; k < m.classes().size(); ++k) {
+        EXPECT_EQ(m.classes()[k].score, classes[k].first.total) << "classe " << k;
+        EXPECT_EQ(m.classes()[k].moins_bien_servi, classes[k].first.moins) << "classe " << k;
+        EXPECT_EQ(m.classes()[k].nombre, classes[k].second) << "classe " << k;
+    }
+    const std::uint64_t premieres = std::min<std::uint64_t>(50, n);
+    ASSERT_GE(m.taille(), premieres);
+    const std::vector<Solution> rangees = m.premieres(premieres);
+    for (std::uint64_t k = 0; k < premieres; ++k) {
+        EXPECT_EQ(rangees[k], liste[toutes[k].second]) << "rang " << k;
+        EXPECT_EQ(score_reference(rangees[k], c).total, m.classe_de(k).score);
+    }
+}
+
 TEST(Meilleures, EgalesAuTriDeToutesLesSolutions) {
     const std::vector<FaconDeCompter> facons{FaconDeCompter::selon_la_taille, FaconDeCompter::couches,
                                              FaconDeCompter::couches_deux_fils, FaconDeCompter::table_a_un_mot,
@@ -124,39 +158,41 @@ TEST(Meilleures, EgalesAuTriDeToutesLesSolutions) {
         const auto n = liste.taille_64();
         if (!n || *n > 5000) continue;
         SCOPED_TRACE("essai " + std::to_string(essai));
-
-        // Reference: every solution, scored, sorted best first, stable in canonical order.
-        std::vector<std::pair<Cle, std::uint64_t>> toutes;
-        for (std::uint64_t i = 0; i < *n; ++i) toutes.emplace_back(score_reference(liste[i], c), i);
-        std::stable_sort(toutes.begin(), toutes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         std::vector<std::pair<Cle, std::uint64_t>> classes;
-        for (const auto& [k, i] : toutes)
-            if (classes.empty() || classes.back().first != k)
-                classes.emplace_back(k, 1);
-            else
-                ++classes.back().second;
-
-        const MeilleuresSolutions m = classer_solutions(liste, c, 5, 50);
-        EXPECT_EQ(m.total(), liste.taille());
-        ASSERT_GE(m.classes().size(), std::min<std::size_t>(5, classes.size()));
-        ASSERT_LE(m.classes().size(), classes.size());
-        for (std::size_t k = 0; k < m.classes().size(); ++k) {
-            EXPECT_EQ(m.classes()[k].score, classes[k].first.total) << "classe " << k;
-            EXPECT_EQ(m.classes()[k].moins_bien_servi, classes[k].first.moins) << "classe " << k;
-            EXPECT_EQ(m.classes()[k].nombre, classes[k].second) << "classe " << k;
-        }
-        const std::uint64_t premieres = std::min<std::uint64_t>(50, *n);
-        ASSERT_GE(m.taille(), premieres);
-        const std::vector<Solution> rangees = m.premieres(premieres);
-        for (std::uint64_t k = 0; k < premieres; ++k) {
-            EXPECT_EQ(rangees[k], liste[toutes[k].second]) << "rang " << k;
-            EXPECT_EQ(score_reference(rangees[k], c).total, m.classe_de(k).score);
-        }
+        ASSERT_NO_FATAL_FAILURE(comparer_a_l_enumeration(liste, c, *n, classes));
         ++compares;
         avec_plusieurs_classes += classes.size() >= 5;
     }
     // The departments must not be trivial for the comparison to mean anything.
     EXPECT_GE(avec_plusieurs_classes, 100);
+}
+
+// With the switch, three teachers who all wish the one level too short for
+// them to have more than a group each: the best smallest wish score, 1,
+// lies two below the least of their best, 3, and the ranking skips the
+// empty classes between.
+TEST(Meilleures, MoinsBienServiSousLeMieuxDeChacun) {
+    jeu() = JeuDeDonnees{};
+    jeu().definir_niveaux({test::niveau("6e", 2.0, 3), test::niveau("5e", 2.0, 6)});
+    jeu().nb_niveaux_max_effectif = 3;
+    for (const char* nom : {"Ana", "Bob", "Zoé"}) test::ajouter_enseignant(nom, 6.0, 0.0);
+    Criteres c;
+    for (const std::string& e : jeu().enseignants) c.definir_voeu(e, "6e", Voeu::souhaite);
+    c.poids = {1, 0, 1, 0};
+    c.moins_bien_servi_d_abord = true;
+    for (const FaconDeCompter f :
+         {FaconDeCompter::selon_la_taille, FaconDeCompter::couches, FaconDeCompter::couches_deux_fils}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        forcer_facon_de_compter(f);
+        const test::Requete r = test::requete_libre();
+        const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        forcer_facon_de_compter(FaconDeCompter::selon_la_taille);
+        ASSERT_TRUE(liste.taille_64());
+        std::vector<std::pair<Cle, std::uint64_t>> classes;
+        ASSERT_NO_FATAL_FAILURE(comparer_a_l_enumeration(liste, c, *liste.taille_64(), classes));
+        ASSERT_FALSE(classes.empty());
+        EXPECT_EQ(classes.front().first.moins, 1);
+    }
 }
 
 // The solver's best by the weighted sum against the exact ranking: a real
@@ -316,8 +352,8 @@ TEST(Meilleures, ArreteeCommeLeDenombrement) {
              {Arret{"annulée", true, BUDGET_MEMOIRE_DEFAUT, std::nullopt, "Recherche annulée"},
               Arret{"temps", false, BUDGET_MEMOIRE_DEFAUT, std::chrono::milliseconds(0),
                     "Le dénombrement exact dépasse la limite de temps de 0 s."},
-              Arret{"mémoire", false, 64 * 1024, std::nullopt,
-                    "La recherche demande plus de mémoire que la limite de 64 ko : les meilleures répartitions"}}) {
+              Arret{"mémoire", false, 16 * 1024, std::nullopt,
+                    "La recherche demande plus de mémoire que la limite de 16 ko : les meilleures répartitions"}}) {
             SCOPED_TRACE(std::string(a.nom) + (equite ? " avec le moins bien servi d'abord" : ""));
             c.moins_bien_servi_d_abord = equite;
             SuiviRecherche suivi(a.budget);
