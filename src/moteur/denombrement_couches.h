@@ -151,16 +151,16 @@ public:
     }
 
     // A state of layer t with its allocation j and the rank of its child
-    // among the states of layer t + 1.
+    // among the states of layer t + 1 (or among those retained).
     struct Lien {
         std::uint32_t etat, choix, enfant;
     };
     // Receives the pairs of states [premier, fin) of layer t whose children
-    // have completions: ouvrir, then recevoir in lots of at most LOT_LIENS
-    // in no set order, then fermer, each block on one thread (fil 0 or 1).
-    // commencer and finir come on the calling thread before and after the
-    // blocks of a layer; fil 1's blocks, when a layer is split in two, are
-    // all after fil 0's.
+    // have completions (and are retained): ouvrir, then recevoir in lots of
+    // at most LOT_LIENS in no set order, then fermer, each block on one
+    // thread (fil 0 or 1). commencer and finir come on the calling thread
+    // before and after the blocks of a layer; fil 1's blocks, when a layer
+    // is split in two, are all after fil 0's.
     class Remontee {
     public:
         virtual ~Remontee() = default;
@@ -180,10 +180,10 @@ public:
     // Every such pair, from the last layer to the first, each layer after
     // the next one and block of states by block ascending: a pass going back
     // over the same states as the count, for what adds up like it, on two
-    // threads from the size at which the count takes two.
-    // When r retains few enough children of a layer, their parents are
-    // found from them instead, and only the blocks of states that have
-    // some are handed, on the calling thread.
+    // threads from the size at which the count takes two. When r retains
+    // few enough children of a layer, their parents are found from them
+    // instead, and only the blocks of states that have some pair are
+    // handed, on the calling thread.
     void remonter(Remontee& r, ControleRecherche& controle) const;
 
     // Going forward from the root, for each state of each layer the least

@@ -268,9 +268,14 @@ private:
 };
 
 // The same over the layered count, inside its own pass going back: the
-// classes of each state of a layer in flat arrays indexed like the layer's
-// states, each block of states merged from its children's in the layer
-// after, so that nothing is hashed or searched.
+// classes of the states of a layer in flat arrays, each block of states
+// merged from its children's in the layer after, so that nothing is hashed.
+// A forward pass first bounds the score of the ways from the root to each
+// state; going back, the scores of solutions met on the way set a bar
+// under which no class of the pass can be, and a state keeps only the
+// completions that its bound lets reach it. Most states then keep none:
+// they are left out of the arrays, and a layer's few states left find
+// their parents themselves rather than every parent trying its children.
 template <class N>
 class PasseCouches final : public Passe, private denombrement::DenombrementCouches::Remontee {
 public:
@@ -354,9 +359,10 @@ public:
     std::size_t octets() const override { return octets_; }
 
 private:
-    // The classes of state i of a layer are entries [debuts[i], debuts[i + 1]):
-    // sans[i] of them without a teacher at the threshold, then the others;
-    // without the switch all of them, and no sans.
+    // The states of a layer with classes are etats (ranks in the layer,
+    // ascending); the classes of the i-th are entries [debuts[i],
+    // debuts[i + 1]): sans[i] of them without a teacher at the threshold,
+    // then the others; without the switch all of them, and no sans.
     // Scores and counts in separate arrays, as narrow as the layer allows:
     // a score as its distance above the lowest a completion from the layer
     // can get, in 32 bits when the spread fits; a count in the 32-bit words

@@ -21,9 +21,13 @@
 //
 // Over the layered count, the classes of each layer's states are merged
 // inside the count's own pass going back (DenombrementCouches::remonter)
-// and kept in flat arrays indexed like the layer's states, as narrow as
-// the layer's scores and counts allow; the other ways of counting keep
-// them in a table per teacher. The ranking stops at the request's
+// and kept in flat arrays, as narrow as the layer's scores and counts
+// allow; the other ways of counting keep them in a table per teacher.
+// There a forward pass first bounds the score of the ways to each state
+// (DenombrementCouches::plus_courts_chemins), and a state keeps only the
+// classes that can still reach the best ones overall, measured against
+// solutions met going back: an exact bar, so the classes and their counts
+// stay exact, and most states keep nothing. The ranking stops at the request's
 // deadline, at its cancellation and at its memory budget as the count does.
 
 #include <gmpxx.h>
