@@ -334,9 +334,11 @@ public:
             bool pris = false;
             for (std::size_t j = 0; !pris && d_.enfant_suivant(t, etat, j, enfant); ++j) {
                 if (!admise(t, j)) continue;
+                // A child without classes finishes no solution of the classes.
                 const std::vector<std::uint32_t>& etats = couches_[t + 1].etats;
-                const auto it = std::lower_bound(etats.begin(), etats.end(), d_.rang(t + 1, enfant).value());
-                if (it == etats.end() || *it != d_.rang(t + 1, enfant)) continue;
+                const std::size_t rang = d_.rang(t + 1, enfant).value();
+                const auto it = std::lower_bound(etats.begin(), etats.end(), rang);
+                if (it == etats.end() || *it != rang) continue;
                 const auto r = static_cast<std::size_t>(it - etats.begin());
                 const std::int64_t reste = score - notes_[t][j].total;
                 const bool a = atteint || au_seuil(t, j);
