@@ -14,6 +14,7 @@
 
 #include "moteur/contenu_liste.h"
 #include "moteur/controle.h"
+#include "moteur/coupes_paires.h"
 #include "moteur/entiers_gmp.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
@@ -46,6 +47,7 @@ struct Espace {
     std::vector<std::vector<Comptes>> affectations;  // canonical order, ascending
     std::vector<std::vector<std::int64_t>> groupes;  // of each allocation
     Coupes coupes;
+    CoupesPaires paires;
     bool sans_solution = false;  // known before any walk
 
     std::size_t nb() const { return affectations.size(); }
@@ -60,14 +62,14 @@ struct Espace {
             enfant[l] = reste[l] - a[l];
         }
         somme_enfant = somme - groupes[t][j];
-        return coupes.admettent(t + 1, enfant, somme_enfant);
+        return coupes.admettent(t + 1, enfant, somme_enfant) && paires.admettent(t + 1, enfant, somme_enfant);
     }
 };
 
 // The lists and cuts of the count, and the same early answers.
 Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const NiveauxSouhaites& niveaux_souhaites,
                   const NbNiveauxMax& nb_niveaux_max, const std::optional<std::vector<std::string>>& enseignants_liste,
-                  ControleRecherche& controle) {
+                  std::size_t octets_paires, ControleRecherche& controle) {
     Espace e;
     std::optional<ListesEnseignants> listes = listes_de_la_recherche(
         contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, controle, false);
@@ -91,7 +93,9 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
         e.groupes.push_back(std::move(g));
     }
     e.coupes = Coupes(e.affectations, e.effectifs);
-    if (!e.coupes.admettent(0, e.effectifs, e.total_groupes)) e.sans_solution = true;
+    e.paires = CoupesPaires(e.affectations, e.effectifs, e.total_groupes, octets_paires, controle);
+    if (!e.coupes.admettent(0, e.effectifs, e.total_groupes) || !e.paires.admettent(0, e.effectifs, e.total_groupes))
+        e.sans_solution = true;
     return e;
 }
 
@@ -510,11 +514,14 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // The lists again, within the request's deadline and its margin, which
     // their phase adds.
     ControleRecherche preparation(suivi, suivi != nullptr ? suivi->echeance_requete() : std::nullopt);
+    const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
     Espace e;
     {
         const ControleRecherche::Actif actif(preparation);
         try {
-            e = construire(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, preparation);
+            // The pair cuts within a sixteenth of the budget.
+            e = construire(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste, budget / 16,
+                           preparation);
         } catch (const std::bad_alloc&) {
             throw MemoireInsuffisante(preparation.message_memoire_epuisee());
         }
@@ -523,7 +530,6 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
 
     // The states without completion that the walk remembers: about 64 octets
     // each, within an eighth of the budget.
-    const std::size_t budget = suivi != nullptr ? suivi->budget_memoire() : BUDGET_MEMOIRE_DEFAUT;
     const std::size_t max_impasses = budget / 8 / (64 + 4 * (e.niveaux.size() + 1));
     // The walk and the estimate share what is left of the request's margin.
     const Horloge::time_point debut_parcours = Horloge::now();
