@@ -59,6 +59,15 @@ public:
             if (objectif_[c] != 0.0) t.emplace_back(static_cast<int>(c), objectif_[c]);
         return t;
     }
+    // Replaces the whole objective by these terms.
+    void remplacer_objectif(const Termes& t) {
+        std::fill(objectif_.begin(), objectif_.end(), 0.0);
+        for (const auto& [c, v] : t) objectif_[static_cast<std::size_t>(c)] += v;
+    }
+    void bornes(int c, double bas, double haut) {
+        bas_[static_cast<std::size_t>(c)] = bas;
+        haut_[static_cast<std::size_t>(c)] = haut;
+    }
     void ligne(const Termes& termes, double bas, double haut) {
         if (termes.empty()) {
             if (bas > 0.0 || haut < 0.0) infaisable = true;
@@ -523,6 +532,11 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     return r;
 }
 
+std::optional<std::int64_t> MeilleureTrouvee::ecart() const {
+    if (!solution || (moins_bien_servi_d_abord && borne_moins_bien_servi > moins_bien_servi)) return std::nullopt;
+    return borne - score;
+}
+
 Solution MeilleureTrouvee::en_solution() const {
     ListeSolutions::Partielle p;
     p.niveaux = niveaux;
@@ -587,6 +601,55 @@ std::int64_t noter_dans_le_programme(Programme& p, const Place& e, const Critere
     return meilleur - c.poids.niveaux * std::max<std::int64_t>(niveaux_imposes, un_groupe);
 }
 
+// The column m of « le moins bien servi d'abord », at most each teacher's
+// wish score, and the least and the most it can take: the least over the
+// teachers of their worst and of their best wish score.
+struct Plancher {
+    int colonne = -1;
+    std::int64_t bas = 0, haut = 0;
+};
+
+// Adds m and a row per teacher: m - the teacher's wish score <= 0. A listed
+// teacher's wish score is its allocations' (as Bareme scores them), the
+// others' the counts times the level's wish: both exact.
+Plancher plancher_des_voeux(Programme& p, const std::vector<Place>& enseignants, const Criteres& c,
+                            const Bareme& bareme) {
+    const std::vector<std::string>& niveaux = jeu().niveaux;
+    Plancher m;
+    m.bas = m.haut = std::numeric_limits<std::int64_t>::max();
+    std::vector<Programme::Termes> voeux;
+    for (const Place& e : enseignants) {
+        Programme::Termes& siens = voeux.emplace_back();
+        std::int64_t bas = 0, haut = 0;
+        if (!e.choix.empty()) {
+            bas = std::numeric_limits<std::int64_t>::max();
+            haut = std::numeric_limits<std::int64_t>::min();
+            const double hp = hp_de(e.nom);
+            for (const auto& [a, z] : e.choix) {
+                const std::int64_t v = bareme.noter(e.nom, hp, a).voeux;
+                if (v != 0) siens.emplace_back(z, -static_cast<double>(v));
+                bas = std::min(bas, v);
+                haut = std::max(haut, v);
+            }
+        } else {
+            for (std::size_t l = 0; l < niveaux.size(); ++l) {
+                const auto v = static_cast<std::int64_t>(c.voeu(e.nom, niveaux[l]));
+                if (v != 0) siens.emplace_back(e.groupes[l], -static_cast<double>(v));
+                bas += v * (v > 0 ? e.bas[l] : e.haut[l]);
+                haut += v * (v > 0 ? e.haut[l] : e.bas[l]);
+            }
+        }
+        m.bas = std::min(m.bas, bas);
+        m.haut = std::min(m.haut, haut);
+    }
+    m.colonne = p.colonne(static_cast<double>(m.bas), static_cast<double>(m.haut), true);
+    for (Programme::Termes& siens : voeux) {
+        siens.emplace_back(m.colonne, 1.0);
+        p.ligne(siens, -INFINITY, 0.0);
+    }
+    return m;
+}
+
 }  // namespace
 
 MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -597,14 +660,31 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
     const JeuDeDonnees& jd = jeu();
     MeilleureTrouvee r;
     r.niveaux = jd.niveaux;
+    const bool equite = c.moins_bien_servi_d_abord;
+    r.moins_bien_servi_d_abord = equite;
     std::vector<double> heures;
     for (const std::string& n : jd.niveaux) heures.push_back(jd.horaire_volume.at(n));
     const Bareme bareme(c, jd.niveaux, heures);
     const auto noter = [&](const std::vector<Comptes>& s) {
-        std::int64_t total = 0;
-        for (std::size_t t = 0; t < s.size(); ++t)
-            total += bareme.noter(r.enseignants[t], hp_de(r.enseignants[t]), s[t]).total;
-        return total;
+        ScoreSolution score;
+        std::int64_t moins = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t t = 0; t < s.size(); ++t) {
+            const NoteEnseignant note = bareme.noter(r.enseignants[t], hp_de(r.enseignants[t]), s[t]);
+            score.total += note.total;
+            moins = std::min(moins, note.voeux);
+        }
+        if (equite && !s.empty()) score.moins_bien_servi = moins;
+        return score;
+    };
+    // Keeps s when it comes before the solution so far in the order of the
+    // criteria: by smallest wish score first with the switch.
+    const auto garder_si_meilleure = [&](std::vector<Comptes> s) {
+        const ScoreSolution score = noter(s);
+        if (r.solution && std::pair(score.moins_bien_servi, score.total) <= std::pair(r.moins_bien_servi, r.score))
+            return;
+        r.score = score.total;
+        r.moins_bien_servi = score.moins_bien_servi;
+        r.solution = std::move(s);
     };
     // First any solution, as the fallback finds them: with the score as
     // objective the solver often finds none for long on departments of many
@@ -618,10 +698,7 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
         return r;
     }
     r.enseignants = premiere.enseignants;
-    if (!premiere.solutions.empty()) {
-        r.solution = premiere.solutions.front();
-        r.score = noter(*r.solution);
-    }
+    if (!premiere.solutions.empty()) garder_si_meilleure(premiere.solutions.front());
 
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
@@ -635,6 +712,10 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
     // The bound the solver proved on the score, and the sum of each teacher's best.
     double borne_solveur = INFINITY;
     std::int64_t borne_seuls = std::numeric_limits<std::int64_t>::max();
+    // With the switch: the column m, and the bounds of m the solver proved
+    // and each teacher's best wish score give.
+    std::optional<Plancher> plancher;
+    double borne_m_solveur = INFINITY;
     if (mo) {
         borne_seuls = 0;
         r.enseignants.clear();
@@ -642,50 +723,88 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
             r.enseignants.push_back(e.nom);
             borne_seuls += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
         }
-        // Only what scores better than the first: the objective at least one
-        // point above its score. No such point proves it the best, as the
-        // objective is at least the score.
-        if (r.solution)
-            mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
+        if (equite && !mo->enseignants.empty())
+            plancher = plancher_des_voeux(mo->programme, mo->enseignants, c, bareme);
     }
+    // The program's points the stage is asked for, when the solver proved
+    // there are none, leave the solution so far the best of them.
+    enum class Fin { point, aucun_point, interrompu };
     Jugees jugees;
-    try {
-        while (mo) {
+    const auto etape = [&](Horloge::time_point fin, double& borne_etape) {
+        for (;;) {
             controle.verifier_annulation();
             std::vector<std::int64_t> x;
             double borne = -INFINITY;
-            const Issue issue = resoudre(mo->programme, echeance, controle, x, &borne);
+            const Issue issue = resoudre(mo->programme, fin, controle, x, &borne);
             // The cuts of rejected allocations remove no solution: each run's bound holds.
-            borne_solveur = std::min(borne_solveur, -borne);
-            if (issue == Issue::interrompu) break;
-            if (issue == Issue::aucun_point) {
-                if (r.solution)
-                    borne_solveur = static_cast<double>(r.score);
-                else
-                    r.sans_solution = true;
-                break;
-            }
+            borne_etape = std::min(borne_etape, -borne);
+            if (issue == Issue::interrompu) return Fin::interrompu;
+            if (issue == Issue::aucun_point) return Fin::aucun_point;
             std::vector<Comptes> s;
             std::size_t rejets = 0;
             const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, rejets);
-            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::hors_totaux) return Fin::interrompu;
             if (j == Jugement::rejetee) continue;
-            // Its objective passes the first's score, not always its own score.
-            if (const std::int64_t score = noter(s); !r.solution || score > r.score) {
-                r.score = score;
-                r.solution = std::move(s);
+            garder_si_meilleure(std::move(s));
+            return Fin::point;
+        }
+    };
+    // The weighted sum the second stage's objective row asks to pass.
+    std::int64_t score_a_passer = std::numeric_limits<std::int64_t>::min();
+    try {
+        if (mo && plancher) {
+            // Stage one: only what serves the least served better than the
+            // first, m at least one above. No such point proves the first's m the best.
+            Programme& p = mo->programme;
+            const Programme::Termes ponderee = p.termes_objectif();
+            p.remplacer_objectif({{plancher->colonne, -1.0}});
+            const std::int64_t au_moins = r.solution ? r.moins_bien_servi + 1 : plancher->bas;
+            if (au_moins <= plancher->haut) {
+                p.bornes(plancher->colonne, static_cast<double>(au_moins), static_cast<double>(plancher->haut));
+                const Fin fin = etape(Horloge::now() + (echeance - Horloge::now()) / 2, borne_m_solveur);
+                if (fin == Fin::aucun_point) {
+                    if (r.solution)
+                        borne_m_solveur = static_cast<double>(r.moins_bien_servi);
+                    else
+                        r.sans_solution = true;
+                }
             }
-            break;
+            // Stage two: the weighted sum over the points serving the least
+            // served at least as well as the best found.
+            p.remplacer_objectif(ponderee);
+            p.bornes(plancher->colonne,
+                     static_cast<double>(r.solution ? std::max(r.moins_bien_servi, plancher->bas) : plancher->bas),
+                     static_cast<double>(plancher->haut));
+        }
+        // Only what scores better than the solution so far: the objective at
+        // least one point above its score. No such point proves it the best,
+        // as the objective is at least the score.
+        if (mo && r.solution) {
+            score_a_passer = r.score;
+            mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
+        }
+        if (mo && !r.sans_solution && etape(echeance, borne_solveur) == Fin::aucun_point) {
+            if (r.solution)
+                borne_solveur = static_cast<double>(score_a_passer);
+            else
+                r.sans_solution = true;
         }
     } catch (const LimiteDeTempsAtteinte&) {
         // The solution so far, if any, stands.
     }
     if (!r.solution) return r;
-    r.borne = borne_seuls;
     // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
-    if (borne_solveur < static_cast<double>(r.borne)) r.borne = std::llround(std::floor(borne_solveur + 1e-6));
-    // The points the last objective row cut off score at most the first's.
-    r.borne = std::max(r.borne, r.score);
+    const auto entiere = [](double borne, std::int64_t autre) {
+        return borne < static_cast<double>(autre) ? std::llround(std::floor(borne + 1e-6)) : autre;
+    };
+    r.borne = entiere(borne_solveur, borne_seuls);
+    // The points the objective row cut off score at most the score it asked to pass.
+    r.borne = std::max({r.borne, r.score, score_a_passer});
+    if (equite) {
+        const std::int64_t haut = plancher ? entiere(borne_m_solveur, plancher->haut) : 0;
+        // The points stage one's bound on m cut off serve the least served as the first did.
+        r.borne_moins_bien_servi = std::max(haut, r.moins_bien_servi);
+    }
     return r;
 }
 
