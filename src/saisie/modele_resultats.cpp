@@ -329,6 +329,7 @@ bool ModeleResultats::retenir(const std::optional<std::filesystem::path>& fichie
         }
     }
     jeu().criteres.retenue = r;
+    if (sur_retenue) sur_retenue(r, dans_fichier);
     retenue_ = std::move(r);
     dialogues.information("Répartition retenue",
                           dans_fichier ? "⭐ Répartition retenue, enregistrée dans :\n" + fichier->string()

@@ -23,6 +23,7 @@
 #include "../moteur/departement.h"
 #include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
+#include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
@@ -99,6 +100,10 @@ private:
     // launches it, then "📊 Voir les résultats".
     FenetreResultats* ouvrir(const std::string& departement = DEPARTEMENT) {
         demarrer_sur(departement);
+        return rechercher_et_voir();
+    }
+    // The search and "📊 Voir les résultats" on the department started on.
+    FenetreResultats* rechercher_et_voir() {
         {
             ModeleContraintes saisie(principale_->modele(), *dialogues_);
             saisie.lancer_recherche();
@@ -747,6 +752,30 @@ private slots:
         QCOMPARE(q(dialogues_->appels.at(dialogues_->appels.size() - 2).titre), QString("Confirmation"));
         QCOMPARE(lire_preferences(preferences())[CLE_RETENUE]["A"]["5e"].get<int>(), 1);
         QCOMPARE(jeu().criteres.retenue->at("A").at("5e"), 1);
+    }
+    // A constraint window open before the results keeps the allocation
+    // retained there: its title stays unmarked (the file holds it), its
+    // save writes it, not the one it copied at opening.
+    void retenir_puis_sauvegarder_la_saisie() {
+        demarrer_sur(avec_voeux());
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        QPointer<FenetreContraintes> saisie = principale_->findChildren<FenetreContraintes*>().front();
+        QVERIFY(QTest::qWaitForWindowExposed(saisie));
+        QCOMPARE(saisie->windowTitle(), QString("Saisie des contraintes"));
+        QPointer<FenetreResultats> f = rechercher_et_voir();
+        QTRY_VERIFY(f->classement_pret());
+        cliquer(f, "btn_suivant");
+        const RepartitionRetenue retenue = f->modele().repartition_affichee();
+        cliquer(f, "btn_retenir");
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Répartition retenue"));
+        cliquer(f, "btn_fermer");
+        QTRY_VERIFY(f.isNull());
+
+        QCOMPARE(saisie->windowTitle(), QString("Saisie des contraintes"));
+        QTest::mouseClick(test::enfant<QPushButton>(saisie, "btn_sauvegarder"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Sauvegarde"));
+        QVERIFY(lire_criteres(lire_preferences(preferences())).retenue == retenue);
+        QVERIFY(jeu().criteres.retenue == retenue);
     }
     void fermer() {
         QPointer<FenetreResultats> f = ouvrir();
