@@ -75,6 +75,15 @@ public:
         }
         lignes_.push_back({termes, bas, haut});
     }
+    // A row whose bounds change later (bornes_ligne); termes not empty.
+    std::size_t ligne_reglable(const Termes& termes) {
+        lignes_.push_back({termes, -INFINITY, INFINITY});
+        return lignes_.size() - 1;
+    }
+    void bornes_ligne(std::size_t l, double bas, double haut) {
+        lignes_[l].bas = bas;
+        lignes_[l].haut = haut;
+    }
 
     // A model already known to have no point.
     bool infaisable = false;
@@ -709,35 +718,42 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
     } catch (const LimiteDeTempsAtteinte&) {
     } catch (const MemoireInsuffisante&) {
     }
-    // The bound the solver proved on the score, and the sum of each teacher's best.
-    double borne_solveur = INFINITY;
-    std::int64_t borne_seuls = std::numeric_limits<std::int64_t>::max();
-    // With the switch: the column m, and the bounds of m the solver proved
-    // and each teacher's best wish score give.
+    // Upper bounds so far, each over every solution whose smallest wish
+    // score is at least moins_bien_servi: of the weighted sum (at first the
+    // sum of each teacher's best), and with the switch of that smallest wish
+    // score (at first the least of the teachers' best).
+    std::int64_t borne_score = std::numeric_limits<std::int64_t>::max();
+    std::int64_t borne_m = equite ? std::numeric_limits<std::int64_t>::max() : 0;
     std::optional<Plancher> plancher;
-    double borne_m_solveur = INFINITY;
     if (mo) {
-        borne_seuls = 0;
+        borne_score = 0;
         r.enseignants.clear();
         for (const Place& e : mo->enseignants) {
             r.enseignants.push_back(e.nom);
-            borne_seuls += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
+            borne_score += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
         }
-        if (equite && !mo->enseignants.empty())
+        if (equite && mo->enseignants.empty()) borne_m = 0;
+        if (equite && !mo->enseignants.empty()) {
             plancher = plancher_des_voeux(mo->programme, mo->enseignants, c, bareme);
+            borne_m = plancher->haut;
+        }
     }
-    // The program's points the stage is asked for, when the solver proved
-    // there are none, leave the solution so far the best of them.
+    const auto m_prouve = [&] { return r.solution && borne_m <= r.moins_bien_servi; };
+    // How a stage ends: its best point kept, no point (proved), or stopped
+    // (the deadline, or a point off the levels' totals, which no cut is
+    // known to remove).
     enum class Fin { point, aucun_point, interrompu };
     Jugees jugees;
-    const auto etape = [&](Horloge::time_point fin, double& borne_etape) {
+    // The solver on the program as it stands until fin; in borne, the most
+    // the maximised quantity was proved to reach (+infinity without proof).
+    const auto etape = [&](Horloge::time_point fin, double& borne) {
         for (;;) {
             controle.verifier_annulation();
             std::vector<std::int64_t> x;
-            double borne = -INFINITY;
-            const Issue issue = resoudre(mo->programme, fin, controle, x, &borne);
+            double plus_bas = -INFINITY;
+            const Issue issue = resoudre(mo->programme, fin, controle, x, &plus_bas);
             // The cuts of rejected allocations remove no solution: each run's bound holds.
-            borne_etape = std::min(borne_etape, -borne);
+            borne = std::min(borne, -plus_bas);
             if (issue == Issue::interrompu) return Fin::interrompu;
             if (issue == Issue::aucun_point) return Fin::aucun_point;
             std::vector<Comptes> s;
@@ -749,62 +765,86 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
             return Fin::point;
         }
     };
-    // The weighted sum the second stage's objective row asks to pass.
-    std::int64_t score_a_passer = std::numeric_limits<std::int64_t>::min();
-    try {
-        if (mo && plancher) {
-            // Stage one: only what serves the least served better than the
-            // first, m at least one above. No such point proves the first's m the best.
-            Programme& p = mo->programme;
-            const Programme::Termes ponderee = p.termes_objectif();
-            p.remplacer_objectif({{plancher->colonne, -1.0}});
-            const std::int64_t au_moins = r.solution ? r.moins_bien_servi + 1 : plancher->bas;
-            if (au_moins <= plancher->haut) {
-                p.bornes(plancher->colonne, static_cast<double>(au_moins), static_cast<double>(plancher->haut));
-                const Fin fin = etape(Horloge::now() + (echeance - Horloge::now()) / 2, borne_m_solveur);
-                if (fin == Fin::aucun_point) {
-                    if (r.solution)
-                        borne_m_solveur = static_cast<double>(r.moins_bien_servi);
-                    else
-                        r.sans_solution = true;
-                }
-            }
-            // Stage two: the weighted sum over the points serving the least
-            // served at least as well as the best found.
-            p.remplacer_objectif(ponderee);
-            p.bornes(plancher->colonne,
-                     static_cast<double>(r.solution ? std::max(r.moins_bien_servi, plancher->bas) : plancher->bas),
-                     static_cast<double>(plancher->haut));
-        }
-        // Only what scores better than the solution so far: the objective at
-        // least one point above its score. No such point proves it the best,
-        // as the objective is at least the score.
-        if (mo && r.solution) {
-            score_a_passer = r.score;
-            mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
-        }
-        if (mo && !r.sans_solution && etape(echeance, borne_solveur) == Fin::aucun_point) {
-            if (r.solution)
-                borne_solveur = static_cast<double>(score_a_passer);
+    // A stage asks for more than the solution so far reaches (avant): what
+    // it proves holds over the points it asked for, and those it left out
+    // reach at most avant. No point at all proves avant the best.
+    const auto resserrer = [&](std::int64_t& borne, std::optional<std::int64_t> avant, Fin fin, double prouvee) {
+        if (fin == Fin::aucun_point) {
+            if (avant)
+                borne = std::min(borne, *avant);
             else
                 r.sans_solution = true;
+        } else if (prouvee < static_cast<double>(borne)) {
+            // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
+            const std::int64_t entiere = std::llround(std::floor(prouvee + 1e-6));
+            borne = std::min(borne, avant ? std::max(*avant, entiere) : entiere);
+        }
+    };
+    try {
+        if (mo) {
+            Programme& p = mo->programme;
+            const Programme::Termes ponderee = p.termes_objectif();
+            // The weighted objective as a row: a bound on it asks for a
+            // better score, and stage one takes it off again. Without terms
+            // the objective is 0.
+            std::optional<std::size_t> objectif;
+            if (!ponderee.empty()) objectif = p.ligne_reglable(ponderee);
+            // Stage one: only what serves the least served better than the
+            // solution so far, m at least one above.
+            const auto etape_un = [&](Horloge::time_point fin) {
+                const std::optional<std::int64_t> avant = r.solution ? std::optional(r.moins_bien_servi) : std::nullopt;
+                p.remplacer_objectif({{plancher->colonne, -1.0}});
+                if (objectif) p.bornes_ligne(*objectif, -INFINITY, INFINITY);
+                p.bornes(plancher->colonne, static_cast<double>(avant ? *avant + 1 : plancher->bas),
+                         static_cast<double>(plancher->haut));
+                double prouvee = INFINITY;
+                const Fin f = etape(fin, prouvee);
+                resserrer(borne_m, avant, f, prouvee);
+                return f;
+            };
+            // Stage two: the weighted sum, with the switch over the points
+            // serving the least served at least as well as the solution so
+            // far; the objective at least one point above its score, which
+            // the objective is at least.
+            const auto etape_deux = [&] {
+                const std::optional<std::int64_t> avant = r.solution ? std::optional(r.score) : std::nullopt;
+                p.remplacer_objectif(ponderee);
+                if (plancher)
+                    p.bornes(
+                        plancher->colonne,
+                        static_cast<double>(r.solution ? std::max(r.moins_bien_servi, plancher->bas) : plancher->bas),
+                        static_cast<double>(plancher->haut));
+                const double au_plus = avant ? -static_cast<double>(*avant) - 0.5 : INFINITY;
+                if (objectif) p.bornes_ligne(*objectif, -INFINITY, au_plus);
+                double prouvee = INFINITY;
+                const Fin f = objectif || au_plus >= 0.0 ? etape(echeance, prouvee) : Fin::aucun_point;
+                resserrer(borne_score, avant, f, prouvee);
+                return f;
+            };
+            // Stage one first takes two thirds of what is left; when stage
+            // two ends before the deadline with the least served not proved
+            // served the best, stage one goes on with the rest, and stage two
+            // again for a better one.
+            std::optional<std::int64_t> m_de_l_etape_deux;
+            for (bool premiere = true; !r.sans_solution; premiere = false) {
+                if (plancher && !m_prouve()) {
+                    const auto reste = echeance - Horloge::now();
+                    const Fin f = etape_un(premiere ? Horloge::now() + reste * 2 / 3 : echeance);
+                    if (r.sans_solution || (f == Fin::interrompu && !premiere)) break;
+                }
+                if (!r.solution || m_de_l_etape_deux != r.moins_bien_servi) {
+                    if (r.solution) m_de_l_etape_deux = r.moins_bien_servi;
+                    if (etape_deux() == Fin::interrompu) break;
+                }
+                if (!plancher || m_prouve() || Horloge::now() >= echeance) break;
+            }
         }
     } catch (const LimiteDeTempsAtteinte&) {
         // The solution so far, if any, stands.
     }
     if (!r.solution) return r;
-    // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
-    const auto entiere = [](double borne, std::int64_t autre) {
-        return borne < static_cast<double>(autre) ? std::llround(std::floor(borne + 1e-6)) : autre;
-    };
-    r.borne = entiere(borne_solveur, borne_seuls);
-    // The points the objective row cut off score at most the score it asked to pass.
-    r.borne = std::max({r.borne, r.score, score_a_passer});
-    if (equite) {
-        const std::int64_t haut = plancher ? entiere(borne_m_solveur, plancher->haut) : 0;
-        // The points stage one's bound on m cut off serve the least served as the first did.
-        r.borne_moins_bien_servi = std::max(haut, r.moins_bien_servi);
-    }
+    r.borne = std::max(borne_score, r.score);
+    if (equite) r.borne_moins_bien_servi = std::max(borne_m, r.moins_bien_servi);
     return r;
 }
 

@@ -135,10 +135,12 @@ inline constexpr std::chrono::seconds DUREE_MEILLEURE_TROUVEE{5};
 // ranking's: the smallest per-teacher wish score first, then the weighted
 // sum. The solver then works in two stages over the same program, a column
 // m at most each teacher's wish score (exact in both kinds of teacher):
-// half of what is left after the first solution maximises m, the rest fixes
-// m at least the best m found and maximises the weighted sum as above. The
-// bound on m is the lower of the solver's and of the least over teachers of
-// their best wish score. Throws as resoudre_par_solveur does.
+// stage one maximises m with two thirds of what is left after the first
+// solution, stage two fixes m at least the best m found and maximises the
+// weighted sum as above; when stage two ends early with m not proved the
+// best, stage one goes on with the rest (and stage two again for a better
+// m). The bound on m is the lower of the solver's and of the least over
+// teachers of their best wish score. Throws as resoudre_par_solveur does.
 MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                    const std::optional<std::vector<std::string>>& enseignants_liste, const Criteres& c,
