@@ -401,6 +401,25 @@ std::optional<Modele> modeliser(const ContraintesUtilisateur& cu, const NiveauxS
     return mo;
 }
 
+// The program built under the current control: arretee when its deadline
+// or memory budget stopped it, else the program or none when it has no point.
+struct Modelisation {
+    std::optional<Modele> modele;
+    bool arretee = false;
+};
+
+Modelisation modeliser_sous_controle(const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns,
+                                     const NbNiveauxMax& nnm, const std::optional<std::vector<std::string>>& liste,
+                                     std::size_t listees_max) {
+    try {
+        return {modeliser(cu, ns, nnm, liste, listees_max), false};
+    } catch (const LimiteDeTempsAtteinte&) {
+        return {std::nullopt, true};
+    } catch (const MemoireInsuffisante&) {
+        return {std::nullopt, true};
+    }
+}
+
 // Cuts off one allocation a of teacher e: some count must be above or below
 // a's. False when no count can move, then the teacher has no other.
 bool exclure_affectation(Programme& p, const Place& e, const Comptes& a) {
@@ -492,15 +511,10 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     r.niveaux = jeu().niveaux;
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
-    std::optional<Modele> mo;
-    try {
-        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
-                       affectations_listees_max);
-    } catch (const LimiteDeTempsAtteinte&) {
-        return r;
-    } catch (const MemoireInsuffisante&) {
-        return r;
-    }
+    Modelisation modelisation = modeliser_sous_controle(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max,
+                                                        enseignants_liste, affectations_listees_max);
+    if (modelisation.arretee) return r;
+    std::optional<Modele>& mo = modelisation.modele;
     if (!mo) {
         r.verdict = ReponseSolveur::Verdict::sans_solution;
         r.toutes = true;
@@ -711,13 +725,10 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
 
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
-    std::optional<Modele> mo;
-    try {
-        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
-                       affectations_listees_max);
-    } catch (const LimiteDeTempsAtteinte&) {
-    } catch (const MemoireInsuffisante&) {
-    }
+    // Stopped before its program, the solution so far stands without bounds.
+    std::optional<Modele> mo = modeliser_sous_controle(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max,
+                                                       enseignants_liste, affectations_listees_max)
+                                   .modele;
     // Upper bounds so far, each over every solution whose smallest wish
     // score is at least moins_bien_servi: of the weighted sum (at first the
     // sum of each teacher's best), and with the switch of that smallest wish
