@@ -556,7 +556,8 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
 }
 
 std::optional<std::int64_t> MeilleureTrouvee::ecart() const {
-    if (!solution || (moins_bien_servi_d_abord && borne_moins_bien_servi > moins_bien_servi)) return std::nullopt;
+    if (!solution || borne == SANS_BORNE || (moins_bien_servi_d_abord && borne_moins_bien_servi > moins_bien_servi))
+        return std::nullopt;
     return borne - score;
 }
 
@@ -733,8 +734,8 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
     // score is at least moins_bien_servi: of the weighted sum (at first the
     // sum of each teacher's best), and with the switch of that smallest wish
     // score (at first the least of the teachers' best).
-    std::int64_t borne_score = std::numeric_limits<std::int64_t>::max();
-    std::int64_t borne_m = equite ? std::numeric_limits<std::int64_t>::max() : 0;
+    std::int64_t borne_score = MeilleureTrouvee::SANS_BORNE;
+    std::int64_t borne_m = equite ? MeilleureTrouvee::SANS_BORNE : 0;
     std::optional<Plancher> plancher;
     if (mo) {
         borne_score = 0;

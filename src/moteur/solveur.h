@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,8 +101,10 @@ struct MeilleureTrouvee {
     // The weighted sum of solution as Bareme scores it, and an upper bound
     // of the weighted sum of any solution (at least score); with the switch,
     // of any solution whose smallest wish score is at least moins_bien_servi.
+    // SANS_BORNE when the deadline came before the program was built.
     std::int64_t score = 0;
     std::int64_t borne = 0;
+    static constexpr std::int64_t SANS_BORNE = std::numeric_limits<std::int64_t>::max();
     // « Le moins bien servi d'abord »: solution's smallest per-teacher wish
     // score (0 without teachers), and an upper bound of it over every
     // solution (at least moins_bien_servi). Both 0 without the switch.
@@ -111,7 +114,8 @@ struct MeilleureTrouvee {
     // How many points of weighted sum the best solution may score above
     // solution, when known: without the switch borne - score; with it only
     // once no solution can serve its least served teacher better, as a
-    // solution that does comes first whatever its weighted sum.
+    // solution that does comes first whatever its weighted sum. No value
+    // without a bound.
     std::optional<std::int64_t> ecart() const;
     // The solution as ListeSolutions gives one. Requires solution.
     Solution en_solution() const;

@@ -27,6 +27,17 @@ TEST(TexteMeilleureTrouvee, ScoreEtEcartAuPlus) {
         EXPECT_EQ(texte_meilleure_trouvee(m), c.texte);
     }
     EXPECT_EQ(texte_meilleure_trouvee(MeilleureTrouvee{}), "Aucune répartition trouvée");
+    for (const bool equite : {false, true}) {
+        MeilleureTrouvee sans_borne;
+        sans_borne.solution = std::vector<Comptes>{};
+        sans_borne.moins_bien_servi_d_abord = equite;
+        sans_borne.score = -3;
+        sans_borne.borne = sans_borne.borne_moins_bien_servi = MeilleureTrouvee::SANS_BORNE;
+        EXPECT_FALSE(sans_borne.ecart());
+        EXPECT_EQ(texte_meilleure_trouvee(sans_borne),
+                  equite ? "Meilleure trouvée : score -3, moins bien servi : 0 (écart à l'optimum inconnu)"
+                         : "Meilleure trouvée : score -3 (écart à l'optimum inconnu)");
+    }
 }
 
 // With the least served first, the distance only once no solution can serve
