@@ -12,8 +12,24 @@
 //        comptage_mo=M classement_mo=P ratio_memoire=P/M meilleur=S nombre=C
 // The processor time adds up both threads of the count; on a shared machine
 // it varies far less than the elapsed time. A ranking stopped by the memory
-// budget prints its message instead of the figures. ORVANEL_BENCH_DEPARTEMENTS
-// (letters, "abc") restricts the departments.
+// budget prints its message instead of the figures.
+//
+// Then the solver's best allocation by the same criteria (meilleure_trouvee,
+// as the results window and orvanel-recherche run it, for
+// DUREE_MEILLEURE_TROUVEE or ORVANEL_BENCH_SOLVEUR_S seconds), switch off,
+// then on, on the departments out of the exact count's reach (j to q) and
+// on d, e, g and i, whose exact best the ranking gives beside it:
+//   meilleure_trouvee/NAME[/equite] temps_ms=T score=S borne=B ecart=B-S|inconnu
+//        [moins_bien_servi=M borne_moins_bien_servi=BM]
+//        [exact=E moins_bien_servi_exact=ME ecart_reel=E-S]
+// ecart is what the program shows as « au plus D points sous l'optimum »,
+// inconnu while the least served may still be served better; ecart_reel,
+// when the exact best is known, is how far the score truly is from it (with
+// the switch, only when the least served is served as in the exact best,
+// else moins_bien_servi_exact says how far it is). "aucune" replaces the
+// figures when the solver found nothing in time.
+// ORVANEL_BENCH_DEPARTEMENTS (letters, "abc") restricts the departments,
+// ORVANEL_BENCH_PARTIES ("classement", "trouvee") the parts.
 
 #include <chrono>
 #include <cstdio>
@@ -24,35 +40,28 @@
 #include <string>
 #include <vector>
 
-#include "dialogues_banc.h"
 #include "moteur/meilleures.h"
 #include "moteur/recherche.h"
-#include "preferences/fichier_preferences.h"
-#include "saisie/modele_contraintes.h"
-#include "saisie/modele_principal.h"
+#include "moteur/solveur.h"
+#include "requete_banc.h"
 
 namespace {
 
 using namespace orvanel;
 using Horloge = std::chrono::steady_clock;
 
-struct Requete {
-    ContraintesUtilisateur contraintes;
-    NiveauxSouhaites souhaits;
-    NbNiveauxMax nb_max;
-};
+RequeteRecherche charger(const std::string& nom) {
+    return requete_banc(std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json"));
+}
 
-Requete charger(const std::string& nom) {
-    const std::filesystem::path chemin = std::filesystem::path(ORVANEL_DEPARTEMENTS_DIR) / (nom + ".json");
-    jeu() = JeuDeDonnees{};
-    charger_donnees(lire_preferences(chemin));
-    ModelePrincipal principal;
-    principal.fichier_preferences = chemin;
-    principal.mettre_a_jour_donnees();
-    DialoguesBanc dialogues;
-    ModeleContraintes contraintes(principal, dialogues);
-    contraintes.lancer_recherche();
-    return {principal.contraintes_utilisateur, principal.niveaux_souhaites, principal.nb_niveaux_max_utilisateur};
+bool choisi(const char* nom) {
+    const char* choisis = std::getenv("ORVANEL_BENCH_DEPARTEMENTS");
+    return !choisis || std::strchr(choisis, nom[0]);
+}
+
+bool partie(const char* nom) {
+    const char* parties = std::getenv("ORVANEL_BENCH_PARTIES");
+    return !parties || std::strstr(parties, nom);
 }
 
 // Teacher t wishes level t and avoids level t + 2, modulo the levels.
@@ -78,22 +87,17 @@ double ms_processeur() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-}  // namespace
-
-int main() {
-    const char* r = std::getenv("ORVANEL_BENCH_REPETITIONS");
-    const int repetitions = r ? std::max(1, std::atoi(r)) : 3;
+void classement(int repetitions) {
     for (const char* nom : {"a_college_8", "b_college_14", "c_college_24", "d_lycee_12", "e_lycee_16x6", "f_lycee_16x7",
                             "g_lycee_16x8", "h_college_40", "i_college_60"}) {
-        if (const char* choisis = std::getenv("ORVANEL_BENCH_DEPARTEMENTS"); choisis && !std::strchr(choisis, nom[0]))
-            continue;
-        const Requete q = charger(nom);
+        if (!choisi(nom)) continue;
+        const RequeteRecherche q = charger(nom);
         double comptage = 1e300, comptage_cpu = 1e300;
         ListeSolutions liste;
         for (int i = 0; i < repetitions; ++i) {
             const auto debut = Horloge::now();
             const double cpu = ms_processeur();
-            liste = rechercher_solutions(q.contraintes, q.souhaits, q.nb_max);
+            liste = rechercher_solutions(q.contraintes, q.niveaux_souhaites, q.nb_niveaux_max);
             comptage = std::min(comptage, ms_depuis(debut));
             comptage_cpu = std::min(comptage_cpu, ms_processeur() - cpu);
         }
@@ -132,4 +136,61 @@ int main() {
             std::fflush(stdout);
         }
     }
+}
+
+void meilleure_trouvee_banc() {
+    const char* s = std::getenv("ORVANEL_BENCH_SOLVEUR_S");
+    const auto duree = s ? std::chrono::milliseconds(static_cast<long long>(std::atof(s) * 1000.0))
+                         : std::chrono::milliseconds(DUREE_MEILLEURE_TROUVEE);
+    for (const char* nom :
+         {"d_lycee_12", "e_lycee_16x6", "g_lycee_16x8", "i_college_60", "j_lycee_16x9", "k_lycee_16x10", "l_lycee_32x6",
+          "m_lycee_60x6", "n_lycee_120x6", "o_ouvert_16x8", "p_ouvert_16x10", "q_college_100"}) {
+        if (!choisi(nom)) continue;
+        const RequeteRecherche q = charger(nom);
+        // Within the exact count's reach: the list to rank, for the exact best.
+        std::optional<ListeSolutions> liste;
+        if (nom[0] <= 'i')
+            liste = rechercher_solutions(q.contraintes, q.niveaux_souhaites, q.nb_niveaux_max, q.enseignants);
+        for (const bool equite : {false, true}) {
+            const Criteres c = criteres_du_banc(equite);
+            const auto debut = Horloge::now();
+            const MeilleureTrouvee m = meilleure_trouvee(q.contraintes, q.niveaux_souhaites, q.nb_niveaux_max,
+                                                         q.enseignants, c, nullptr, debut + duree);
+            std::printf("meilleure_trouvee/%s%s temps_ms=%.1f", nom, equite ? "/equite" : "", ms_depuis(debut));
+            if (!m.solution) {
+                std::printf(" aucune%s\n", m.sans_solution ? " sans_solution" : "");
+                std::fflush(stdout);
+                continue;
+            }
+            std::printf(" score=%lld borne=%lld", static_cast<long long>(m.score), static_cast<long long>(m.borne));
+            if (const std::optional<std::int64_t> ecart = m.ecart())
+                std::printf(" ecart=%lld", static_cast<long long>(*ecart));
+            else
+                std::printf(" ecart=inconnu");
+            if (equite)
+                std::printf(" moins_bien_servi=%lld borne_moins_bien_servi=%lld",
+                            static_cast<long long>(m.moins_bien_servi),
+                            static_cast<long long>(m.borne_moins_bien_servi));
+            if (liste) {
+                const MeilleuresSolutions exacte = classer_solutions(*liste, c, 1);
+                const ClasseScore& meilleure = exacte.classes().front();
+                std::printf(" exact=%lld", static_cast<long long>(meilleure.score));
+                if (equite)
+                    std::printf(" moins_bien_servi_exact=%lld", static_cast<long long>(meilleure.moins_bien_servi));
+                if (!equite || meilleure.moins_bien_servi == m.moins_bien_servi)
+                    std::printf(" ecart_reel=%lld", static_cast<long long>(meilleure.score - m.score));
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    const char* r = std::getenv("ORVANEL_BENCH_REPETITIONS");
+    const int repetitions = r ? std::max(1, std::atoi(r)) : 3;
+    if (partie("classement")) classement(repetitions);
+    if (partie("trouvee")) meilleure_trouvee_banc();
 }

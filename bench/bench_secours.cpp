@@ -24,12 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogues_banc.h"
 #include "moteur/secours.h"
 #include "moteur/solveur.h"
-#include "preferences/fichier_preferences.h"
-#include "saisie/modele_contraintes.h"
-#include "saisie/modele_principal.h"
+#include "requete_banc.h"
 
 namespace {
 
@@ -38,18 +35,6 @@ using Horloge = std::chrono::steady_clock;
 
 double ms_depuis(Horloge::time_point debut) {
     return std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
-}
-
-// The request as the constraint window builds it, without searching.
-RequeteRecherche requete_de(const std::filesystem::path& chemin) {
-    jeu() = JeuDeDonnees{};
-    ModelePrincipal principal;
-    principal.charger_fichier(chemin);
-    DialoguesBanc dialogues;
-    ModeleContraintes contraintes(principal, dialogues);
-    std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
-    if (!lancement) throw std::runtime_error("recherche refusée : " + chemin.string());
-    return std::move(lancement->requete);
 }
 
 }  // namespace
@@ -73,7 +58,7 @@ int main(int argc, char** argv) {
 
     for (const std::filesystem::path& chemin : fichiers) {
         try {
-            const RequeteRecherche r = requete_de(chemin);
+            const RequeteRecherche r = requete_banc(chemin);
             OptionsSecours sans_estimation;
             sans_estimation.tirages_max = 0;
             Horloge::time_point debut = Horloge::now();

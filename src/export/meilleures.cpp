@@ -23,11 +23,24 @@ std::string texte_entete_meilleures(const MeilleuresSolutions& m) {
 
 std::string texte_meilleure_trouvee(const MeilleureTrouvee& m) {
     if (!m.solution) return "Aucune répartition trouvée";
-    const std::int64_t ecart = m.borne - m.score;
-    const std::string distance = ecart == 0   ? "optimale"
-                                 : ecart == 1 ? "au plus 1 point sous l'optimum"
-                                              : "au plus " + std::to_string(ecart) + " points sous l'optimum";
-    return "Meilleure trouvée : score " + std::to_string(m.score) + " (" + distance + ")";
+    const auto points = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
+    const std::optional<std::int64_t> ecart = m.ecart();
+    const bool sans_borne = m.borne == MeilleureTrouvee::SANS_BORNE;
+    std::string distance;
+    if (ecart)
+        distance = *ecart == 0 ? "optimale"
+                   : m.moins_bien_servi_d_abord
+                       ? "moins bien servi optimal, score au plus " + points(*ecart) + " sous l'optimum"
+                       : "au plus " + points(*ecart) + " sous l'optimum";
+    else if (sans_borne)
+        distance = "écart à l'optimum inconnu";
+    else
+        distance = "le moins bien servi pourrait obtenir jusqu'à " + std::to_string(m.borne_moins_bien_servi) +
+                   " ; écart de score à l'optimum inconnu";
+    if (!m.moins_bien_servi_d_abord)
+        return "Meilleure trouvée : score " + std::to_string(m.score) + " (" + distance + ")";
+    return "Meilleure trouvée : score " + std::to_string(m.score) +
+           ", moins bien servi : " + std::to_string(m.moins_bien_servi) + " (" + distance + ")";
 }
 
 std::string texte_classes(const MeilleuresSolutions& m) {

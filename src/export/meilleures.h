@@ -20,7 +20,13 @@ std::string texte_entete_meilleures(const MeilleuresSolutions& m);
 
 // "Meilleure trouvée : score 40 (au plus 3 points sous l'optimum)", or
 // "(optimale)" when the bound is the score; "Aucune répartition trouvée"
-// without solution.
+// without solution. With the switch: "Meilleure trouvée : score 40, moins
+// bien servi : 2 (…)", the distance given only once the least served is
+// proved served the best possible (« moins bien servi optimal, score au plus
+// 3 points sous l'optimum », or « optimale »), else how much better it may
+// be served: « le moins bien servi pourrait obtenir jusqu'à 4 ; écart de
+// score à l'optimum inconnu ». Without any bound (the deadline came before
+// the solver's program): « écart à l'optimum inconnu ».
 std::string texte_meilleure_trouvee(const MeilleureTrouvee& m);
 
 // One line per class, best first: "Score 47 : 12 répartitions".

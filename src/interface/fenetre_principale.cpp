@@ -274,6 +274,9 @@ void FenetrePrincipale::ouvrir_resultats() {
     // « ⭐ Retenir cette répartition » writes to the current file when a save could.
     if (modele_.fichier_preferences && modele_.enregistrable(*modele_.fichier_preferences))
         fenetre->definir_fichier_preferences(modele_.fichier_preferences);
+    // The open constraint windows learn it, so that their saves keep it.
+    fenetre->suivre_retenue(
+        [this](const RepartitionRetenue& r, bool dans_fichier) { modele_.annoncer_retenue(r, dans_fichier); });
     fenetre->setAttribute(Qt::WA_DeleteOnClose);
     fenetre->show();
 }

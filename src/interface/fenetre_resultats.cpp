@@ -43,6 +43,20 @@ namespace orvanel {
 
 namespace {
 
+// A label that asks for its text on one line and wraps it only when the row
+// is narrower: a wrapping QLabel asks for a squarish shape, so that even a
+// short text would take two lines.
+class EtiquetteRepliable final : public QLabel {
+public:
+    EtiquetteRepliable() { setWordWrap(true); }
+
+    QSize sizeHint() const override {
+        const QMargins marges = contentsMargins();
+        const int largeur = fontMetrics().horizontalAdvance(text()) + marges.left() + marges.right() + 2 * margin() + 1;
+        return {largeur, heightForWidth(largeur)};
+    }
+};
+
 // The least widths of the columns: "Enseignant", each level, "Total", "NbNiv".
 int largeur_minimale(int colonne, int nb_colonnes) {
     if (colonne == 0) return 100;
@@ -227,7 +241,9 @@ QWidget* FenetreResultats::creer_rangee_classement() {
             [this](int i) { choisir_ordre(i == 0 ? OrdreResultats::meilleures_d_abord : OrdreResultats::recherche); });
     disposition->addWidget(etiquette_de(QStringLiteral("O&rdre :"), *combo_ordre_));
     disposition->addWidget(combo_ordre_);
-    label_classement_ = new QLabel;
+    // Beyond the exact count, with the least served first, the distance to
+    // the optimum takes a sentence: it wraps rather than widen the window.
+    label_classement_ = new EtiquetteRepliable;
     label_classement_->setObjectName("label_classement");
     label_classement_->setFont(police(10, true));
     disposition->addWidget(label_classement_);

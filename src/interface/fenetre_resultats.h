@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSize>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -54,6 +55,12 @@ public:
     // current preferences file; none by default.
     void definir_fichier_preferences(std::optional<std::filesystem::path> fichier) {
         fichier_preferences_ = std::move(fichier);
+    }
+    // Who is told of each allocation « ⭐ Retenir cette répartition »
+    // retains (the main window's model, for the constraint windows); no one
+    // by default.
+    void suivre_retenue(std::function<void(const RepartitionRetenue&, bool dans_fichier)> suivi) {
+        modele_.sur_retenue = std::move(suivi);
     }
     // With criteria set, the solutions are ranked on a worker thread as the
     // window opens (and again after each pin); until then the search's order

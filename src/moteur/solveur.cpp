@@ -59,12 +59,30 @@ public:
             if (objectif_[c] != 0.0) t.emplace_back(static_cast<int>(c), objectif_[c]);
         return t;
     }
+    // Replaces the whole objective by these terms.
+    void remplacer_objectif(const Termes& t) {
+        std::fill(objectif_.begin(), objectif_.end(), 0.0);
+        for (const auto& [c, v] : t) objectif_[static_cast<std::size_t>(c)] += v;
+    }
+    void bornes(int c, double bas, double haut) {
+        bas_[static_cast<std::size_t>(c)] = bas;
+        haut_[static_cast<std::size_t>(c)] = haut;
+    }
     void ligne(const Termes& termes, double bas, double haut) {
         if (termes.empty()) {
             if (bas > 0.0 || haut < 0.0) infaisable = true;
             return;
         }
         lignes_.push_back({termes, bas, haut});
+    }
+    // A row whose bounds change later (bornes_ligne); termes not empty.
+    std::size_t ligne_reglable(const Termes& termes) {
+        lignes_.push_back({termes, -INFINITY, INFINITY});
+        return lignes_.size() - 1;
+    }
+    void bornes_ligne(std::size_t l, double bas, double haut) {
+        lignes_[l].bas = bas;
+        lignes_[l].haut = haut;
     }
 
     // A model already known to have no point.
@@ -383,6 +401,25 @@ std::optional<Modele> modeliser(const ContraintesUtilisateur& cu, const NiveauxS
     return mo;
 }
 
+// The program built under the current control: arretee when its deadline
+// or memory budget stopped it, else the program or none when it has no point.
+struct Modelisation {
+    std::optional<Modele> modele;
+    bool arretee = false;
+};
+
+Modelisation modeliser_sous_controle(const ContraintesUtilisateur& cu, const NiveauxSouhaites& ns,
+                                     const NbNiveauxMax& nnm, const std::optional<std::vector<std::string>>& liste,
+                                     std::size_t listees_max) {
+    try {
+        return {modeliser(cu, ns, nnm, liste, listees_max), false};
+    } catch (const LimiteDeTempsAtteinte&) {
+        return {std::nullopt, true};
+    } catch (const MemoireInsuffisante&) {
+        return {std::nullopt, true};
+    }
+}
+
 // Cuts off one allocation a of teacher e: some count must be above or below
 // a's. False when no count can move, then the teacher has no other.
 bool exclure_affectation(Programme& p, const Place& e, const Comptes& a) {
@@ -474,15 +511,10 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     r.niveaux = jeu().niveaux;
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
-    std::optional<Modele> mo;
-    try {
-        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
-                       affectations_listees_max);
-    } catch (const LimiteDeTempsAtteinte&) {
-        return r;
-    } catch (const MemoireInsuffisante&) {
-        return r;
-    }
+    Modelisation modelisation = modeliser_sous_controle(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max,
+                                                        enseignants_liste, affectations_listees_max);
+    if (modelisation.arretee) return r;
+    std::optional<Modele>& mo = modelisation.modele;
     if (!mo) {
         r.verdict = ReponseSolveur::Verdict::sans_solution;
         r.toutes = true;
@@ -521,6 +553,12 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
     else if (r.toutes)
         r.verdict = ReponseSolveur::Verdict::sans_solution;
     return r;
+}
+
+std::optional<std::int64_t> MeilleureTrouvee::ecart() const {
+    if (!solution || borne == SANS_BORNE || (moins_bien_servi_d_abord && borne_moins_bien_servi > moins_bien_servi))
+        return std::nullopt;
+    return borne - score;
 }
 
 Solution MeilleureTrouvee::en_solution() const {
@@ -587,6 +625,55 @@ std::int64_t noter_dans_le_programme(Programme& p, const Place& e, const Critere
     return meilleur - c.poids.niveaux * std::max<std::int64_t>(niveaux_imposes, un_groupe);
 }
 
+// The column m of « le moins bien servi d'abord », at most each teacher's
+// wish score, and the least and the most it can take: the least over the
+// teachers of their worst and of their best wish score.
+struct Plancher {
+    int colonne = -1;
+    std::int64_t bas = 0, haut = 0;
+};
+
+// Adds m and a row per teacher: m - the teacher's wish score <= 0. A listed
+// teacher's wish score is its allocations' (as Bareme scores them), the
+// others' the counts times the level's wish: both exact.
+Plancher plancher_des_voeux(Programme& p, const std::vector<Place>& enseignants, const Criteres& c,
+                            const Bareme& bareme) {
+    const std::vector<std::string>& niveaux = jeu().niveaux;
+    Plancher m;
+    m.bas = m.haut = std::numeric_limits<std::int64_t>::max();
+    std::vector<Programme::Termes> voeux;
+    for (const Place& e : enseignants) {
+        Programme::Termes& siens = voeux.emplace_back();
+        std::int64_t bas = 0, haut = 0;
+        if (!e.choix.empty()) {
+            bas = std::numeric_limits<std::int64_t>::max();
+            haut = std::numeric_limits<std::int64_t>::min();
+            const double hp = hp_de(e.nom);
+            for (const auto& [a, z] : e.choix) {
+                const std::int64_t v = bareme.noter(e.nom, hp, a).voeux;
+                if (v != 0) siens.emplace_back(z, -static_cast<double>(v));
+                bas = std::min(bas, v);
+                haut = std::max(haut, v);
+            }
+        } else {
+            for (std::size_t l = 0; l < niveaux.size(); ++l) {
+                const auto v = static_cast<std::int64_t>(c.voeu(e.nom, niveaux[l]));
+                if (v != 0) siens.emplace_back(e.groupes[l], -static_cast<double>(v));
+                bas += v * (v > 0 ? e.bas[l] : e.haut[l]);
+                haut += v * (v > 0 ? e.haut[l] : e.bas[l]);
+            }
+        }
+        m.bas = std::min(m.bas, bas);
+        m.haut = std::min(m.haut, haut);
+    }
+    m.colonne = p.colonne(static_cast<double>(m.bas), static_cast<double>(m.haut), true);
+    for (Programme::Termes& siens : voeux) {
+        siens.emplace_back(m.colonne, 1.0);
+        p.ligne(siens, -INFINITY, 0.0);
+    }
+    return m;
+}
+
 }  // namespace
 
 MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -597,14 +684,31 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
     const JeuDeDonnees& jd = jeu();
     MeilleureTrouvee r;
     r.niveaux = jd.niveaux;
+    const bool equite = c.moins_bien_servi_d_abord;
+    r.moins_bien_servi_d_abord = equite;
     std::vector<double> heures;
     for (const std::string& n : jd.niveaux) heures.push_back(jd.horaire_volume.at(n));
     const Bareme bareme(c, jd.niveaux, heures);
     const auto noter = [&](const std::vector<Comptes>& s) {
-        std::int64_t total = 0;
-        for (std::size_t t = 0; t < s.size(); ++t)
-            total += bareme.noter(r.enseignants[t], hp_de(r.enseignants[t]), s[t]).total;
-        return total;
+        ScoreSolution score;
+        std::int64_t moins = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t t = 0; t < s.size(); ++t) {
+            const NoteEnseignant note = bareme.noter(r.enseignants[t], hp_de(r.enseignants[t]), s[t]);
+            score.total += note.total;
+            moins = std::min(moins, note.voeux);
+        }
+        if (equite && !s.empty()) score.moins_bien_servi = moins;
+        return score;
+    };
+    // Keeps s when it comes before the solution so far in the order of the
+    // criteria: by smallest wish score first with the switch.
+    const auto garder_si_meilleure = [&](std::vector<Comptes> s) {
+        const ScoreSolution score = noter(s);
+        if (r.solution && std::pair(score.moins_bien_servi, score.total) <= std::pair(r.moins_bien_servi, r.score))
+            return;
+        r.score = score.total;
+        r.moins_bien_servi = score.moins_bien_servi;
+        r.solution = std::move(s);
     };
     // First any solution, as the fallback finds them: with the score as
     // objective the solver often finds none for long on departments of many
@@ -618,74 +722,141 @@ MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_uti
         return r;
     }
     r.enseignants = premiere.enseignants;
-    if (!premiere.solutions.empty()) {
-        r.solution = premiere.solutions.front();
-        r.score = noter(*r.solution);
-    }
+    if (!premiere.solutions.empty()) garder_si_meilleure(premiere.solutions.front());
 
     ControleRecherche controle(suivi, echeance);
     const ControleRecherche::Actif actif(controle);
-    std::optional<Modele> mo;
-    try {
-        mo = modeliser(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max, enseignants_liste,
-                       affectations_listees_max);
-    } catch (const LimiteDeTempsAtteinte&) {
-    } catch (const MemoireInsuffisante&) {
-    }
-    // The bound the solver proved on the score, and the sum of each teacher's best.
-    double borne_solveur = INFINITY;
-    std::int64_t borne_seuls = std::numeric_limits<std::int64_t>::max();
+    // Stopped before its program, the solution so far stands without bounds.
+    std::optional<Modele> mo = modeliser_sous_controle(contraintes_utilisateur, niveaux_souhaites, nb_niveaux_max,
+                                                       enseignants_liste, affectations_listees_max)
+                                   .modele;
+    // Upper bounds so far, each over every solution whose smallest wish
+    // score is at least moins_bien_servi: of the weighted sum (at first the
+    // sum of each teacher's best), and with the switch of that smallest wish
+    // score (at first the least of the teachers' best).
+    std::int64_t borne_score = MeilleureTrouvee::SANS_BORNE;
+    std::int64_t borne_m = equite ? MeilleureTrouvee::SANS_BORNE : 0;
+    std::optional<Plancher> plancher;
     if (mo) {
-        borne_seuls = 0;
+        borne_score = 0;
         r.enseignants.clear();
         for (const Place& e : mo->enseignants) {
             r.enseignants.push_back(e.nom);
-            borne_seuls += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
+            borne_score += noter_dans_le_programme(mo->programme, e, c, bareme, jd.niveaux);
         }
-        // Only what scores better than the first: the objective at least one
-        // point above its score. No such point proves it the best, as the
-        // objective is at least the score.
-        if (r.solution)
-            mo->programme.ligne(mo->programme.termes_objectif(), -INFINITY, -static_cast<double>(r.score) - 0.5);
+        if (equite && mo->enseignants.empty()) borne_m = 0;
+        if (equite && !mo->enseignants.empty()) {
+            plancher = plancher_des_voeux(mo->programme, mo->enseignants, c, bareme);
+            borne_m = plancher->haut;
+        }
     }
+    const auto m_prouve = [&] { return r.solution && borne_m <= r.moins_bien_servi; };
+    // How a stage ends: its best point kept, no point (proved), or stopped
+    // (the deadline, or a point off the levels' totals, which no cut is
+    // known to remove).
+    enum class Fin { point, aucun_point, interrompu };
     Jugees jugees;
-    try {
-        while (mo) {
+    // The solver on the program as it stands until fin; in borne, the most
+    // the maximised quantity was proved to reach (+infinity without proof).
+    const auto etape = [&](Horloge::time_point fin, double& borne) {
+        for (;;) {
             controle.verifier_annulation();
             std::vector<std::int64_t> x;
-            double borne = -INFINITY;
-            const Issue issue = resoudre(mo->programme, echeance, controle, x, &borne);
+            double plus_bas = -INFINITY;
+            const Issue issue = resoudre(mo->programme, fin, controle, x, &plus_bas);
             // The cuts of rejected allocations remove no solution: each run's bound holds.
-            borne_solveur = std::min(borne_solveur, -borne);
-            if (issue == Issue::interrompu) break;
-            if (issue == Issue::aucun_point) {
-                if (r.solution)
-                    borne_solveur = static_cast<double>(r.score);
-                else
-                    r.sans_solution = true;
-                break;
-            }
+            borne = std::min(borne, -plus_bas);
+            if (issue == Issue::interrompu) return Fin::interrompu;
+            if (issue == Issue::aucun_point) return Fin::aucun_point;
             std::vector<Comptes> s;
             std::size_t rejets = 0;
             const Jugement j = juger(*mo, x, contraintes_utilisateur, jugees, s, rejets);
-            if (j == Jugement::hors_totaux) break;
+            if (j == Jugement::hors_totaux) return Fin::interrompu;
             if (j == Jugement::rejetee) continue;
-            // Its objective passes the first's score, not always its own score.
-            if (const std::int64_t score = noter(s); !r.solution || score > r.score) {
-                r.score = score;
-                r.solution = std::move(s);
+            garder_si_meilleure(std::move(s));
+            return Fin::point;
+        }
+    };
+    // A stage asks for more than the solution so far reaches (avant): what
+    // it proves holds over the points it asked for, and those it left out
+    // reach at most avant. No point at all proves avant the best.
+    const auto resserrer = [&](std::int64_t& borne, std::optional<std::int64_t> avant, Fin fin, double prouvee) {
+        if (fin == Fin::aucun_point) {
+            if (avant)
+                borne = std::min(borne, *avant);
+            else
+                r.sans_solution = true;
+        } else if (prouvee < static_cast<double>(borne)) {
+            // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
+            const std::int64_t entiere = std::llround(std::floor(prouvee + 1e-6));
+            borne = std::min(borne, avant ? std::max(*avant, entiere) : entiere);
+        }
+    };
+    try {
+        if (mo) {
+            Programme& p = mo->programme;
+            const Programme::Termes ponderee = p.termes_objectif();
+            // The weighted objective as a row: a bound on it asks for a
+            // better score, and stage one takes it off again. Without terms
+            // the objective is 0.
+            std::optional<std::size_t> objectif;
+            if (!ponderee.empty()) objectif = p.ligne_reglable(ponderee);
+            // Stage one: only what serves the least served better than the
+            // solution so far, m at least one above.
+            const auto etape_un = [&](Horloge::time_point fin) {
+                const std::optional<std::int64_t> avant = r.solution ? std::optional(r.moins_bien_servi) : std::nullopt;
+                p.remplacer_objectif({{plancher->colonne, -1.0}});
+                if (objectif) p.bornes_ligne(*objectif, -INFINITY, INFINITY);
+                p.bornes(plancher->colonne, static_cast<double>(avant ? *avant + 1 : plancher->bas),
+                         static_cast<double>(plancher->haut));
+                double prouvee = INFINITY;
+                const Fin f = etape(fin, prouvee);
+                resserrer(borne_m, avant, f, prouvee);
+                return f;
+            };
+            // Stage two: the weighted sum, with the switch over the points
+            // serving the least served at least as well as the solution so
+            // far; the objective at least one point above its score, which
+            // the objective is at least.
+            const auto etape_deux = [&] {
+                const std::optional<std::int64_t> avant = r.solution ? std::optional(r.score) : std::nullopt;
+                p.remplacer_objectif(ponderee);
+                if (plancher)
+                    p.bornes(
+                        plancher->colonne,
+                        static_cast<double>(r.solution ? std::max(r.moins_bien_servi, plancher->bas) : plancher->bas),
+                        static_cast<double>(plancher->haut));
+                const double au_plus = avant ? -static_cast<double>(*avant) - 0.5 : INFINITY;
+                if (objectif) p.bornes_ligne(*objectif, -INFINITY, au_plus);
+                double prouvee = INFINITY;
+                const Fin f = objectif || au_plus >= 0.0 ? etape(echeance, prouvee) : Fin::aucun_point;
+                resserrer(borne_score, avant, f, prouvee);
+                return f;
+            };
+            // Stage one first takes two thirds of what is left; when stage
+            // two ends before the deadline with the least served not proved
+            // served the best, stage one goes on with the rest, and stage two
+            // again for a better one.
+            std::optional<std::int64_t> m_de_l_etape_deux;
+            for (bool premiere = true; !r.sans_solution; premiere = false) {
+                if (plancher && !m_prouve()) {
+                    const auto reste = echeance - Horloge::now();
+                    const Fin f = etape_un(premiere ? Horloge::now() + reste * 2 / 3 : echeance);
+                    if (r.sans_solution || (f == Fin::interrompu && !premiere)) break;
+                }
+                if (!r.solution || m_de_l_etape_deux != r.moins_bien_servi) {
+                    if (r.solution) m_de_l_etape_deux = r.moins_bien_servi;
+                    if (etape_deux() == Fin::interrompu) break;
+                }
+                if (!plancher || m_prouve() || Horloge::now() >= echeance) break;
             }
-            break;
         }
     } catch (const LimiteDeTempsAtteinte&) {
         // The solution so far, if any, stands.
     }
     if (!r.solution) return r;
-    r.borne = borne_seuls;
-    // The scores are integers: a bound of 46.9999 proves 46 up to the solver's tolerance.
-    if (borne_solveur < static_cast<double>(r.borne)) r.borne = std::llround(std::floor(borne_solveur + 1e-6));
-    // The points the last objective row cut off score at most the first's.
-    r.borne = std::max(r.borne, r.score);
+    r.borne = std::max(borne_score, r.score);
+    if (equite) r.borne_moins_bien_servi = std::max(borne_m, r.moins_bien_servi);
     return r;
 }
 

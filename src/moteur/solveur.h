@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,8 +89,8 @@ ReponseSolveur resoudre_par_solveur(const ContraintesUtilisateur& contraintes_ut
                                     std::size_t solutions_voulues = 1,
                                     std::size_t affectations_listees_max = AFFECTATIONS_LISTEES_MAX);
 
-// The best allocation the solver finds by the criteria's weighted sum, for
-// when the exact ranking is out of reach, and a bound no allocation passes.
+// The best allocation the solver finds by the criteria, for when the exact
+// ranking is out of reach, and bounds no allocation passes.
 struct MeilleureTrouvee {
     std::vector<std::string> niveaux;      // the level table
     std::vector<std::string> enseignants;  // canonical order
@@ -98,9 +99,24 @@ struct MeilleureTrouvee {
     std::optional<std::vector<Comptes>> solution;
     bool sans_solution = false;  // proved: no allocation meets every rule
     // The weighted sum of solution as Bareme scores it, and an upper bound
-    // of the best weighted sum of any solution (at least score).
+    // of the weighted sum of any solution (at least score); with the switch,
+    // of any solution whose smallest wish score is at least moins_bien_servi.
+    // SANS_BORNE when the deadline came before the program was built.
     std::int64_t score = 0;
     std::int64_t borne = 0;
+    static constexpr std::int64_t SANS_BORNE = std::numeric_limits<std::int64_t>::max();
+    // « Le moins bien servi d'abord »: solution's smallest per-teacher wish
+    // score (0 without teachers), and an upper bound of it over every
+    // solution (at least moins_bien_servi). Both 0 without the switch.
+    bool moins_bien_servi_d_abord = false;
+    std::int64_t moins_bien_servi = 0;
+    std::int64_t borne_moins_bien_servi = 0;
+    // How many points of weighted sum the best solution may score above
+    // solution, when known: without the switch borne - score; with it only
+    // once no solution can serve its least served teacher better, as a
+    // solution that does comes first whatever its weighted sum. No value
+    // without a bound.
+    std::optional<std::int64_t> ecart() const;
     // The solution as ListeSolutions gives one. Requires solution.
     Solution en_solution() const;
 };
@@ -118,8 +134,17 @@ inline constexpr std::chrono::seconds DUREE_MEILLEURE_TROUVEE{5};
 // resoudre_par_solveur finds it, in a third of the time; the solver then
 // looks for better ones with the rest (measured on lycée departments of 16
 // teachers and 10 levels in 5 s: optimal, or the bound 1 to 6 points
-// above). The switch « le moins bien servi d'abord » is not taken into
-// account: the weighted sum alone. Throws as resoudre_par_solveur does.
+// above).
+// With the switch « le moins bien servi d'abord » the order is the exact
+// ranking's: the smallest per-teacher wish score first, then the weighted
+// sum. The solver then works in two stages over the same program, a column
+// m at most each teacher's wish score (exact in both kinds of teacher):
+// stage one maximises m with two thirds of what is left after the first
+// solution, stage two fixes m at least the best m found and maximises the
+// weighted sum as above; when stage two ends early with m not proved the
+// best, stage one goes on with the rest (and stage two again for a better
+// m). The bound on m is the lower of the solver's and of the least over
+// teachers of their best wish score. Throws as resoudre_par_solveur does.
 MeilleureTrouvee meilleure_trouvee(const ContraintesUtilisateur& contraintes_utilisateur,
                                    const NiveauxSouhaites& niveaux_souhaites, const NbNiveauxMax& nb_niveaux_max,
                                    const std::optional<std::vector<std::string>>& enseignants_liste, const Criteres& c,

@@ -509,15 +509,12 @@ std::optional<int> charger_et_chercher(const Arguments& a, const Reglages& r, Mo
     return std::nullopt;
 }
 
-// The count, the solutions asked for, the overview and the reports.
-// Beyond the exact count: the solver's best allocation by the weighted sum,
-// with how far from the best it may be, in the time limit when there is one.
+// Beyond the exact count: the solver's best allocation by the criteria (the
+// least served first with the switch), with how far from the best it may be,
+// in the time limit when there is one.
 void ecrire_meilleure_trouvee(const RequeteRecherche& q, const Reglages& r, const ModelePrincipal& principal,
                               SuiviRecherche& suivi) {
     const JeuDeDonnees& d = jeu();
-    if (d.criteres.moins_bien_servi_d_abord)
-        std::cerr << "Hors du dénombrement exact, « Le moins bien servi d'abord » n'est pas pris en compte : "
-                     "la meilleure trouvée l'est par la somme pondérée seule.\n";
     const std::chrono::milliseconds duree =
         r.limite_temps && r.limite_temps->count() > 0 ? *r.limite_temps : DUREE_MEILLEURE_TROUVEE;
     const MeilleureTrouvee m = meilleure_trouvee(q.contraintes, q.niveaux_souhaites, q.nb_niveaux_max, q.enseignants,
@@ -531,6 +528,7 @@ void ecrire_meilleure_trouvee(const RequeteRecherche& q, const Reglages& r, cons
     if (!voeux.empty()) std::cout << "Vœux :\n" << voeux;
 }
 
+// The count, the solutions asked for, the overview and the reports.
 int ecrire_resultats(const Arguments& a, const Reglages& r, bool synthese_demandee, const ModelePrincipal& principal,
                      SuiviRecherche& suivi, const RequeteRecherche& requete) {
     const ListeSolutions& solutions = principal.solutions;

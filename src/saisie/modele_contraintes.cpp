@@ -53,12 +53,35 @@ ModeleContraintes::ModeleContraintes(ModelePrincipal& principal, Dialogues& dial
     // in the checks, but they are saved.
     for (Champ* champ : {&var_etablissement, &var_matiere, &var_nb_max_niveaux})
         champ->ecouter([this] { notifier_etat(); });
+    suivi_retenue_ = principal_.suivre_retenue(
+        [this](const RepartitionRetenue& r, const std::optional<std::filesystem::path>& fichier, bool dans_fichier) {
+            apprendre_retenue(r, fichier, dans_fichier);
+        });
 }
 
+ModeleContraintes::~ModeleContraintes() { principal_.ne_plus_suivre_retenue(suivi_retenue_); }
+
 void ModeleContraintes::definir_criteres(Criteres criteres) {
+    criteres.retenue = copie_.criteres.retenue;
     if (criteres == copie_.criteres) return;
     copie_.criteres = std::move(criteres);
     definir_statut("✅ Vœux et critères modifiés : enregistrez pour les garder");
+}
+
+void ModeleContraintes::apprendre_retenue(const RepartitionRetenue& r,
+                                          const std::optional<std::filesystem::path>& fichier, bool dans_fichier) {
+    if (fichier != fichier_preferences_) return;
+    copie_.criteres.retenue = r;
+    // The member as this window's save writes it, in its place: the retained
+    // allocation's member is the record's last.
+    if (dans_fichier && reference_.is_object()) {
+        Criteres seule;
+        seule.retenue = r;
+        Preferences membres = Preferences::object();
+        ecrire_criteres(seule, copie_.enseignants_liste, copie_.niveaux_liste(), membres);
+        reference_[CLE_RETENUE] = std::move(membres[CLE_RETENUE]);
+    }
+    notifier_etat();
 }
 
 bool ModeleContraintes::modifie() const {

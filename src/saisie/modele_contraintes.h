@@ -97,6 +97,7 @@ public:
     // Builds the working copy from jeu() and the main window, then the grid,
     // filled from jeu() and the main window's current file.
     ModeleContraintes(ModelePrincipal& principal, Dialogues& dialogues);
+    ~ModeleContraintes();
     ModeleContraintes(const ModeleContraintes&) = delete;
     ModeleContraintes& operator=(const ModeleContraintes&) = delete;
 
@@ -108,8 +109,17 @@ public:
     void definir_copie(CopieDeTravail copie);
     // The wishes, weights and switch of the « ✨ Vœux et critères… » dialog
     // go into the working copy: the entries stay as typed, the next save
-    // writes them, and modifie() sees them until then.
+    // writes them, and modifie() sees them until then. The retained
+    // allocation is not the dialog's: the copy keeps its own, which learns
+    // each one retained meanwhile (apprendre_retenue).
     void definir_criteres(Criteres criteres);
+    // An allocation retained in the results (ModelePrincipal::annoncer_retenue)
+    // for the department of fichier: when it is this window's file, the
+    // working copy takes it, so that the next save writes it and the next
+    // launch ranks by it. When the file holds it already, the last save's
+    // record takes it too: it is no unsaved work of this window.
+    void apprendre_retenue(const RepartitionRetenue& r, const std::optional<std::filesystem::path>& fichier,
+                           bool dans_fichier);
     // The current preferences file, which saves write to.
     const std::optional<std::filesystem::path>& fichier_preferences() const { return fichier_preferences_; }
 
@@ -324,6 +334,7 @@ private:
     const std::string* nom_du_bloc2(const Champ* champ) const;
 
     ModelePrincipal& principal_;
+    std::size_t suivi_retenue_ = 0;
     Dialogues& dialogues_;
     std::optional<std::filesystem::path> fichier_preferences_;
     // The file being saved was offered because the current one cannot be replaced.

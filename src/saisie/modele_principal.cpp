@@ -161,6 +161,19 @@ void ModelePrincipal::ouvrir_fichier(Dialogues& dialogues, const std::filesystem
     }
 }
 
+void ModelePrincipal::annoncer_retenue(const RepartitionRetenue& r, bool dans_fichier) {
+    // A copy: a model told may stop following while it is told.
+    const std::map<std::size_t, SuiviRetenue> suivis = suivis_retenue_;
+    for (const auto& [numero, suivi] : suivis) suivi(r, fichier_preferences, dans_fichier);
+}
+
+std::size_t ModelePrincipal::suivre_retenue(SuiviRetenue suivi) {
+    suivis_retenue_.emplace(prochain_suivi_, std::move(suivi));
+    return prochain_suivi_++;
+}
+
+void ModelePrincipal::ne_plus_suivre_retenue(std::size_t numero) { suivis_retenue_.erase(numero); }
+
 void ModelePrincipal::noter_fichier_utilise(const std::filesystem::path& chemin) {
     if (sur_fichier_utilise) sur_fichier_utilise(chemin);
 }

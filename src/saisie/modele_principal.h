@@ -138,6 +138,20 @@ public:
     // warning, when there is no solution.
     bool verifier_resultats(Dialogues& dialogues) const;
 
+    // « ⭐ Retenir cette répartition » made r the retained allocation of the
+    // department of the current file (or of the session, without one), in
+    // jeu() already; dans_fichier when that file holds it too. Every
+    // constraint window's model on that file learns it, so that its saves
+    // and launches do not put back the one it copied before.
+    void annoncer_retenue(const RepartitionRetenue& r, bool dans_fichier);
+    // What annoncer_retenue tells: the allocation, the file it concerns and
+    // whether the file holds it. suivre_retenue gives the number that
+    // ne_plus_suivre_retenue takes.
+    using SuiviRetenue =
+        std::function<void(const RepartitionRetenue&, const std::optional<std::filesystem::path>&, bool)>;
+    std::size_t suivre_retenue(SuiviRetenue suivi);
+    void ne_plus_suivre_retenue(std::size_t numero);
+
     // Hands over a search outcome; an empty establishment or subject keeps the current one.
     void set_solutions(ListeSolutions nouvelles, ContraintesUtilisateur contraintes, NiveauxSouhaites souhaits,
                        NbNiveauxMax nb_niveaux_max, const std::string& nouvel_etablissement = "",
@@ -145,6 +159,8 @@ public:
 
 private:
     void notifier_etat();
+    std::map<std::size_t, SuiviRetenue> suivis_retenue_;
+    std::size_t prochain_suivi_ = 0;
 };
 
 }  // namespace orvanel

@@ -252,7 +252,11 @@ std::string ModeleResultats::texte_classement() const {
 }
 
 std::string ModeleResultats::score_affiche() const {
-    if (meilleure_affichee_) return "Score " + std::to_string(meilleure_trouvee_->score) + " · meilleure trouvée";
+    if (meilleure_affichee_) {
+        const MeilleureTrouvee& m = *meilleure_trouvee_;
+        return "Score " + orvanel::texte_score({m.score, m.moins_bien_servi, 0}, m.moins_bien_servi_d_abord) +
+               " · meilleure trouvée";
+    }
     if (!classement_ || solutions_affichees() == 0) return "";
     std::int64_t total = 0, moins = 0;
     bool premier = true;
@@ -325,6 +329,7 @@ bool ModeleResultats::retenir(const std::optional<std::filesystem::path>& fichie
         }
     }
     jeu().criteres.retenue = r;
+    if (sur_retenue) sur_retenue(r, dans_fichier);
     retenue_ = std::move(r);
     dialogues.information("Répartition retenue",
                           dans_fichier ? "⭐ Répartition retenue, enregistrée dans :\n" + fichier->string()
@@ -387,6 +392,9 @@ Proposition ModeleResultats::proposition(const std::optional<Synthese>& synthese
     // Best first, the rank on show is not the list's: the allocation on show is printed, under its own rank.
     const std::string libelle =
         meilleure_affichee_ ? "Meilleure répartition trouvée (score " + std::to_string(meilleure_trouvee_->score) +
+                                  (meilleure_trouvee_->moins_bien_servi_d_abord
+                                       ? ", moins bien servi : " + std::to_string(meilleure_trouvee_->moins_bien_servi)
+                                       : std::string()) +
                                   ") sur " + texte_nombre_solutions(solutions_)
                             : "Solution " + mpz_class(index_actuel_ + 1).get_str() +
                                   (ordre_ == OrdreResultats::meilleures_d_abord ? " (meilleures d'abord)" : "") +

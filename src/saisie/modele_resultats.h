@@ -184,6 +184,9 @@ public:
     // a file it is kept for the session and the box says how to keep it.
     // True once retained.
     bool retenir(const std::optional<std::filesystem::path>& fichier, Dialogues& dialogues);
+    // Told of each allocation retained, once jeu() has it: dans_fichier when
+    // the file holds it too (ModelePrincipal::annoncer_retenue).
+    std::function<void(const RepartitionRetenue&, bool dans_fichier)> sur_retenue;
 
     void exporter_txt(Dialogues& dialogues) const { exporter(FormatExport::texte, dialogues); }
     void exporter_csv(Dialogues& dialogues) const { exporter(FormatExport::csv, dialogues); }

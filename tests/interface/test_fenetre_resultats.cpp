@@ -23,6 +23,7 @@
 #include "../moteur/departement.h"
 #include "banc_fenetres.h"
 #include "dialogues_scriptes.h"
+#include "interface/fenetre_contraintes.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_resultats.h"
 #include "jeu_temporaire.h"
@@ -99,6 +100,10 @@ private:
     // launches it, then "📊 Voir les résultats".
     FenetreResultats* ouvrir(const std::string& departement = DEPARTEMENT) {
         demarrer_sur(departement);
+        return rechercher_et_voir();
+    }
+    // The search and "📊 Voir les résultats" on the department started on.
+    FenetreResultats* rechercher_et_voir() {
         {
             ModeleContraintes saisie(principale_->modele(), *dialogues_);
             saisie.lancer_recherche();
@@ -555,14 +560,34 @@ private slots:
     }
 
     // The fallback's answer with criteria: the ranking row gives the
-    // solver's best beside the window (A wishes the level: all 249 groups
-    // to A), and the order stays that of the search.
+    // solver's best beside the window (A wishes the level, B would avoid it:
+    // all 249 groups to A, by the weighted sum and with the least served
+    // first alike), and the order stays that of the search.
+    void liste_non_exacte_meilleure_trouvee_data() {
+        QTest::addColumn<bool>("equite");
+        QTest::addColumn<QString>("classement");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("libelle");
+        QTest::newRow("somme pondérée") << false << "Meilleure trouvée : score 498 (optimale)"
+                                        << "Score 498 · meilleure trouvée"
+                                        << "Meilleure répartition trouvée (score 498) sur au moins 120";
+        QTest::newRow("le moins bien servi d'abord")
+            << true << "Meilleure trouvée : score 498, moins bien servi : 0 (optimale)"
+            << "Score 498 (moins bien servi : 0) · meilleure trouvée"
+            << "Meilleure répartition trouvée (score 498, moins bien servi : 0) sur au moins 120";
+    }
     void liste_non_exacte_meilleure_trouvee() {
+        QFETCH(bool, equite);
+        QFETCH(QString, classement);
+        QFETCH(QString, score);
+        QFETCH(QString, libelle);
         jeu().definir_niveaux({test::niveau("6e", 1.0, 249, 249)});
         test::ajouter_enseignant("A", 0.0, 1000.0);
         test::ajouter_enseignant("B", 0.0, 1000.0);
         jeu().criteres.definir_voeu("A", "6e", Voeu::souhaite);
+        jeu().criteres.definir_voeu("B", "6e", Voeu::a_eviter);
         jeu().criteres.poids.voeux = 2;
+        jeu().criteres.moins_bien_servi_d_abord = equite;
         const test::Requete r = test::requete_libre();
         OptionsSecours options;
         options.premieres = 120;
@@ -573,8 +598,7 @@ private slots:
         FenetreResultats f(nullptr, solutions, r.contraintes, r.souhaits, r.nb_max, "Lycée Sud", "Maths", *dialogues_);
         f.show();
         QVERIFY(widget<QWidget>(&f, "rangee_classement")->isVisible());
-        QTRY_COMPARE(widget<QLabel>(&f, "label_classement")->text(),
-                     QString("Meilleure trouvée : score 498 (optimale)"));
+        QTRY_COMPARE(widget<QLabel>(&f, "label_classement")->text(), classement);
         QVERIFY(!widget<QComboBox>(&f, "combo_ordre")->isEnabled());
         QCOMPARE(f.modele().ordre(), OrdreResultats::recherche);
         QCOMPARE(widget<QLabel>(&f, "label_nombre")->text(), QString("/ 120"));
@@ -584,13 +608,12 @@ private slots:
         QVERIFY(!lignes(&f).first().startsWith("A|249|"));
         cliquer(&f, "btn_meilleure_trouvee");
         QVERIFY2(lignes(&f).first().startsWith("A|249|"), qPrintable(lignes(&f).first()));
-        QCOMPARE(widget<QLabel>(&f, "label_score")->text(), QString("Score 498 · meilleure trouvée"));
+        QCOMPARE(widget<QLabel>(&f, "label_score")->text(), score);
         QCOMPARE(widget<QLineEdit>(&f, "entry_index")->text(), QString());
-        QVERIFY(q(f.modele().texte_copie())
-                    .contains("\nMeilleure trouvée : score 498 (optimale) ; nombre de solutions : au moins 120"));
+        QVERIFY(q(f.modele().texte_copie()).contains("\n" + classement + " ; nombre de solutions : au moins 120"));
         QCOMPARE(f.modele().repartition_affichee().at("A").at("6e"), std::int64_t(249));
         const Proposition p = f.modele().proposition(std::nullopt, DateHeure{});
-        QVERIFY(q(p.solution).startsWith("Meilleure répartition trouvée (score 498) sur au moins 120"));
+        QVERIFY2(q(p.solution).startsWith(libelle), qPrintable(q(p.solution)));
         QCOMPARE(p.lignes.at(0).groupes, std::vector<std::int64_t>{249});
         cliquer(&f, "btn_suivant");
         QVERIFY(!f.modele().meilleure_trouvee_affichee());
@@ -729,6 +752,30 @@ private slots:
         QCOMPARE(q(dialogues_->appels.at(dialogues_->appels.size() - 2).titre), QString("Confirmation"));
         QCOMPARE(lire_preferences(preferences())[CLE_RETENUE]["A"]["5e"].get<int>(), 1);
         QCOMPARE(jeu().criteres.retenue->at("A").at("5e"), 1);
+    }
+    // A constraint window open before the results keeps the allocation
+    // retained there: its title stays unmarked (the file holds it), its
+    // save writes it, not the one it copied at opening.
+    void retenir_puis_sauvegarder_la_saisie() {
+        demarrer_sur(avec_voeux());
+        QTest::mouseClick(principale_->findChild<QPushButton*>("btn_contraintes"), Qt::LeftButton);
+        QPointer<FenetreContraintes> saisie = principale_->findChildren<FenetreContraintes*>().front();
+        QVERIFY(QTest::qWaitForWindowExposed(saisie));
+        QCOMPARE(saisie->windowTitle(), QString("Saisie des contraintes"));
+        QPointer<FenetreResultats> f = rechercher_et_voir();
+        QTRY_VERIFY(f->classement_pret());
+        cliquer(f, "btn_suivant");
+        const RepartitionRetenue retenue = f->modele().repartition_affichee();
+        cliquer(f, "btn_retenir");
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Répartition retenue"));
+        cliquer(f, "btn_fermer");
+        QTRY_VERIFY(f.isNull());
+
+        QCOMPARE(saisie->windowTitle(), QString("Saisie des contraintes"));
+        QTest::mouseClick(test::enfant<QPushButton>(saisie, "btn_sauvegarder"), Qt::LeftButton);
+        QCOMPARE(q(dialogues_->dernier().titre), QString("Sauvegarde"));
+        QVERIFY(lire_criteres(lire_preferences(preferences())).retenue == retenue);
+        QVERIFY(jeu().criteres.retenue == retenue);
     }
     void fermer() {
         QPointer<FenetreResultats> f = ouvrir();

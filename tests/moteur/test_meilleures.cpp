@@ -195,20 +195,24 @@ TEST(Meilleures, MoinsBienServiSousLeMieuxDeChacun) {
     }
 }
 
-// The solver's best by the weighted sum against the exact ranking: a real
-// solution, scored as Bareme scores it, no better than the best and under
-// the bound. Listing every teacher's allocations makes the objective the
-// score, so the solver then proves the best; the compact model leaves the
-// overtime out of its objective and only keeps the bound sound.
+// The solver's best against the exact ranking, by the weighted sum and with
+// the least served first: a real solution, scored as Bareme scores it, no
+// better than the best in the ranking's order, its bounds above every
+// solution they bound. Listing every teacher's allocations makes the
+// objective the score, so the solver then proves the best; the compact
+// model leaves the overtime out of its objective and only keeps the bound
+// sound, but the wish scores are exact in both, so the least served is
+// always served the best. In a hurry the solver proves little: the bounds
+// must hold all the same, and a distance is only given once the least
+// served is proved served the best.
 TEST(MeilleureTrouvee, EncadreLeMeilleurScoreExact) {
     const auto sans_limite = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     Tirage t{std::mt19937(2412)};
-    int compares = 0, sans_solution = 0, ecarts_compacts = 0;
+    int compares = 0, sans_solution = 0, ecarts_compacts = 0, equite_decisive = 0;
     for (int essai = 0; compares < 150; ++essai) {
         ASSERT_LT(essai, 3000);
         tirer_departement(t);
         Criteres c = tirer_criteres(t);
-        c.moins_bien_servi_d_abord = false;
         const test::Requete r = test::requete_libre();
         const ListeSolutions liste = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
         const auto n = liste.taille_64();
@@ -216,35 +220,91 @@ TEST(MeilleureTrouvee, EncadreLeMeilleurScoreExact) {
         SCOPED_TRACE("essai " + std::to_string(essai));
         std::set<Solution> toutes;
         for (std::uint64_t i = 0; i < *n; ++i) toutes.insert(liste[i]);
-        for (const std::size_t listees : {AFFECTATIONS_LISTEES_MAX, std::size_t{0}}) {
-            SCOPED_TRACE(listees ? "listes" : "compact");
-            const MeilleureTrouvee m =
-                meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr, sans_limite, listees);
-            if (toutes.empty()) {
-                EXPECT_TRUE(m.sans_solution);
-                EXPECT_FALSE(m.solution);
-                continue;
+        for (const bool equite : {false, true}) {
+            SCOPED_TRACE(equite ? "le moins bien servi d'abord" : "somme pondérée");
+            c.moins_bien_servi_d_abord = equite;
+            std::optional<Cle> meilleure;
+            if (!toutes.empty()) {
+                const MeilleuresSolutions classement = classer_solutions(liste, c, 1);
+                const ClasseScore& k = classement.classes().front();
+                meilleure = Cle{k.moins_bien_servi, k.score};
             }
-            ASSERT_TRUE(m.solution);
-            EXPECT_FALSE(m.sans_solution);
-            const Solution s = m.en_solution();
-            EXPECT_TRUE(toutes.contains(s)) << "hors de la liste exacte";
-            EXPECT_EQ(m.score, score_reference(s, c).total);
-            const std::int64_t meilleur = classer_solutions(liste, c, 1).classes().front().score;
-            EXPECT_LE(m.score, meilleur);
-            EXPECT_GE(m.borne, meilleur);
-            if (listees) {
-                EXPECT_EQ(m.score, meilleur);
-                EXPECT_EQ(m.borne, meilleur);
-            } else {
-                ecarts_compacts += m.borne > m.score;
+            // The best weighted sum among the solutions whose least served gets at least m.
+            constexpr std::int64_t TOUTES = std::numeric_limits<std::int64_t>::min();
+            const auto meilleur_score_a_partir_de = [&](std::int64_t m) {
+                std::int64_t meilleur = std::numeric_limits<std::int64_t>::min();
+                for (const Solution& s : toutes)
+                    if (const Cle k = score_reference(s, c); k.moins >= m) meilleur = std::max(meilleur, k.total);
+                return meilleur;
+            };
+            struct Variante {
+                const char* nom;
+                std::size_t listees;
+                std::optional<std::chrono::milliseconds> delai;
+            };
+            for (const Variante& v :
+                 {Variante{"listes", AFFECTATIONS_LISTEES_MAX, std::nullopt}, Variante{"compact", 0, std::nullopt},
+                  Variante{"pressée", 0, std::chrono::milliseconds(1 + essai % 5)}}) {
+                SCOPED_TRACE(v.nom);
+                const MeilleureTrouvee m =
+                    meilleure_trouvee(r.contraintes, r.souhaits, r.nb_max, std::nullopt, c, nullptr,
+                                      v.delai ? std::chrono::steady_clock::now() + *v.delai : sans_limite, v.listees);
+                EXPECT_EQ(m.moins_bien_servi_d_abord, equite);
+                if (!meilleure) {
+                    EXPECT_FALSE(m.solution);
+                    if (!v.delai) {
+                        EXPECT_TRUE(m.sans_solution);
+                    }
+                    continue;
+                }
+                EXPECT_FALSE(m.sans_solution);
+                if (!m.solution) {
+                    EXPECT_TRUE(v.delai);
+                    continue;
+                }
+                const Solution s = m.en_solution();
+                EXPECT_TRUE(toutes.contains(s)) << "hors de la liste exacte";
+                const Cle trouvee = score_reference(s, c);
+                EXPECT_EQ(m.score, trouvee.total);
+                EXPECT_EQ(m.moins_bien_servi, trouvee.moins);
+                EXPECT_LE(trouvee, *meilleure);
+                EXPECT_GE(m.borne, m.score);
+                EXPECT_GE(m.borne, meilleur_score_a_partir_de(equite ? m.moins_bien_servi : TOUTES));
+                if (equite) {
+                    EXPECT_GE(m.borne_moins_bien_servi, meilleure->moins);
+                    EXPECT_GE(m.borne_moins_bien_servi, m.moins_bien_servi);
+                } else {
+                    EXPECT_EQ(m.borne_moins_bien_servi, 0);
+                }
+                if (m.ecart()) {
+                    // Proved: the best serves its least served as this one does.
+                    EXPECT_EQ(m.moins_bien_servi, meilleure->moins);
+                    EXPECT_EQ(*m.ecart(), m.borne - m.score);
+                    EXPECT_GE(m.borne, meilleure->total);
+                } else {
+                    EXPECT_TRUE(equite);
+                    EXPECT_GT(m.borne_moins_bien_servi, m.moins_bien_servi);
+                }
+                if (v.delai) continue;
+                EXPECT_EQ(m.moins_bien_servi, meilleure->moins);
+                EXPECT_EQ(m.borne_moins_bien_servi, meilleure->moins);
+                ASSERT_TRUE(m.ecart());
+                if (v.listees) {
+                    EXPECT_EQ(m.score, meilleure->total);
+                    EXPECT_EQ(m.borne, meilleure->total);
+                } else {
+                    ecarts_compacts += m.borne > m.score;
+                }
             }
+            // The switch changes the best's weighted sum: the stages matter.
+            if (equite && meilleure) equite_decisive += meilleure->total < meilleur_score_a_partir_de(TOUTES);
         }
         ++compares;
         sans_solution += toutes.empty();
     }
     EXPECT_GT(sans_solution, 5);
     EXPECT_GT(ecarts_compacts, 0) << "the compact bound is not always tight";
+    EXPECT_GT(equite_decisive, 10) << "the least served first must rank differently";
 }
 
 // Fifty teachers of three 4 h groups over three levels of 50 groups: the

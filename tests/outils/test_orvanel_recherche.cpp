@@ -763,35 +763,48 @@ TEST_F(OrvanelRecherche, LigneDeCommande) {
 // Beyond the exact count (a time limit of 0), --meilleures gives the
 // solver's best allocation with its distance to the optimum: 60 groups of
 // 1 h over 25 teachers without service, best spread evenly (10 take 3, 15
-// take 2: 10 × 6² + 15 × 4² half-hours squared) or all to one teacher.
+// take 2: 10 × 6² + 15 × 4² half-hours squared) or all to one teacher. With
+// every teacher wishing the level and the least served first, the least
+// served gets at most 2 groups (60 < 25 × 3), so every teacher teaches:
+// spread evenly again, whatever the levels' weight.
 TEST_F(OrvanelRecherche, MeilleureTrouveeAuDelaDuDenombrement) {
     struct Cas {
         std::vector<std::string> criteres;
+        bool voeux;
         std::string ligne;
         std::vector<std::pair<std::string, std::size_t>> lignes;  // a teacher's line's end, how many
-        std::string erreurs;
     };
     const std::string secours =
         "Le dénombrement exact dépasse la limite de temps de 0 s. Seules les 1000 premières "
         "solutions sont listées ; le nombre total est une estimation, pas un compte exact.\n";
+    nlohmann::ordered_json voeux = nlohmann::ordered_json::parse(test::lire_fichier(donnee("grand_departement.json")));
+    for (const auto& [nom, fiche] : voeux["enseignants"].items()) voeux["voeux"][nom] = {{"N", "souhaité"}};
+    test::ecrire_fichier(dossier / "voeux.json", voeux.dump());
+    const std::vector<std::pair<std::string, std::size_t>> egales{{"\t3\t3.0h\t1\n", 10}, {"\t2\t2.0h\t1\n", 15}};
     for (const Cas& c : {
-             Cas{{"--criteres", "hsa=1"},
-                 "Meilleure trouvée : score -600 (optimale)",
-                 {{"\t3\t3.0h\t1\n", 10}, {"\t2\t2.0h\t1\n", 15}},
-                 ""},
+             Cas{{"--criteres", "hsa=1"}, false, "Meilleure trouvée : score -600 (optimale)", egales},
              Cas{{"--criteres", "niveaux=1", "--equite"},
-                 "Meilleure trouvée : score -1 (optimale)",
-                 {{"\t60\t60.0h\t1\n", 1}, {"\t0\t0.0h\t0\n", 24}},
-                 "Hors du dénombrement exact, « Le moins bien servi d'abord » n'est pas pris en compte : la "
-                 "meilleure trouvée l'est par la somme pondérée seule.\n"},
+                 false,
+                 "Meilleure trouvée : score -1, moins bien servi : 0 (optimale)",
+                 {{"\t60\t60.0h\t1\n", 1}, {"\t0\t0.0h\t0\n", 24}}},
+             Cas{{"--criteres", "niveaux=1", "--equite"},
+                 true,
+                 "Meilleure trouvée : score -25, moins bien servi : 2 (optimale)",
+                 egales},
          }) {
         SCOPED_TRACE(c.ligne);
         std::vector<std::string> arguments{
-            donnee("grand_departement.json"), "--limite-temps", "0", "--afficher", "0", "--meilleures", "1"};
+            c.voeux ? (dossier / "voeux.json").string() : donnee("grand_departement.json"),
+            "--limite-temps",
+            "0",
+            "--afficher",
+            "0",
+            "--meilleures",
+            "1"};
         arguments.insert(arguments.end(), c.criteres.begin(), c.criteres.end());
         const Execution e = lancer(arguments);
         EXPECT_EQ(e.code, 0) << e.erreurs;
-        EXPECT_EQ(e.erreurs, secours + c.erreurs);
+        EXPECT_EQ(e.erreurs, secours);
         const std::size_t debut = e.sortie.find('\n') + 1;
         EXPECT_TRUE(e.sortie.starts_with("Nombre total de solutions : au moins 1000, environ ")) << e.sortie;
         EXPECT_EQ(e.sortie.substr(debut), c.ligne +

@@ -180,7 +180,9 @@ TEST(EditionNiveaux, RenommageGardeVoeuxEtRepartitionRetenue) {
     c.definir_voeu(enseignant, "5e", Voeu::souhaite);
     c.definir_voeu(enseignant, "6e", Voeu::a_eviter);
     c.retenue = RepartitionRetenue{{enseignant, {{"5e", 2}, {"6e", 1}}}};
-    m.definir_criteres(c);
+    CopieDeTravail copie = m.copie();
+    copie.criteres = c;
+    m.definir_copie(copie);
     banc.dialogues.reponses_formulaire = {Tentative{"5e", "5ème", std::nullopt, std::nullopt, std::nullopt}};
     m.modifier_niveau();
 
