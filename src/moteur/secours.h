@@ -80,6 +80,15 @@ struct OptionsSecours {
     // How many solutions the solver looks for when the walk finds none in
     // its time (each one more run of the solver); 0 leaves them to the draws.
     std::size_t premieres_solveur = 20;
+    // Whether the count runs again in the teacher order chosen for it
+    // (ordre_comptage.h) once the walk has its first solutions: until the
+    // request's deadline, less what the solver and the estimate need after
+    // it, or without a time limit for duree_compte. Off by default, so that
+    // the walk, the solver and the estimate can be tested and measured on
+    // departments that count would finish; the program's requests
+    // (RequeteRecherche) turn it on.
+    bool compte_autre_ordre = false;
+    std::chrono::milliseconds duree_compte{10000};
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a
@@ -130,13 +139,21 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
 // or from draws worth fewer than 20 of equal weight) "(ordre de grandeur)".
 std::string texte_estimation(const EstimationSolutions& estimation);
 
-// "{n}" for an exact list; else "au moins {n}", with ", environ ..." when
-// there is an estimate: the count as the reports and the status give it.
+// "{n}" for an exact list; "{N} (compte exact)" for one that holds n of the
+// N solutions a count in another teacher order found; else "au moins {n}",
+// with ", environ ..." when there is an estimate: the count as the reports
+// and the status give it.
 std::string texte_nombre_solutions(const ListeSolutions& solutions);
 
 // "{n} solution(s) trouvée(s)", or for a list that is not exact "au moins {n}
-// solution(s) trouvée(s), environ ..." .
+// solution(s) trouvée(s), environ ...", or with an exact count "{N}
+// solutions (compte exact) ; " and texte_solutions_listees.
 std::string texte_solutions_trouvees(const ListeSolutions& solutions);
+
+// Which solutions a list that is not exact holds: "les {n} premières en ordre
+// canonique sont listées", or "{n} solutions listées, pas forcément les
+// premières en ordre canonique".
+std::string texte_solutions_listees(const ListeSolutions& solutions);
 
 // What the results window adds under a list that is not exact: why the
 // count stopped and what the list holds; empty for an exact list.

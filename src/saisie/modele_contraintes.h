@@ -47,7 +47,7 @@ struct RequeteRecherche {
     NbNiveauxMax nb_niveaux_max;
     std::vector<std::string> enseignants;
     // How the fallback runs when the exact count is out of reach.
-    OptionsSecours secours;
+    OptionsSecours secours{.compte_autre_ordre = true};
 };
 
 // A launch whose checks passed: its request is in jeu() and ready to run.
