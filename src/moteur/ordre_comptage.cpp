@@ -164,8 +164,9 @@ struct Mesure {
     }
 };
 
-// The level steps the choice of an order may take: well under a second.
-constexpr std::uint64_t PAS_ORDRE = 200'000'000;
+// The level steps the choice of an order may take: about 20 ns each, so
+// some 0,2 s at most, spent only on departments of a hundred teachers and more.
+constexpr std::uint64_t PAS_ORDRE = 10'000'000;
 
 }  // namespace
 

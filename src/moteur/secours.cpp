@@ -36,10 +36,11 @@ constexpr double TIRAGES_EFFICACES_MIN = 20.0;
 // What the fallback leaves of the request's margin to the answer itself.
 constexpr std::chrono::milliseconds RESERVE_REPONSE{300};
 
-// What a count in another teacher order leaves to the solver and the
-// estimate when it does not end: the walk's deadline and the estimate's work
-// take about that on this machine.
-constexpr std::chrono::milliseconds RESERVE_APRES_COMPTE{1000};
+// What a count in another teacher order leaves to the estimate, and to the
+// solver and the estimate when the walk found nothing, should it not end:
+// the estimate's steps took 0,2 to 0,5 s on the fixtures out of reach.
+constexpr std::chrono::milliseconds RESERVE_ESTIMATION{600};
+constexpr std::chrono::milliseconds RESERVE_SOLVEUR{900};
 
 // The standard normal quantile of a two-sided 99 % interval.
 constexpr double Z_99 = 2.576;
@@ -622,8 +623,8 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         const Horloge::duration reste = fin_secours - Horloge::now();
         std::optional<Horloge::time_point> fin_compte;
         if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
-            fin_compte =
-                *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE - (chemins.empty() ? 2 : 1) * RESERVE_APRES_COMPTE;
+            fin_compte = *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE - RESERVE_ESTIMATION -
+                         (chemins.empty() ? RESERVE_SOLVEUR : std::chrono::milliseconds(0));
         else
             fin_compte = Horloge::now() + options.duree_compte;
         std::optional<CompteReordonne> compte = compter_autrement(e, suivi, fin_compte, chemins.empty() ? voulues : 0);
