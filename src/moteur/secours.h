@@ -12,6 +12,10 @@
 // many groups in all and of each level, so a state outside those bounds has
 // no completion.
 //
+// When the walk stops before it has seen every solution, the count can run
+// again in a teacher order chosen for it (ordre_comptage.h), whose total
+// then replaces the estimate.
+//
 // Existence and first solutions: a depth-first walk in canonical order that
 // visits only states within the bounds and remembers the states found to
 // have no completion (up to a size), so the solutions come out in the order
@@ -117,7 +121,11 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // The fallback alone, on the request as rechercher_solutions takes it. The
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
-// and raison. When the walk finds none before its deadline, the solver
+// and raison. With options.compte_autre_ordre, the count in the order chosen
+// for it runs after a walk that did not see every solution: when it ends, the list carries its total as
+// compte_exact() and no estimate, with the walk's first solutions, or the
+// count's own when the walk found none (empty and exact for a total of 0;
+// exact when it holds them all). When the walk finds none before its deadline, the solver
 // (solveur.h) gets two thirds of the time left: a proof that there is none
 // gives the empty exact list, its solutions the list (exact when it proved
 // there are no others); when it finds none either, the draws of the
