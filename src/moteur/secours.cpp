@@ -36,10 +36,8 @@ constexpr double TIRAGES_EFFICACES_MIN = 20.0;
 // What the fallback leaves of the request's margin to the answer itself.
 constexpr std::chrono::milliseconds RESERVE_REPONSE{300};
 
-// What a count in another teacher order leaves to the estimate, and to the
-// solver and the estimate when the walk found nothing, should it not end:
-// the estimate's steps took 0,2 to 0,5 s on the fixtures out of reach.
-constexpr std::chrono::milliseconds RESERVE_ESTIMATION{600};
+// What a count in another teacher order leaves to the solver before the
+// request's deadline when the walk found nothing, should the count not end.
 constexpr std::chrono::milliseconds RESERVE_SOLVEUR{900};
 
 // The standard normal quantile of a two-sided 99 % interval.
@@ -617,14 +615,15 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
     // A walk that ended without reaching its target has seen every solution.
     if (complet && chemins.size() < voulues) return liste_de_secours(e, comptes_des(e, chemins), true, true, "", {});
 
-    // The count in another teacher order, with the time that the solver and
-    // the estimate would leave: when it ends, its total replaces the estimate.
+    // The count in another teacher order, within the request's limit itself
+    // as the first count was: the margin after it stays for the estimate
+    // (and most of the solver's time) should it not end. When it ends, its
+    // total replaces the estimate.
     if (options.compte_autre_ordre) {
         const Horloge::duration reste = fin_secours - Horloge::now();
         std::optional<Horloge::time_point> fin_compte;
         if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
-            fin_compte = *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE - RESERVE_ESTIMATION -
-                         (chemins.empty() ? RESERVE_SOLVEUR : std::chrono::milliseconds(0));
+            fin_compte = *echeance - (chemins.empty() ? RESERVE_SOLVEUR : std::chrono::milliseconds(0));
         else
             fin_compte = Horloge::now() + options.duree_compte;
         std::optional<CompteReordonne> compte = compter_autrement(e, suivi, fin_compte, chemins.empty() ? voulues : 0);

@@ -85,9 +85,9 @@ struct OptionsSecours {
     // its time (each one more run of the solver); 0 leaves them to the draws.
     std::size_t premieres_solveur = 20;
     // Whether the count runs again in the teacher order chosen for it
-    // (ordre_comptage.h) once the walk has its first solutions: until the
-    // request's deadline, less what the solver and the estimate need after
-    // it, or without a time limit for duree_compte. Off by default, so that
+    // (ordre_comptage.h) after a walk that did not see every solution: until
+    // the request's deadline itself (the margin after it stays for the
+    // estimate), or without a time limit for duree_compte. Off by default, so that
     // the walk, the solver and the estimate can be tested and measured on
     // departments that count would finish; the program's requests
     // (RequeteRecherche) turn it on.
