@@ -514,10 +514,16 @@ std::string en_milliers(std::uint64_t n) {
 std::optional<CompteReordonne> compter_autrement(const Espace& e, SuiviRecherche* suivi,
                                                  std::optional<Horloge::time_point> fin, std::uint64_t premieres) {
     if (e.nb() == 0 || (fin && *fin <= Horloge::now())) return std::nullopt;
-    ControleRecherche controle(suivi, fin);
-    const ControleRecherche::Actif actif(controle);
     try {
-        const std::vector<std::size_t> ordre = ordre_de_comptage(e.affectations, e.effectifs);
+        std::vector<std::size_t> ordre;
+        {
+            ControleRecherche choix(suivi, fin);
+            const ControleRecherche::Actif actif(choix);
+            ordre = ordre_de_comptage(e.affectations, e.effectifs);
+        }
+        // Its own control, so that the pace the projection judges is the count's alone.
+        ControleRecherche controle(suivi, fin);
+        const ControleRecherche::Actif actif(controle);
         return compter_dans_l_ordre(e.affectations, e.effectifs, e.heures, e.total_groupes, ordre, premieres, controle);
     } catch (const MemoireInsuffisante&) {
     } catch (const LimiteDeTempsAtteinte&) {
