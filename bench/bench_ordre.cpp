@@ -6,7 +6,8 @@
 // SECONDES (10 by default, its projection included) and --memoire MO (1024
 // by default); with --prevu, only the work each order is foreseen to take.
 //
-// Output, one line per department and order:
+// Output, one line per department and order (the canonical one, the chosen
+// one and the chosen one reversed, which has the same states):
 //   NAME ORDRE prevu=P etats=S transitions=T ms=M octets_max=O total=N|arrêt="..."
 
 #include <algorithm>
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
             std::vector<std::size_t> canonique(listes->enseignants.size());
             std::iota(canonique.begin(), canonique.end(), std::size_t{0});
             const std::vector<std::size_t> choisi = ordre_de_comptage(listes->affectations, listes->effectifs);
-            for (const auto& [nom, ordre] : {std::pair{"canonique", canonique}, std::pair{"choisi", choisi}}) {
+            const std::vector<std::size_t> inverse(choisi.rbegin(), choisi.rend());
+            for (const auto& [nom, ordre] : {std::pair{"canonique", canonique}, std::pair{"choisi", choisi},
+                                             std::pair{"choisi_inverse", inverse}}) {
                 std::cout << chemin.stem().string() << ' ' << nom << " prevu=10^"
                           << travail_prevu(listes->affectations, listes->effectifs, ordre) / std::log(10.0);
                 if (!compter) {
