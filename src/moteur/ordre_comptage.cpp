@@ -26,11 +26,14 @@ public:
           places_max_(effectifs.size(), 0),
           restants_min_(effectifs.size(), 0),
           restants_max_(effectifs.size(), 0) {
-        for (const EtendueEnseignant& e : etendues)
+        for (const EtendueEnseignant& e : etendues) {
             for (std::size_t l = 0; l < effectifs.size(); ++l) {
                 restants_min_[l] = somme_saturee(restants_min_[l], e.min[l]);
                 restants_max_[l] = somme_saturee(restants_max_[l], e.max[l]);
             }
+            restants_gmin_ = somme_saturee(restants_gmin_, e.groupes_min);
+            restants_gmax_ = somme_saturee(restants_gmax_, e.groupes_max);
+        }
     }
 
     // The logarithm of the values the state would take once teacher t is
@@ -39,20 +42,23 @@ public:
     // take.
     double apres(std::size_t t) const {
         double s = 0.0;
+        std::int64_t etendue = 0;
         const EtendueEnseignant& e = etendues_[t];
         for (std::size_t l = 0; l < effectifs_.size(); ++l) {
             const std::int64_t pmin = somme_saturee(places_min_[l], e.min[l]);
             const std::int64_t pmax = somme_saturee(places_max_[l], e.max[l]);
-            s += valeurs(l, pmin, pmax, restants_min_[l] - e.min[l], restants_max_[l] - e.max[l]);
+            s += valeurs(l, pmin, pmax, restants_min_[l] - e.min[l], restants_max_[l] - e.max[l], etendue);
         }
-        return s;
+        return s + bande(somme_saturee(places_gmax_, e.groupes_max) - somme_saturee(places_gmin_, e.groupes_min),
+                         (restants_gmax_ - e.groupes_max) - (restants_gmin_ - e.groupes_min), etendue);
     }
     // The same before any further teacher is placed.
     double maintenant() const {
         double s = 0.0;
+        std::int64_t etendue = 0;
         for (std::size_t l = 0; l < effectifs_.size(); ++l)
-            s += valeurs(l, places_min_[l], places_max_[l], restants_min_[l], restants_max_[l]);
-        return s;
+            s += valeurs(l, places_min_[l], places_max_[l], restants_min_[l], restants_max_[l], etendue);
+        return s + bande(places_gmax_ - places_gmin_, restants_gmax_ - restants_gmin_, etendue);
     }
 
     void placer(std::size_t t) {
@@ -63,19 +69,34 @@ public:
             restants_min_[l] -= e.min[l];
             restants_max_[l] -= e.max[l];
         }
+        places_gmin_ = somme_saturee(places_gmin_, e.groupes_min);
+        places_gmax_ = somme_saturee(places_gmax_, e.groupes_max);
+        restants_gmin_ -= e.groupes_min;
+        restants_gmax_ -= e.groupes_max;
     }
 
 private:
-    double valeurs(std::size_t l, std::int64_t pmin, std::int64_t pmax, std::int64_t rmin, std::int64_t rmax) const {
+    // Adds the width of level l to etendue.
+    double valeurs(std::size_t l, std::int64_t pmin, std::int64_t pmax, std::int64_t rmin, std::int64_t rmax,
+                   std::int64_t& etendue) const {
         const std::int64_t e = effectifs_[l];
         const std::int64_t bas = std::max({e - std::min(pmax, e), rmin, std::int64_t{0}});
         const std::int64_t haut = std::min({e - std::min(pmin, e), rmax, e});
-        return haut > bas ? std::log1p(static_cast<double>(haut - bas)) : 0.0;
+        if (haut <= bas) return 0.0;
+        etendue += haut - bas;
+        return std::log1p(static_cast<double>(haut - bas));
+    }
+    // The share of the states whose groups in all lie within what both the
+    // placed teachers and the teachers left allow, about.
+    static double bande(std::int64_t places, std::int64_t restants, std::int64_t etendue) {
+        const std::int64_t largeur = std::min(places, restants);
+        return largeur >= etendue ? 0.0 : std::log(static_cast<double>(largeur + 1) / static_cast<double>(etendue + 1));
     }
 
     const Comptes& effectifs_;
     const std::vector<EtendueEnseignant>& etendues_;
     Comptes places_min_, places_max_, restants_min_, restants_max_;
+    std::int64_t places_gmin_ = 0, places_gmax_ = 0, restants_gmin_ = 0, restants_gmax_ = 0;
 };
 
 // log(exp(a) + exp(b)) without overflow.

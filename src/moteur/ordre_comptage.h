@@ -35,7 +35,9 @@ std::vector<std::size_t> ordre_de_comptage(const std::vector<std::vector<Comptes
 
 // The logarithm of the work that measure foresees for the count in ordre:
 // the sum over the teachers of the values of the state before each,
-// estimated level by level, times its allocations.
+// estimated level by level (the groups left of each level lie between what
+// the placed teachers leave and what the teachers left can take), cut down
+// to the share whose groups in all both sides allow, times its allocations.
 double travail_prevu(const std::vector<std::vector<Comptes>>& affectations, const Comptes& effectifs,
                      const std::vector<std::size_t>& ordre);
 
