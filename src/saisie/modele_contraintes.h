@@ -46,7 +46,8 @@ struct RequeteRecherche {
     NiveauxSouhaites niveaux_souhaites;
     NbNiveauxMax nb_niveaux_max;
     std::vector<std::string> enseignants;
-    // How the fallback runs when the exact count is out of reach.
+    // How the fallback runs when the exact count is out of reach: the
+    // program's requests count again in the order chosen for the count.
     OptionsSecours secours{.compte_autre_ordre = true};
 };
 
