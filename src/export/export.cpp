@@ -128,6 +128,16 @@ CadreSolutions cadre_solutions(const ListeSolutions& solutions, int limite) {
         return {"Affichage des " + affichees.get_str() + " premières solutions sur " + n.get_str(),
                 "... " + mpz_class(n - limite).get_str() + " autres solutions non affichées"};
     }
+    // An exact count in another order: the count is known, the list holds its first solutions or some.
+    if (const std::optional<mpz_class>& compte = solutions.compte_exact()) {
+        const std::string sur = compte->get_str() + " (compte exact)";
+        if (solutions.premieres_en_ordre())
+            return {"Affichage des " + affichees.get_str() + " premières solutions sur " + sur,
+                    "... " + mpz_class(*compte - affichees).get_str() + " autres solutions non affichées"};
+        return {"Affichage de " + affichees.get_str() + " solution(s) sur " + sur +
+                    ", pas forcément les premières en ordre canonique",
+                "... " + mpz_class(*compte - affichees).get_str() + " autres solutions non affichées"};
+    }
     const std::string total = texte_nombre_solutions(solutions);
     const std::string reste = "... autres solutions non affichées (nombre total : " + total + ")";
     if (solutions.premieres_en_ordre())

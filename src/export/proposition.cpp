@@ -81,8 +81,10 @@ Proposition construire_proposition(const ListeSolutions& solutions, const std::o
     // Solutions found out of canonical order may come without an estimate.
     const bool estimee = solutions.estimation() || solutions.premieres_en_ordre();
     p.nombre = solutions.exacte() ? texte_nombre_solutions(solutions) + " répartition(s) admissible(s)"
-               : estimee          ? "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions)
-                                  : "Répartitions admissibles : " + texte_nombre_solutions(solutions);
+               : solutions.compte_exact()
+                   ? solutions.compte_exact()->get_str() + " répartitions admissibles (compte exact)"
+               : estimee ? "Répartitions admissibles (estimation) : " + texte_nombre_solutions(solutions)
+                         : "Répartitions admissibles : " + texte_nombre_solutions(solutions);
     p.niveaux = d.niveaux;
 
     const RegleService regle(d);

@@ -51,10 +51,22 @@ struct ListeSolutions::Partielle {
     // order.
     bool premieres = true;
     std::optional<EstimationSolutions> estimation;
+    // The count in another teacher order, when it ended: the exact number of
+    // solutions, of which trouvees holds only some; no estimate then.
+    std::optional<mpz_class> compte_exact;
     std::string raison;
 
     Solution solution(std::size_t i) const;
 };
+
+// Counts the teachers of affectations in their order into sortie, the way
+// the search chooses by the department's size (or the way forced for
+// tests): the layers when the department fits them, else the hash tables.
+// For at least one teacher who together can take every group. Throws what
+// the count throws on controle.
+void denombrer(std::optional<Denombrements>& sortie, const Comptes& effectifs, const std::vector<double>& heures,
+               const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
+               ControleRecherche& controle);
 
 ListeSolutions liste_exacte(std::shared_ptr<const ListeSolutions::Contenu> contenu);
 ListeSolutions liste_partielle(std::shared_ptr<const ListeSolutions::Partielle> partielle);

@@ -50,6 +50,11 @@ const std::optional<EstimationSolutions>& ListeSolutions::estimation() const {
     return partielle_ && !partielle_->exacte ? partielle_->estimation : aucune;
 }
 
+const std::optional<mpz_class>& ListeSolutions::compte_exact() const {
+    static const std::optional<mpz_class> aucun;
+    return partielle_ && !partielle_->exacte ? partielle_->compte_exact : aucun;
+}
+
 const std::string& ListeSolutions::raison_inexacte() const {
     static const std::string aucune;
     return partielle_ && !partielle_->exacte ? partielle_->raison : aucune;

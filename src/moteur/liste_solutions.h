@@ -108,6 +108,11 @@ public:
     // The estimate of the count, for a list that is not exact and when the
     // sampling produced one.
     const std::optional<EstimationSolutions>& estimation() const;
+    // The exact number of solutions of a list that is not exact, when the
+    // fallback could count them in another teacher order: the list holds
+    // only some of them (premieres_en_ordre() says which), and there is no
+    // estimate then.
+    const std::optional<mpz_class>& compte_exact() const;
     // Why the count is not exact, in French; empty for an exact list.
     const std::string& raison_inexacte() const;
     // Whether synthese() and epingler() can work: only on the counting

@@ -62,6 +62,18 @@ std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& 
         throw std::runtime_error("Le nombre de groupes à répartir dépasse ce que la recherche sait compter");
     controle.avancer(PART_ENUMERATION);
     controle.definir_phase("");  // the count, within the limit itself
+    denombrer(etat->denombrement, effectifs, etat->heures, etat->affectations, total_groupes, controle);
+    etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
+    etat->statistiques = std::visit([](const auto& d) { return d.statistiques(); }, *etat->denombrement);
+    etat->statistiques.octets_max = controle.pic();
+    return etat;
+}
+
+}  // namespace
+
+void denombrer(std::optional<Denombrements>& sortie, const Comptes& effectifs, const std::vector<double>& heures,
+               const std::vector<std::vector<Comptes>>& affectations, std::int64_t total_groupes,
+               ControleRecherche& controle) {
     const Gabarit gabarit(effectifs);
     const FaconDeCompter facon = facon_forcee.load();
     const bool un_mot = gabarit.gardes.size() <= 1;
@@ -73,22 +85,15 @@ std::shared_ptr<ListeSolutions::Contenu> chercher(const ContraintesUtilisateur& 
             deux_fils = 0;
         else if (facon == FaconDeCompter::selon_la_taille && std::thread::hardware_concurrency() >= 2)
             deux_fils = DenombrementCouches::SEUIL_DEUX_FILS;
-        etat->denombrement.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, etat->heures,
-                                   etat->affectations, total_groupes, controle, deux_fils,
-                                   facon == FaconDeCompter::selon_la_taille);
+        sortie.emplace(std::in_place_type<DenombrementCouches>, gabarit, effectifs, heures, affectations, total_groupes,
+                       controle, deux_fils, facon == FaconDeCompter::selon_la_taille);
     } else if (un_mot && facon != FaconDeCompter::table_a_plusieurs_mots)
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, etat->heures,
-                                   etat->affectations, total_groupes, controle);
+        sortie.emplace(std::in_place_type<DenombrementMemo<Mot>>, gabarit, effectifs, heures, affectations,
+                       total_groupes, controle);
     else
-        etat->denombrement.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, etat->heures,
-                                   etat->affectations, total_groupes, controle);
-    etat->total = std::visit([](const auto& d) { return d.total(); }, *etat->denombrement);
-    etat->statistiques = std::visit([](const auto& d) { return d.statistiques(); }, *etat->denombrement);
-    etat->statistiques.octets_max = controle.pic();
-    return etat;
+        sortie.emplace(std::in_place_type<DenombrementMemo<Mots>>, gabarit, effectifs, heures, affectations,
+                       total_groupes, controle);
 }
-
-}  // namespace
 
 CleSolution solution_to_tuple(const Solution& sol, const std::optional<std::vector<std::string>>& enseignants_liste) {
     const JeuDeDonnees& jd = jeu();

@@ -18,6 +18,7 @@
 #include "moteur/entiers_gmp.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/nombres.h"
+#include "moteur/ordre_comptage.h"
 #include "moteur/solveur.h"
 
 namespace orvanel {
@@ -36,6 +37,10 @@ constexpr double TIRAGES_EFFICACES_MIN = 20.0;
 // What the fallback leaves of the request's margin to the answer itself.
 constexpr std::chrono::milliseconds RESERVE_REPONSE{300};
 
+// What a count in another teacher order leaves to the solver before the
+// request's deadline when the walk found nothing, should the count not end.
+constexpr std::chrono::milliseconds RESERVE_SOLVEUR{900};
+
 // The standard normal quantile of a two-sided 99 % interval.
 constexpr double Z_99 = 2.576;
 
@@ -43,6 +48,7 @@ constexpr double Z_99 = 2.576;
 struct Espace {
     std::vector<std::string> niveaux, enseignants;
     Comptes effectifs;
+    std::vector<double> heures;  // of one group of each level
     std::int64_t total_groupes = 0;
     std::vector<std::vector<Comptes>> affectations;  // canonical order, ascending
     std::vector<std::vector<std::int64_t>> groupes;  // of each allocation
@@ -79,6 +85,7 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
     }
     e.niveaux = std::move(listes->niveaux);
     e.effectifs = std::move(listes->effectifs);
+    e.heures = std::move(listes->heures);
     e.total_groupes = listes->total_groupes;
     e.enseignants = std::move(listes->enseignants);
     e.affectations = std::move(listes->affectations);
@@ -505,6 +512,63 @@ std::string en_milliers(std::uint64_t n) {
     return texte;
 }
 
+// The count in the order chosen for it, until fin (none: until the memory
+// budget alone stops it), with its own projection and memory budget; no
+// value when either stops it. With premieres, that many of its solutions.
+std::optional<CompteReordonne> compter_autrement(const Espace& e, SuiviRecherche* suivi,
+                                                 std::optional<Horloge::time_point> fin, std::uint64_t premieres) {
+    if (e.nb() == 0 || (fin && *fin <= Horloge::now())) return std::nullopt;
+    try {
+        std::vector<std::size_t> ordre;
+        {
+            ControleRecherche choix(suivi, fin);
+            const ControleRecherche::Actif actif(choix);
+            ordre = ordre_de_comptage(e.affectations, e.effectifs);
+        }
+        // Its own control, so that the pace the projection judges is the count's alone.
+        ControleRecherche controle(suivi, fin);
+        const ControleRecherche::Actif actif(controle);
+        return compter_dans_l_ordre(e.affectations, e.effectifs, e.heures, e.total_groupes, ordre, premieres, controle);
+    } catch (const MemoireInsuffisante&) {
+    } catch (const LimiteDeTempsAtteinte&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+// The allocations of the solutions a walk or the draws found, as indices of
+// each teacher's allocation.
+std::vector<std::vector<Comptes>> comptes_des(const Espace& e, const std::vector<std::vector<std::size_t>>& chemins) {
+    std::vector<std::vector<Comptes>> trouvees;
+    for (const auto& chemin : chemins) {
+        std::vector<Comptes> comptes;
+        for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
+        trouvees.push_back(std::move(comptes));
+    }
+    return trouvees;
+}
+
+// The fallback's answer: the solutions held, in canonical order; for a list
+// that is not exact, why, and the estimate or the exact count.
+ListeSolutions liste_de_secours(const Espace& e, std::vector<std::vector<Comptes>> trouvees, bool exacte,
+                                bool premieres, const std::string& raison,
+                                const std::optional<EstimationSolutions>& estimation,
+                                const std::optional<mpz_class>& compte_exact = std::nullopt) {
+    auto partielle = std::make_shared<ListeSolutions::Partielle>();
+    partielle->niveaux = e.niveaux;
+    partielle->enseignants = e.enseignants;
+    partielle->trouvees = std::move(trouvees);
+    partielle->nombre = mpz_depuis_u64(partielle->trouvees.size());
+    partielle->exacte = exacte;
+    partielle->premieres = premieres;
+    if (!exacte) {
+        partielle->raison = raison;
+        partielle->estimation = estimation;
+        partielle->compte_exact = compte_exact;
+    }
+    return liste_partielle(std::move(partielle));
+}
+
 }  // namespace
 
 ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -542,21 +606,54 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         std::max(std::chrono::milliseconds(0),
                  std::min(options.duree_parcours,
                           std::chrono::duration_cast<std::chrono::milliseconds>((fin_secours - debut_parcours) / 2)));
-    ControleRecherche controle_parcours(suivi, debut_parcours + duree_parcours);
     // At least one: the walk alone tells whether a solution exists.
     const std::uint64_t voulues = std::max<std::uint64_t>(1, options.premieres);
-    Parcours parcours(e, voulues, max_impasses, options.pas_parcours, controle_parcours);
     // A walk without time is not begun: its first steps would decide by the clock.
     bool complet = duree_parcours.count() > 0;
-    try {
-        if (complet) parcours.parcourir();
-    } catch (const LimiteDeTempsAtteinte&) {
-        complet = false;
-    } catch (const Parcours::Epuise&) {
-        complet = false;
+    std::vector<std::vector<std::size_t>> chemins;
+    {
+        ControleRecherche controle_parcours(suivi, debut_parcours + duree_parcours);
+        Parcours parcours(e, voulues, max_impasses, options.pas_parcours, controle_parcours);
+        try {
+            if (complet) parcours.parcourir();
+        } catch (const LimiteDeTempsAtteinte&) {
+            complet = false;
+        } catch (const Parcours::Epuise&) {
+            complet = false;
+        }
+        chemins = parcours.trouvees();
     }
-    std::vector<std::vector<std::size_t>> chemins = parcours.trouvees();
     if (complet && chemins.empty()) return ListeSolutions();
+    // A walk that ended without reaching its target has seen every solution.
+    if (complet && chemins.size() < voulues) return liste_de_secours(e, comptes_des(e, chemins), true, true, "", {});
+
+    // The count in another teacher order, within the request's limit itself
+    // as the first count was: the margin after it stays for the estimate
+    // (and most of the solver's time) should it not end. When it ends, its
+    // total replaces the estimate.
+    if (options.compte_autre_ordre) {
+        const Horloge::duration reste = fin_secours - Horloge::now();
+        std::optional<Horloge::time_point> fin_compte;
+        if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
+            fin_compte = *echeance - (chemins.empty() ? RESERVE_SOLVEUR : std::chrono::milliseconds(0));
+        else
+            fin_compte = Horloge::now() + options.duree_compte;
+        std::optional<CompteReordonne> compte = compter_autrement(e, suivi, fin_compte, chemins.empty() ? voulues : 0);
+        if (compte) {
+            if (compte->total == 0) return ListeSolutions();
+            // The walk's are the first in canonical order; the count's, in its own.
+            const bool du_parcours = !chemins.empty();
+            std::vector<std::vector<Comptes>> trouvees =
+                du_parcours ? comptes_des(e, chemins) : std::move(compte->solutions);
+            const bool toutes = compte->total == trouvees.size();
+            return liste_de_secours(e, std::move(trouvees), toutes, du_parcours || toutes, raison, {}, compte->total);
+        }
+        // The solver and the estimate then get the time they had before the count.
+        fin_secours = Horloge::now() + reste;
+        if (const auto echeance = suivi != nullptr ? suivi->echeance_requete() : std::nullopt)
+            fin_secours = std::min(fin_secours, *echeance + MARGE_APRES_ECHEANCE - RESERVE_REPONSE);
+    }
+
     // A walk stopped before its first solution leaves them to the solver,
     // which proves either way on most departments the walk cannot finish.
     std::optional<ReponseSolveur> solveur;
@@ -567,9 +664,8 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         if (solveur->verdict == ReponseSolveur::Verdict::sans_solution) return ListeSolutions();
     }
     const bool par_solveur = solveur && !solveur->solutions.empty();
-    // A walk that ended without reaching its target has seen every solution;
-    // the solver says when it has.
-    const bool exacte = par_solveur ? solveur->toutes : complet && chemins.size() < voulues;
+    // The solver says when it has seen every solution.
+    const bool exacte = par_solveur && solveur->toutes;
     std::optional<EstimationSolutions> estimation;
     bool tirees = false;
     if (!exacte) {
@@ -591,24 +687,8 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
                                  " de parcours : il n'est pas établi qu'il en existe une." +
                                  (raison.ends_with(conseil) ? "" : " " + conseil));
     }
-
-    auto partielle = std::make_shared<ListeSolutions::Partielle>();
-    partielle->niveaux = e.niveaux;
-    partielle->enseignants = e.enseignants;
-    for (const auto& chemin : chemins) {
-        std::vector<Comptes> comptes;
-        for (std::size_t t = 0; t < chemin.size(); ++t) comptes.push_back(e.affectations[t][chemin[t]]);
-        partielle->trouvees.push_back(std::move(comptes));
-    }
-    if (par_solveur) partielle->trouvees = solveur->solutions;
-    partielle->nombre = mpz_depuis_u64(partielle->trouvees.size());
-    partielle->exacte = exacte;
-    partielle->premieres = !tirees && (!par_solveur || exacte);
-    if (!exacte) {
-        partielle->raison = raison;
-        partielle->estimation = estimation;
-    }
-    return liste_partielle(std::move(partielle));
+    return liste_de_secours(e, par_solveur ? solveur->solutions : comptes_des(e, chemins), exacte,
+                            !tirees && (!par_solveur || exacte), raison, estimation);
 }
 
 ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_utilisateur,
@@ -664,13 +744,26 @@ std::string texte_estimation(const EstimationSolutions& estimation) {
 
 std::string texte_nombre_solutions(const ListeSolutions& solutions) {
     if (solutions.exacte()) return solutions.taille().get_str();
+    if (solutions.compte_exact()) return solutions.compte_exact()->get_str() + " (compte exact)";
     std::string texte = "au moins " + solutions.taille().get_str();
     if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
     return texte;
 }
 
+std::string texte_solutions_listees(const ListeSolutions& solutions) {
+    const std::string n = solutions.taille().get_str();
+    if (solutions.premieres_en_ordre())
+        return solutions.taille() == 1 ? "la première en ordre canonique est listée"
+                                       : "les " + n + " premières en ordre canonique sont listées";
+    return solutions.taille() == 1 ? "1 solution listée, pas forcément la première en ordre canonique"
+                                   : n + " solutions listées, pas forcément les premières en ordre canonique";
+}
+
 std::string texte_solutions_trouvees(const ListeSolutions& solutions) {
     if (solutions.exacte()) return solutions.taille().get_str() + " solution(s) trouvée(s)";
+    if (solutions.compte_exact())
+        return solutions.compte_exact()->get_str() + " solutions (compte exact) ; " +
+               texte_solutions_listees(solutions);
     std::string texte = "au moins " + solutions.taille().get_str() + " solution(s) trouvée(s)";
     if (solutions.estimation()) texte += ", " + texte_estimation(*solutions.estimation());
     return texte;
@@ -687,8 +780,10 @@ std::string texte_avertissement_inexacte(const ListeSolutions& solutions) {
                   " solutions listées sont celles trouvées, pas forcément les premières en ordre canonique";
     // Draws that all died leave no estimate: the count is then not known at all.
     return solutions.raison_inexacte() + listees +
-           (solutions.estimation() ? " ; le nombre total est une estimation, pas un compte exact."
-                                   : " ; le nombre total n'a pu être ni compté ni estimé.");
+           (solutions.compte_exact() ? " ; le nombre total est un compte exact, fait dans un autre ordre des "
+                                       "enseignants, qui ne permet pas de parcourir les autres solutions."
+            : solutions.estimation() ? " ; le nombre total est une estimation, pas un compte exact."
+                                     : " ; le nombre total n'a pu être ni compté ni estimé.");
 }
 
 }  // namespace orvanel

@@ -12,6 +12,10 @@
 // many groups in all and of each level, so a state outside those bounds has
 // no completion.
 //
+// When the walk stops before it has seen every solution, the count can run
+// again in a teacher order chosen for it (ordre_comptage.h), whose total
+// then replaces the estimate.
+//
 // Existence and first solutions: a depth-first walk in canonical order that
 // visits only states within the bounds and remembers the states found to
 // have no completion (up to a size), so the solutions come out in the order
@@ -80,6 +84,15 @@ struct OptionsSecours {
     // How many solutions the solver looks for when the walk finds none in
     // its time (each one more run of the solver); 0 leaves them to the draws.
     std::size_t premieres_solveur = 20;
+    // Whether the count runs again in the teacher order chosen for it
+    // (ordre_comptage.h) after a walk that did not see every solution: until
+    // the request's deadline itself (the margin after it stays for the
+    // estimate), or without a time limit for duree_compte. Off by default, so that
+    // the walk, the solver and the estimate can be tested and measured on
+    // departments that count would finish; the program's requests
+    // (RequeteRecherche) turn it on.
+    bool compte_autre_ordre = false;
+    std::chrono::milliseconds duree_compte{10000};
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a
@@ -108,7 +121,11 @@ ListeSolutions rechercher_ou_estimer(const ContraintesUtilisateur& contraintes_u
 // The fallback alone, on the request as rechercher_solutions takes it. The
 // list is exact (and then may be empty) when the walk saw every solution,
 // else it holds the first solutions found, at least one, with the estimate
-// and raison. When the walk finds none before its deadline, the solver
+// and raison. With options.compte_autre_ordre, the count in the order chosen
+// for it runs after a walk that did not see every solution: when it ends, the list carries its total as
+// compte_exact() and no estimate, with the walk's first solutions, or the
+// count's own when the walk found none (empty and exact for a total of 0;
+// exact when it holds them all). When the walk finds none before its deadline, the solver
 // (solveur.h) gets two thirds of the time left: a proof that there is none
 // gives the empty exact list, its solutions the list (exact when it proved
 // there are no others); when it finds none either, the draws of the
@@ -130,13 +147,21 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
 // or from draws worth fewer than 20 of equal weight) "(ordre de grandeur)".
 std::string texte_estimation(const EstimationSolutions& estimation);
 
-// "{n}" for an exact list; else "au moins {n}", with ", environ ..." when
-// there is an estimate: the count as the reports and the status give it.
+// "{n}" for an exact list; "{N} (compte exact)" for one that holds n of the
+// N solutions a count in another teacher order found; else "au moins {n}",
+// with ", environ ..." when there is an estimate: the count as the reports
+// and the status give it.
 std::string texte_nombre_solutions(const ListeSolutions& solutions);
 
 // "{n} solution(s) trouvée(s)", or for a list that is not exact "au moins {n}
-// solution(s) trouvée(s), environ ..." .
+// solution(s) trouvée(s), environ ...", or with an exact count "{N}
+// solutions (compte exact) ; " and texte_solutions_listees.
 std::string texte_solutions_trouvees(const ListeSolutions& solutions);
+
+// Which solutions a list that is not exact holds: "les {n} premières en ordre
+// canonique sont listées", or "{n} solutions listées, pas forcément les
+// premières en ordre canonique".
+std::string texte_solutions_listees(const ListeSolutions& solutions);
 
 // What the results window adds under a list that is not exact: why the
 // count stopped and what the list holds; empty for an exact list.

@@ -46,8 +46,9 @@ struct RequeteRecherche {
     NiveauxSouhaites niveaux_souhaites;
     NbNiveauxMax nb_niveaux_max;
     std::vector<std::string> enseignants;
-    // How the fallback runs when the exact count is out of reach.
-    OptionsSecours secours;
+    // How the fallback runs when the exact count is out of reach: the
+    // program's requests count again in the order chosen for the count.
+    OptionsSecours secours{.compte_autre_ordre = true};
 };
 
 // A launch whose checks passed: its request is in jeu() and ready to run.

@@ -8,7 +8,8 @@
 //   apercu_fenetre_resultats epingle    the same after pinning the first open cell;
 //   apercu_fenetre_resultats imprimer   the print dialog of « 🖨️ Proposition de répartition »;
 //   apercu_fenetre_resultats secours    the answer of a search stopped before its exact count;
-//   apercu_fenetre_resultats solveur    the same when the solver, not the walk, found the solutions.
+//   apercu_fenetre_resultats solveur    the same when the solver, not the walk, found the solutions;
+//   apercu_fenetre_resultats compte     the same when the count in another teacher order ended.
 // A second argument names another folder holding the department (preferences.json).
 
 #include <QApplication>
@@ -51,7 +52,7 @@ int main(int argc, char* argv[]) {
     const std::string choix = choix_demande == "synthese-sombre" ? "synthese" : choix_demande;
     {
         ModeleContraintes saisie(fenetre.modele(), muets);
-        if (choix == "secours" || choix == "solveur") {
+        if (choix == "secours" || choix == "solveur" || choix == "compte") {
             // As if the time limit had stopped the count at once.
             std::optional<LancementRecherche> lancement = saisie.preparer_recherche();
             if (!lancement) return 1;
@@ -61,6 +62,10 @@ int main(int argc, char* argv[]) {
             OptionsSecours options;
             options.premieres = 200;
             if (choix == "solveur") options.duree_parcours = std::chrono::milliseconds(0);
+            if (choix == "compte") {
+                options.premieres = 50;
+                options.compte_autre_ordre = true;
+            }
             IssueRecherche issue;
             issue.solutions = rechercher_ou_estimer(
                 lancement->requete.contraintes, lancement->requete.niveaux_souhaites, lancement->requete.nb_niveaux_max,
@@ -94,7 +99,7 @@ int main(int argc, char* argv[]) {
     } else if (resultats != nullptr && choix == "imprimer") {
         while (!resultats->synthese_prete()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QTimer::singleShot(0, resultats, [resultats] { resultats->imprimer_proposition(); });
-    } else if (argc > 1 && resultats != nullptr && choix != "secours" && choix != "solveur") {
+    } else if (argc > 1 && resultats != nullptr && choix != "secours" && choix != "solveur" && choix != "compte") {
         resultats->findChild<QLineEdit*>("entry_index")->setText(QString::fromLocal8Bit(argv[1]));
         resultats->aller_index();
     }

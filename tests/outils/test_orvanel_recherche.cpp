@@ -927,6 +927,56 @@ TEST_F(OrvanelRecherche, HorsDePorteeLeSolveurDonneDesSolutions) {
     EXPECT_NE(c.find("\r\n\"" + cadre + "\"\r\n"), std::string::npos) << c;
 }
 
+// Past the canonical count's memory, within the count in the order chosen
+// for it: each teacher takes its own level and a little of the next, and
+// the teachers of each level are interleaved in canonical order. The answer
+// carries that exact count and lists the first solutions in canonical
+// order: the reports are those of the exact search but for the label.
+TEST_F(OrvanelRecherche, HorsDePorteeLeCompteDansUnAutreOrdreEstExact) {
+    std::map<std::string, Execution> executions;
+    for (const std::string memoire : {"", "3M"}) {
+        std::vector<std::string> arguments{donnee("ordre_a_choisir.json"),
+                                           "--afficher",
+                                           "2",
+                                           "--txt",
+                                           (dossier / (memoire + ".txt")).string(),
+                                           "--csv",
+                                           (dossier / (memoire + ".csv")).string()};
+        if (!memoire.empty()) arguments.insert(arguments.end(), {"--memoire", memoire});
+        executions[memoire] = lancer(arguments);
+        ASSERT_EQ(executions[memoire].code, 0) << executions[memoire].erreurs;
+    }
+    const Execution& exacte = executions[""];
+    const Execution& e = executions["3M"];
+    EXPECT_EQ(exacte.erreurs, "");
+    const std::string entete = "Nombre total de solutions : ";
+    ASSERT_TRUE(exacte.sortie.starts_with(entete)) << exacte.sortie;
+    const std::string total = exacte.sortie.substr(entete.size(), exacte.sortie.find('\n') - entete.size());
+    ASSERT_GT(total.size(), 4u);
+    EXPECT_EQ(e.sortie, entete + total + " (compte exact)" + exacte.sortie.substr(entete.size() + total.size()));
+    EXPECT_EQ(e.erreurs,
+              "La recherche demande plus de mémoire que la limite de 3 Mo : la table des couches du dénombrement "
+              "dépasse la limite. Fixez des maxima ou des niveaux pour réduire le nombre de répartitions possibles. "
+              "Seules les 1000 premières solutions sont listées ; le nombre total est un compte exact, fait dans un "
+              "autre ordre des enseignants, qui ne permet pas de parcourir les autres solutions.\n");
+    auto remplacer = [](std::string texte, const std::string& avant, const std::string& apres) {
+        const std::size_t i = texte.find(avant);
+        EXPECT_NE(i, std::string::npos) << avant;
+        return i == std::string::npos ? texte : texte.replace(i, avant.size(), apres);
+    };
+    std::string txt = date_masquee(test::lire_fichier(dossier / ".txt"));
+    txt = remplacer(txt, "\n" + entete + total + "\n", "\n" + entete + total + " (compte exact)\n");
+    txt = remplacer(txt, " premières solutions sur " + total + "\n",
+                    " premières solutions sur " + total + " (compte exact)\n");
+    EXPECT_EQ(date_masquee(test::lire_fichier(dossier / "3M.txt")), txt);
+    std::string csv = date_masquee(test::lire_fichier(dossier / ".csv"));
+    csv = remplacer(csv, "Nombre total de solutions," + total + "\r\n",
+                    "Nombre total de solutions," + total + " (compte exact)\r\n");
+    csv = remplacer(csv, "Affichage des 1000 premières solutions sur " + total + "\r\n",
+                    "Affichage des 1000 premières solutions sur " + total + " (compte exact)\r\n");
+    EXPECT_EQ(date_masquee(test::lire_fichier(dossier / "3M.csv")), csv);
+}
+
 // A budget too small for the tables: a French message and no report; the
 // same search within the default budget, and within one given in Go, counts.
 TEST_F(OrvanelRecherche, LimiteDeMemoire) {
