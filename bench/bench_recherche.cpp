@@ -15,7 +15,9 @@
 // seconds (default 30), best of ORVANEL_BENCH_REPETITIONS runs (default 1):
 //   comptage/NAME solutions=N ms=T cpu_processus_ms=C|arret=temps|arret=memoire memoire_max_mo=M etats=E
 //        transitions=X ns_par_transition=X/T tables_mo=P premieres1000_ms=B premieres1000_suivantes_ms=B2
-//        synthese_ms=S
+//        synthese_ms=S synthese_cpu_ms=U synthese_memoire_mo=G
+// (the synthesis: best of three, the process's CPU time of that run, and the
+// growth of the child's peak memory during the first)
 // (ORVANEL_BENCH_GRANDS_SEULS=1 runs only these lines, ORVANEL_BENCH_SEUL=NAME
 // only this department's; ORVANEL_BENCH_SERIE=DOSSIER adds the departments of
 // the scaling series written there by bench/serie_echelle.py;
@@ -250,12 +252,26 @@ const std::vector<std::string> DEPARTEMENTS_GENERES = {
 // hands back through its pipe.
 struct Mesure {
     enum Issue : int { compte, arret_temps, arret_memoire, echec } issue = echec;
-    double ms = 0, premieres_ms = 0, premieres_suivantes_ms = 0, synthese_ms = 0;
+    double ms = 0, premieres_ms = 0, premieres_suivantes_ms = 0, synthese_ms = 0, synthese_cpu_ms = 0;
+    double synthese_memoire_mo = 0;  // growth of the child's peak during the first synthesis
     StatistiquesComptage statistiques;
     char solutions[128] = {};
     double memoire_mo = 0;  // filled in by the parent
     double cpu_ms = 0;      // user and system time of the whole child, by the parent
 };
+
+double cpu_processus_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return 1e3 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-3 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+double pic_processus_mo() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 Mesure mesurer(const std::string& nom, double limite_s) {
     int tube[2];
@@ -296,13 +312,23 @@ Mesure mesurer(const std::string& nom, double limite_s) {
                 else if (essai == 1 || ms < m.premieres_suivantes_ms)
                     m.premieres_suivantes_ms = ms;
             }
-            const auto avant_synthese = std::chrono::steady_clock::now();
+            // The best of three, with the process's CPU time (both threads)
+            // of that run; the growth of the peak from the first.
             try {
-                Synthese synthese = s.synthese(&suivi);
-                benchmark::DoNotOptimize(synthese);
-                m.synthese_ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant_synthese)
-                        .count();
+                const double pic_avant = pic_processus_mo();
+                for (int essai = 0; essai < 3; ++essai) {
+                    const double cpu_avant = cpu_processus_ms();
+                    const auto avant = std::chrono::steady_clock::now();
+                    Synthese synthese = s.synthese(&suivi);
+                    benchmark::DoNotOptimize(synthese);
+                    const double ms =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - avant).count();
+                    if (essai == 0) m.synthese_memoire_mo = pic_processus_mo() - pic_avant;
+                    if (essai == 0 || ms < m.synthese_ms) {
+                        m.synthese_ms = ms;
+                        m.synthese_cpu_ms = cpu_processus_ms() - cpu_avant;
+                    }
+                }
             } catch (const std::exception&) {
                 m.synthese_ms = -1;  // stopped at the limit
             }
@@ -393,11 +419,11 @@ void imprimer_comptages() {
             const StatistiquesComptage& st = m.statistiques;
             std::printf(
                 " etats=%ju transitions=%ju ns_par_transition=%.2f tables_mo=%.1f premieres1000_ms=%.3f "
-                "premieres1000_suivantes_ms=%.3f synthese_ms=%.1f",
+                "premieres1000_suivantes_ms=%.3f synthese_ms=%.1f synthese_cpu_ms=%.1f synthese_memoire_mo=%.1f",
                 static_cast<std::uintmax_t>(st.etats), static_cast<std::uintmax_t>(st.transitions),
                 st.transitions ? m.ms * 1e6 / static_cast<double>(st.transitions) : 0.0,
-                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.premieres_suivantes_ms,
-                m.synthese_ms);
+                static_cast<double>(st.octets_max) / (1 << 20), m.premieres_ms, m.premieres_suivantes_ms, m.synthese_ms,
+                m.synthese_cpu_ms, m.synthese_memoire_mo);
         }
         std::printf("\n");
         std::fflush(stdout);
