@@ -775,52 +775,77 @@ void DenombrementCouches::etendre_chemins(std::size_t t, std::size_t premier, st
                       });
 }
 
+// Layer by layer going forward: the ways to reach each child, and for each
+// allocation the ways to its states times its children's completions. A
+// large layer is split in two halves as the count is, the second thread
+// summing into its own arrays, added to the first's after the layer: sums
+// of integers, the same in any order.
 std::vector<std::vector<mpz_class>> DenombrementCouches::solutions_par_choix(ControleRecherche& controle) const {
     const std::size_t nb = choix_.size();
     std::vector<std::vector<mpz_class>> resultat(nb);
     for (std::size_t t = 0; t < nb; ++t) resultat[t].resize(choix_[t].size());
     if (total_ == 0) return resultat;
-    Marques marques(taille_, controle, "la synthèse");
-    std::uint64_t transitions = 0;
+    const char* quoi = "la synthèse";
+    Marques marques(taille_, controle, quoi);
     const std::size_t largeur_somme = largeur_produit(nb_choix_, 0, nb) + 2;
-    std::vector<Mot> chemins{1}, suivants, produit(largeur_somme);
+    std::vector<Mot> chemins{1}, suivants;
     std::size_t largeur_chemins = 1;
     for (std::size_t t = 0; t < nb; ++t) {
         controle.avancer(static_cast<double>(t) / static_cast<double>(nb));
+        const Couche& couche = couches_[t];
         const Couche& suivante = couches_[t + 1];
         const std::size_t ls = suivante.largeur;
         const std::size_t largeur_suivants = largeur_produit(nb_choix_, 0, t + 1);
-        controle.reserver((suivante.cles.size() * largeur_suivants + choix_[t].size() * largeur_somme) * sizeof(Mot),
-                          "la synthèse");
+        const std::size_t mots_suivants = t + 1 < nb ? suivante.cles.size() * largeur_suivants : 0;
+        const std::size_t mots_sommes = choix_[t].size() * largeur_somme;
+        controle.reserver((suivante.cles.size() * largeur_suivants + mots_sommes) * sizeof(Mot), quoi);
         suivants.assign(suivante.cles.size() * largeur_suivants, 0);
-        std::vector<Mot> sommes(choix_[t].size() * largeur_somme, 0);
+        std::vector<Mot> sommes(mots_sommes, 0);
+        const Reserve reserve_second(
+            controle, deux_fils(couche.cles.size()) ? (mots_suivants + mots_sommes) * sizeof(Mot) : 0, quoi);
+        std::vector<Mot> second(reserve_second.octets / sizeof(Mot), 0);
         marques.charger(suivante.cles);
-        parcourir_enfants(
-            t, 0, couches_[t].cles.size(), &controle, nullptr, transitions,
-            [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
-                std::size_t r;
-                if (!marques.trouver(enfant, r)) return;
-                const Mot* a = &chemins[i * largeur_chemins];
-                const Mot* b = &suivante.comptes[r * ls];
-                Mot* somme = &sommes[j * largeur_somme];
-                if (largeur_chemins == 1 && ls == 1) {
-                    const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
-                    const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
-                    ajouter_mots(somme, largeur_somme, p2, 2);
-                } else if (largeur_chemins >= ls) {
-                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
-                            static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
-                            static_cast<mp_size_t>(ls));
-                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
-                } else {
-                    mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
-                            static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
-                            static_cast<mp_size_t>(largeur_chemins));
-                    ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
-                }
-                if (t + 1 < nb) ajouter_mots(&suivants[r * largeur_suivants], largeur_suivants, a, largeur_chemins);
+        en_deux_fils(
+            couche.cles.size(), controle,
+            [&](std::size_t fil, std::size_t debut, std::size_t fin, ControleRecherche* suivi,
+                const std::atomic<bool>* arret, std::uint64_t& transitions) {
+                Mot* const vers_sommes = fil == 0 ? sommes.data() : second.data();
+                Mot* const vers_suivants = fil == 0 ? suivants.data() : second.data() + mots_sommes;
+                std::vector<Mot> produit(largeur_somme);
+                parcourir_enfants(
+                    t, debut, fin, suivi, arret, transitions,
+                    [&](std::size_t, std::size_t i, std::uint64_t enfant, std::size_t j) {
+                        std::size_t r;
+                        if (!marques.trouver(enfant, r)) return;
+                        const Mot* a = &chemins[i * largeur_chemins];
+                        const Mot* b = &suivante.comptes[r * ls];
+                        Mot* somme = vers_sommes + j * largeur_somme;
+                        if (largeur_chemins == 1 && ls == 1) {
+                            const MotDouble p = static_cast<MotDouble>(a[0]) * b[0];
+                            const Mot p2[2] = {static_cast<Mot>(p), static_cast<Mot>(p >> 64)};
+                            ajouter_mots(somme, largeur_somme, p2, 2);
+                        } else if (largeur_chemins >= ls) {
+                            mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(a),
+                                    static_cast<mp_size_t>(largeur_chemins), reinterpret_cast<const mp_limb_t*>(b),
+                                    static_cast<mp_size_t>(ls));
+                            ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                        } else {
+                            mpn_mul(reinterpret_cast<mp_limb_t*>(produit.data()), reinterpret_cast<const mp_limb_t*>(b),
+                                    static_cast<mp_size_t>(ls), reinterpret_cast<const mp_limb_t*>(a),
+                                    static_cast<mp_size_t>(largeur_chemins));
+                            ajouter_mots(somme, largeur_somme, produit.data(), largeur_chemins + ls);
+                        }
+                        if (t + 1 < nb)
+                            ajouter_mots(vers_suivants + r * largeur_suivants, largeur_suivants, a, largeur_chemins);
+                    });
             });
         marques.effacer(suivante.cles);
+        if (!second.empty()) {
+            for (std::size_t k = 0; k < mots_sommes; k += largeur_somme)
+                ajouter_mots(&sommes[k], largeur_somme, &second[k], largeur_somme);
+            for (std::size_t k = 0; k < mots_suivants; k += largeur_suivants)
+                ajouter_mots(&suivants[k], largeur_suivants, &second[mots_sommes + k], largeur_suivants);
+        }
         __mpz_struct vue;
         for (std::size_t j = 0; j < choix_[t].size(); ++j)
             resultat[t][j] = mpz_class(vue_mpz(vue, &sommes[j * largeur_somme], largeur_somme));
