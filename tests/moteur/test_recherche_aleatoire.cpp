@@ -269,13 +269,17 @@ TEST(Synthese, ValeursForceesEtPartagees) {
     }
 }
 
-// Counts past 64 bits: C(70, 35) solutions, each teacher taking 5 groups in
-// C(69, 34) of them.
-TEST(Synthese, GrandsNombres) {
-    test::JeuPropre propre;
+// 70 teachers sharing 315 groups of one level, 4 or 5 each: C(70, 35)
+// solutions, past 64 bits, each teacher taking 5 groups in C(69, 34).
+test::Requete soixante_dix_enseignants() {
     jeu().definir_niveaux({test::niveau("2nde", 3.0, 4 * 70 + 35, 5)});
     for (int e = 0; e < 70; ++e) test::ajouter_sans_fiche("E" + std::to_string(100 + e));
-    const test::Requete r = test::requete_libre();
+    return test::requete_libre();
+}
+
+TEST(Synthese, GrandsNombres) {
+    test::JeuPropre propre;
+    const test::Requete r = soixante_dix_enseignants();
     for (FaconDeCompter f : {FaconDeCompter::couches, FaconDeCompter::couches_deux_fils, FaconDeCompter::table_a_un_mot,
                              FaconDeCompter::table_a_plusieurs_mots}) {
         const FaconForcee facon(f);
@@ -287,6 +291,44 @@ TEST(Synthese, GrandsNombres) {
         ASSERT_EQ(s.enseignants.size(), 70u);
         for (const MargesEnseignant& m : s.enseignants)
             EXPECT_EQ(m.par_niveau[0], (std::vector<mpz_class>{0, 0, 0, 0, total - cinq, cinq})) << m.nom;
+    }
+}
+
+// The least memory budget with which the overview ends: on two threads the
+// second thread's sums count against it too; one octet less stops it on
+// its own message, and at that budget it gives the one-thread marginals.
+TEST(Synthese, BudgetDesDeuxFils) {
+    test::JeuPropre propre;
+    const test::Requete r = soixante_dix_enseignants();
+    std::optional<Synthese> reference;
+    std::size_t budget_un_fil = 0;
+    for (FaconDeCompter f : {FaconDeCompter::couches, FaconDeCompter::couches_deux_fils}) {
+        const FaconForcee facon(f);
+        const ListeSolutions s = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max);
+        const auto synthese = [&](std::size_t budget) {
+            SuiviRecherche suivi(budget);
+            return s.synthese(&suivi);
+        };
+        std::size_t refuse = 0, accepte = BUDGET_MEMOIRE_DEFAUT;
+        while (accepte - refuse > 1) {
+            const std::size_t milieu = refuse + (accepte - refuse) / 2;
+            try {
+                synthese(milieu);
+                accepte = milieu;
+            } catch (const MemoireInsuffisante& e) {
+                EXPECT_NE(std::string(e.what()).find(" : la synthèse"), std::string::npos) << e.what();
+                refuse = milieu;
+            }
+        }
+        const Synthese obtenue = synthese(accepte);
+        EXPECT_THROW(synthese(accepte - 1), MemoireInsuffisante);
+        if (!reference) {
+            reference = obtenue;
+            budget_un_fil = accepte;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(comparer(obtenue, *reference));
+            EXPECT_GT(accepte, budget_un_fil);
+        }
     }
 }
 
