@@ -430,6 +430,29 @@ template <class F>
 void DenombrementCouches::parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin,
                                             ControleRecherche* controle, const std::atomic<bool>* arret,
                                             std::uint64_t& transitions, F&& recevoir) const {
+#if ORVANEL_COPIE_POPCNT
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt) {
+        parcourir_enfants_popcnt(t, premier, fin, controle, arret, transitions, std::forward<F>(recevoir));
+        return;
+    }
+#endif
+    parcourir_enfants_en_ligne(t, premier, fin, controle, arret, transitions, std::forward<F>(recevoir));
+}
+
+#if ORVANEL_COPIE_POPCNT
+template <class F>
+void DenombrementCouches::parcourir_enfants_popcnt(std::size_t t, std::size_t premier, std::size_t fin,
+                                                   ControleRecherche* controle, const std::atomic<bool>* arret,
+                                                   std::uint64_t& transitions, F&& recevoir) const {
+    parcourir_enfants_en_ligne(t, premier, fin, controle, arret, transitions, std::forward<F>(recevoir));
+}
+#endif
+
+template <class F>
+void DenombrementCouches::parcourir_enfants_en_ligne(std::size_t t, std::size_t premier, std::size_t fin,
+                                                     ControleRecherche* controle, const std::atomic<bool>* arret,
+                                                     std::uint64_t& transitions, F&& recevoir) const {
     const std::vector<std::uint32_t>& cles = couches_[t].cles;
     const std::size_t fil = controle ? 0 : 1;
     const std::vector<Choix<Mot>>& choix = choix_[t];

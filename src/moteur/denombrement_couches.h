@@ -38,6 +38,19 @@ inline unsigned compter_bits(Mot x) {
 #endif
 }
 
+// The loops that find children's ranks in a bitmap count bits for each
+// pair. The baseline x86-64 build gets a second copy of them for processors
+// with the popcnt instruction, chosen at run time: the compiler turns
+// compter_bits into that one instruction there, and the pass going back
+// takes a third less time. Not through target_clones: with GCC 12, an
+// exception that leaves such a clone (a ranking's overflow) crashed the
+// caller's clean-up.
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVANEL_COPIE_POPCNT 1
+#else
+#define ORVANEL_COPIE_POPCNT 0
+#endif
+
 // A read-only GMP view of n words, without allocation.
 inline mpz_srcptr vue_mpz(__mpz_struct& vue, const Mot* m, std::size_t n) {
     while (n > 0 && m[n - 1] == 0) --n;
@@ -303,6 +316,17 @@ private:
     template <class F>
     void parcourir_enfants(std::size_t t, std::size_t premier, std::size_t fin, ControleRecherche* controle,
                            const std::atomic<bool>* arret, std::uint64_t& transitions, F&& recevoir) const;
+    template <class F>
+    [[gnu::always_inline]] inline void parcourir_enfants_en_ligne(std::size_t t, std::size_t premier, std::size_t fin,
+                                                                  ControleRecherche* controle,
+                                                                  const std::atomic<bool>* arret,
+                                                                  std::uint64_t& transitions, F&& recevoir) const;
+#if ORVANEL_COPIE_POPCNT
+    template <class F>
+    [[gnu::target("popcnt")]] void parcourir_enfants_popcnt(std::size_t t, std::size_t premier, std::size_t fin,
+                                                            ControleRecherche* controle, const std::atomic<bool>* arret,
+                                                            std::uint64_t& transitions, F&& recevoir) const;
+#endif
     template <class F>
     std::uint64_t en_deux_fils(std::size_t n, ControleRecherche& controle, F&& bloc) const;
     bool deux_fils(std::size_t n) const { return deux_fils_ && n >= std::max<std::size_t>(2, *deux_fils_); }
