@@ -56,8 +56,10 @@ int main(int argc, char* argv[]) {
             // As if the time limit had stopped the count at once.
             std::optional<LancementRecherche> lancement = saisie.preparer_recherche();
             if (!lancement) return 1;
-            SuiviRecherche suivi;
-            suivi.definir_limite_temps(std::chrono::milliseconds(0));
+            // "compte": the canonical count stopped by a small budget that the
+            // count in the chosen order fits (tests/outils/donnees/ordre_a_choisir.json).
+            SuiviRecherche suivi(choix == "compte" ? std::size_t{3} << 20 : BUDGET_MEMOIRE_DEFAUT);
+            if (choix != "compte") suivi.definir_limite_temps(std::chrono::milliseconds(0));
             // The shipped department has fewer solutions than the walk's 1000: 200 here.
             OptionsSecours options;
             options.premieres = 200;
