@@ -106,6 +106,42 @@ Espace construire(const ContraintesUtilisateur& contraintes_utilisateur, const N
     return e;
 }
 
+// The order of the draws of the estimate, as indices of the canonical
+// order: the teachers of fewest allocations first, ties in canonical order.
+// The cuts admit some states that no completion reaches; they are rarer
+// when the teachers left are those with the most ways to make up what is
+// left, and those many ways are what the exact tail counts at the end. On
+// a lycée of 120 teachers and 6 levels whose draws all die in canonical
+// order, some reach solutions in this one; on collèges of 100 teachers the
+// estimate lands nearer the count.
+std::vector<std::size_t> ordre_des_tirages(const std::vector<std::vector<Comptes>>& affectations) {
+    std::vector<std::size_t> ordre(affectations.size());
+    for (std::size_t t = 0; t < ordre.size(); ++t) ordre[t] = t;
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](std::size_t a, std::size_t b) { return affectations[a].size() < affectations[b].size(); });
+    return ordre;
+}
+
+// The department with its teachers in ordre (indices of the canonical
+// order) and the cuts of that order.
+Espace dans_l_ordre(const Espace& e, const std::vector<std::size_t>& ordre, std::size_t octets_paires,
+                    ControleRecherche& controle) {
+    Espace p;
+    p.niveaux = e.niveaux;
+    p.effectifs = e.effectifs;
+    p.heures = e.heures;
+    p.total_groupes = e.total_groupes;
+    p.sans_solution = e.sans_solution;
+    for (const std::size_t t : ordre) {
+        p.enseignants.push_back(e.enseignants.at(t));
+        p.affectations.push_back(e.affectations.at(t));
+        p.groupes.push_back(e.groupes.at(t));
+    }
+    p.coupes = Coupes(p.affectations, p.effectifs);
+    p.paires = CoupesPaires(p.affectations, p.effectifs, p.total_groupes, octets_paires, controle);
+    return p;
+}
+
 // The key of a state: the teacher and the groups still to hand out.
 std::string cle_etat(std::size_t t, const Comptes& reste) {
     std::string cle(sizeof(std::uint32_t) * (reste.size() + 1), '\0');
@@ -223,10 +259,19 @@ class Recueil {
 public:
     Recueil(const Espace& e, std::size_t max) : e_(e), max_(max) {}
 
+    // The order of the teachers in the paths garder takes, as indices of the
+    // canonical order (empty: canonical).
+    void dans_l_ordre(std::vector<std::size_t> ordre) { ordre_ = std::move(ordre); }
+
     // Keeps chemin when it is a solution: one admissible allocation of each
     // teacher (from its list) and every level's groups handed out.
-    void garder(const std::vector<std::size_t>& chemin) {
+    void garder(std::vector<std::size_t> chemin) {
         if (chemin.size() != e_.nb() || max_ == 0) return;
+        if (!ordre_.empty()) {
+            std::vector<std::size_t> canonique(chemin.size());
+            for (std::size_t i = 0; i < chemin.size(); ++i) canonique.at(ordre_.at(i)) = chemin[i];
+            chemin = std::move(canonique);
+        }
         Comptes total(e_.effectifs.size(), 0);
         for (std::size_t t = 0; t < chemin.size(); ++t) {
             if (chemin[t] >= e_.affectations[t].size()) return;
@@ -235,7 +280,7 @@ public:
         }
         if (total != e_.effectifs) return;
         if (chemins_.size() == max_ && !(chemin < *chemins_.rbegin())) return;
-        chemins_.insert(chemin);
+        chemins_.insert(std::move(chemin));
         if (chemins_.size() > max_) chemins_.erase(std::prev(chemins_.end()));
     }
 
@@ -244,6 +289,7 @@ public:
 private:
     const Espace& e_;
     std::size_t max_;
+    std::vector<std::size_t> ordre_;
     std::set<std::vector<std::size_t>> chemins_;
 };
 
@@ -673,8 +719,24 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         // where the walk's first branches have none.
         const bool a_recueillir = chemins.empty() && !par_solveur;
         Recueil recueil(e, a_recueillir ? voulues : 0);
-        ControleRecherche controle_estimation(suivi, std::min(Horloge::now() + options.duree_estimation, fin_secours));
-        estimation = estimer(e, options, max_impasses, controle_estimation, a_recueillir ? &recueil : nullptr);
+        const Horloge::time_point fin_estimation = std::min(Horloge::now() + options.duree_estimation, fin_secours);
+        std::optional<Espace> reordonne;
+        if (options.tirages_contraints_d_abord && options.tirages_max > 0) {
+            const std::vector<std::size_t> ordre = ordre_des_tirages(e.affectations);
+            if (!std::is_sorted(ordre.begin(), ordre.end())) {
+                ControleRecherche coupes(suivi, fin_estimation);
+                const ControleRecherche::Actif actif(coupes);
+                try {
+                    reordonne = dans_l_ordre(e, ordre, budget / 16, coupes);
+                    recueil.dans_l_ordre(ordre);
+                } catch (const LimiteDeTempsAtteinte&) {
+                    // Too late for the cuts of that order: the draws in canonical order.
+                }
+            }
+        }
+        ControleRecherche controle_estimation(suivi, fin_estimation);
+        estimation = estimer(reordonne ? *reordonne : e, options, max_impasses, controle_estimation,
+                             a_recueillir ? &recueil : nullptr);
         if (a_recueillir) {
             chemins.assign(recueil.chemins().begin(), recueil.chemins().end());
             tirees = !chemins.empty();

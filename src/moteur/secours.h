@@ -50,6 +50,13 @@
 // in secours.cpp); for a small department it covers them all and the
 // estimate is the count, up to rounding.
 //
+// The draws place the teachers of fewest allocations first (ties in
+// canonical order), with the cuts and the exact tail of that order: the
+// estimate needs no canonical order, only the listed solutions do, and the
+// teachers with the most ways left at the end make dead ends rarer. Any
+// fixed order keeps the estimate unbiased; the solutions the draws reach
+// are mapped back to the canonical order.
+//
 // Each sample of the estimate is a population of draws (sequential Monte
 // Carlo): the draws are placed teacher by teacher, and after each teacher
 // the population is resampled in proportion to the weights, every survivor
@@ -93,6 +100,11 @@ struct OptionsSecours {
     // (RequeteRecherche) turn it on.
     bool compte_autre_ordre = false;
     std::chrono::milliseconds duree_compte{10000};
+    // Whether the draws of the estimate place the teachers of fewest
+    // allocations first (ties in canonical order), with the cuts and the
+    // exact tail of that order, rather than in canonical order; either fixed
+    // order gives an unbiased estimate.
+    bool tirages_contraints_d_abord = true;
     // The sampling stops at whichever comes first: so many draws, so much
     // work in steps (one allocation tried), which a fixed seed turns into
     // one estimate per department; the duration only guards against a

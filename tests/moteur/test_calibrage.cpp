@@ -145,5 +145,29 @@ TEST(Calibrage, L_intervalleTientSurLesGrandsDepartementsComptesUneFois) {
     EXPECT_GT(en_pourcentage, 0);
 }
 
+// A lycée of 120 teachers and 6 levels (n_lycee_120x6 of the benches, seed
+// 12007 of bench/generer_departements.py), too large to count even once:
+// with the teachers in canonical order every draw died at the last teachers
+// and the fallback gave no estimate at all; with those of fewest
+// allocations first, some reach solutions.
+TEST(Calibrage, LeLyceeDe120EnseignantsEstEstime) {
+    test::JeuPropre propre;
+    const RequeteRecherche r = requete_du_fichier(DONNEES / "lycee_120x6.json");
+    for (std::uint64_t graine = OptionsSecours{}.graine; graine < OptionsSecours{}.graine + 3; ++graine) {
+        SCOPED_TRACE("graine " + std::to_string(graine));
+        OptionsSecours options;
+        options.graine = graine;
+        options.duree_parcours = std::chrono::minutes(10);
+        options.duree_estimation = std::chrono::minutes(10);
+        const ListeSolutions s = solutions_de_secours(r.contraintes, r.niveaux_souhaites, r.nb_niveaux_max,
+                                                      r.enseignants, nullptr, "Arrêt.", options);
+        ASSERT_FALSE(s.exacte());
+        EXPECT_EQ(s.taille(), options.premieres);
+        ASSERT_TRUE(s.estimation()) << "aucune estimation";
+        // Far more than the solutions the walk listed.
+        EXPECT_GT(s.estimation()->log10_valeur, 100.0);
+    }
+}
+
 }  // namespace
 }  // namespace orvanel

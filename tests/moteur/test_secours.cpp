@@ -129,13 +129,16 @@ TEST(Secours, PremieresSolutionsEtExistenceCommeLaRechercheExacte) {
 // there is at least one whenever the department has some and a draw reaches
 // them. Plain draws, draws with an exact tail of two, populations, and the
 // default (the whole department counted as the tail, finished at its first
-// completion).
+// completion), with the draws in canonical order and in their own order
+// (the teachers of fewest allocations first, the default), whose solutions
+// map back to the canonical order.
 TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
     test::JeuPropre propre;
     struct Facon {
         const char* nom;
         std::size_t queue, population;
         std::uint64_t tirages;
+        bool canonique = false;
     };
     std::mt19937 alea(3030);
     int avec_solutions = 0, plusieurs = 0;
@@ -145,7 +148,8 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
         const std::vector<Solution> toutes = exacte.premieres(static_cast<std::size_t>(exacte.taille().get_ui()));
         const std::vector<CleSolution> cles_exactes = cles(toutes);
         for (const Facon& f : {Facon{"tirages", 0, 1, 400}, Facon{"queue", 2, 1, 400}, Facon{"populations", 0, 16, 50},
-                               Facon{"défaut", std::numeric_limits<std::size_t>::max(), 1, 50}}) {
+                               Facon{"défaut", std::numeric_limits<std::size_t>::max(), 1, 50},
+                               Facon{"canonique", std::numeric_limits<std::size_t>::max(), 1, 50, true}}) {
             SCOPED_TRACE("essai " + std::to_string(essai) + ", " + f.nom);
             OptionsSecours options;
             options.premieres = 20;
@@ -154,6 +158,7 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
             options.tirages_max = f.tirages;
             options.longueur_queue_max = f.queue;
             options.population = f.population;
+            options.tirages_contraints_d_abord = !f.canonique;
             options.duree_parcours = std::chrono::minutes(10);
             options.duree_estimation = std::chrono::minutes(10);
             if (exacte.vide()) {
@@ -196,16 +201,17 @@ TEST(Secours, UnParcoursSansSolutionLaisseLesPremieresAuxTirages) {
                 }
             }
             EXPECT_TRUE(std::is_sorted(cles_trouvees.begin(), cles_trouvees.end()));
-            // The first completion of a tail that covers everything is the first solution.
-            if (f.queue == std::numeric_limits<std::size_t>::max()) {
+            // In canonical order, the first completion of a tail that covers
+            // everything is the first solution.
+            if (f.canonique) {
                 EXPECT_EQ(trouvees.front(), toutes.front());
             }
             ++avec_solutions;
             plusieurs += trouvees.size() > 1;
         }
     }
-    EXPECT_GT(avec_solutions, 40);
-    EXPECT_GT(plusieurs, 20);
+    EXPECT_GT(avec_solutions, 50);
+    EXPECT_GT(plusieurs, 25);
 }
 
 // Plain draws, draws with the last two teachers counted exactly, and
@@ -406,14 +412,18 @@ TEST(Secours, UneRechercheAnnuleeNeTombePasDansLeSecours) {
 
 // The same department gives the same estimate each time: the seed is fixed
 // and the draws end after a number of steps of work, not of seconds, so a
-// smaller budget of steps alone gives fewer draws.
+// smaller budget of steps alone gives fewer draws. In canonical order; in
+// the draws' own order the exact tail covers this department whole, so
+// that each draw is its count and the draws end at their number.
 TEST(Secours, LeMemeDepartementDonneLaMemeEstimation) {
     test::JeuPropre propre;
     const test::Requete r = grand_departement();
+    bool canonique = true;
     auto estimation = [&](std::uint64_t pas) {
         OptionsSecours options;
         options.premieres = 10;
         options.pas_estimation = pas;
+        options.tirages_contraints_d_abord = !canonique;
         // Far beyond these steps: only a stop by the clock could make two answers differ.
         options.duree_parcours = std::chrono::minutes(10);
         options.duree_estimation = std::chrono::minutes(10);
@@ -430,6 +440,15 @@ TEST(Secours, LeMemeDepartementDonneLaMemeEstimation) {
     EXPECT_EQ(a.log10_haut, b.log10_haut);
     EXPECT_EQ(a.log10_bas, b.log10_bas);
     EXPECT_LT(estimation(1'000'000).tirages, a.tirages);
+
+    canonique = false;
+    const EstimationSolutions c = estimation(3'000'000), d = estimation(3'000'000);
+    EXPECT_EQ(c.tirages, OptionsSecours{}.tirages_max);
+    EXPECT_EQ(c.log10_valeur, d.log10_valeur);
+    EXPECT_EQ(c.log10_haut, d.log10_haut);
+    EXPECT_EQ(c.log10_bas, d.log10_bas);
+    const mpz_class compte = rechercher_solutions(r.contraintes, r.souhaits, r.nb_max).taille();
+    EXPECT_NEAR(c.log10_valeur, std::log10(compte.get_d()), 1e-6);
 }
 
 // Without time for the walk, the solver answers: on a department the exact
