@@ -720,21 +720,33 @@ ListeSolutions solutions_de_secours(const ContraintesUtilisateur& contraintes_ut
         const bool a_recueillir = chemins.empty() && !par_solveur;
         Recueil recueil(e, a_recueillir ? voulues : 0);
         const Horloge::time_point fin_estimation = std::min(Horloge::now() + options.duree_estimation, fin_secours);
+        ControleRecherche controle_estimation(suivi, fin_estimation);
         std::optional<Espace> reordonne;
         if (options.tirages_contraints_d_abord && options.tirages_max > 0) {
             const std::vector<std::size_t> ordre = ordre_des_tirages(e.affectations);
             if (!std::is_sorted(ordre.begin(), ordre.end())) {
+                // The copy of the lists in that order lives as long as the draws.
+                std::size_t octets_copie = 0;
+                for (const std::vector<Comptes>& siennes : e.affectations)
+                    octets_copie +=
+                        siennes.size() * (sizeof(Comptes) + (e.effectifs.size() + 1) * sizeof(std::int64_t));
                 ControleRecherche coupes(suivi, fin_estimation);
                 const ControleRecherche::Actif actif(coupes);
                 try {
-                    reordonne = dans_l_ordre(e, ordre, budget / 16, coupes);
-                    recueil.dans_l_ordre(ordre);
+                    controle_estimation.reserver(octets_copie, "la liste des répartitions des enseignants");
+                    try {
+                        reordonne = dans_l_ordre(e, ordre, budget / 16, coupes);
+                        recueil.dans_l_ordre(ordre);
+                    } catch (...) {
+                        controle_estimation.liberer(octets_copie);
+                        throw;
+                    }
                 } catch (const LimiteDeTempsAtteinte&) {
-                    // Too late for the cuts of that order: the draws in canonical order.
+                    // Too late or too large for that order: the draws in canonical order.
+                } catch (const MemoireInsuffisante&) {
                 }
             }
         }
-        ControleRecherche controle_estimation(suivi, fin_estimation);
         estimation = estimer(reordonne ? *reordonne : e, options, max_impasses, controle_estimation,
                              a_recueillir ? &recueil : nullptr);
         if (a_recueillir) {
