@@ -19,29 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "dialogues_banc.h"
 #include "moteur/controle.h"
 #include "moteur/listes_enseignants.h"
 #include "moteur/ordre_comptage.h"
 #include "preferences/fichier_preferences.h"
-#include "saisie/modele_contraintes.h"
-#include "saisie/modele_principal.h"
+#include "requete_banc.h"
 
 namespace {
 
 using namespace orvanel;
 using Horloge = std::chrono::steady_clock;
-
-RequeteRecherche requete_de(const std::filesystem::path& chemin) {
-    jeu() = JeuDeDonnees{};
-    ModelePrincipal principal;
-    principal.charger_fichier(chemin);
-    DialoguesBanc dialogues;
-    ModeleContraintes contraintes(principal, dialogues);
-    std::optional<LancementRecherche> lancement = contraintes.preparer_recherche();
-    if (!lancement) throw std::runtime_error("recherche refusée : " + chemin.string());
-    return std::move(lancement->requete);
-}
 
 }  // namespace
 
@@ -61,14 +48,11 @@ int main(int argc, char** argv) {
         else
             fichiers.emplace_back(a);
     }
-    if (fichiers.empty())
-        for (const auto& entree : std::filesystem::directory_iterator(ORVANEL_DEPARTEMENTS_DIR))
-            if (entree.path().extension() == ".json") fichiers.push_back(entree.path());
-    std::sort(fichiers.begin(), fichiers.end());
+    if (fichiers.empty()) fichiers = departements_du_banc();
 
     for (const std::filesystem::path& chemin : fichiers) {
         try {
-            const RequeteRecherche r = requete_de(chemin);
+            const RequeteRecherche r = requete_banc(chemin);
             SuiviRecherche suivi(memoire_mo << 20);
             ControleRecherche preparation(&suivi);
             std::optional<ListesEnseignants> listes;

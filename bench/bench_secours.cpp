@@ -51,10 +51,7 @@ int main(int argc, char** argv) {
         else
             fichiers.emplace_back(a);
     }
-    if (fichiers.empty())
-        for (const auto& entree : std::filesystem::directory_iterator(ORVANEL_DEPARTEMENTS_DIR))
-            if (entree.path().extension() == ".json") fichiers.push_back(entree.path());
-    std::sort(fichiers.begin(), fichiers.end());
+    if (fichiers.empty()) fichiers = departements_du_banc();
 
     for (const std::filesystem::path& chemin : fichiers) {
         try {
