@@ -75,6 +75,26 @@ inline bool mots_nuls(const Mot* m, std::size_t n) {
     return true;
 }
 
+// The rank of a child in the next layer, without branches: through the
+// plain array of ranks plus one (DIRECT), or the bitmap and the count of
+// bits before each of its words. Whether it is there (and ok) in trouve;
+// the rank is 0 when not.
+template <bool DIRECT>
+inline std::size_t rang_sans_branche(const std::vector<Mot>& bits, const std::vector<std::uint32_t>& rangs,
+                                     const std::vector<std::uint32_t>& directs, std::uint64_t enfant, bool ok,
+                                     bool& trouve) {
+    if constexpr (DIRECT) {
+        const std::uint32_t r1 = directs[enfant];
+        trouve = ok & (r1 != 0);
+        return (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
+    } else {
+        const Mot mot = bits[enfant / 64];
+        const Mot bit = Mot{1} << (enfant % 64);
+        trouve = ok & ((mot & bit) != 0);
+        return (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
+    }
+}
+
 }  // namespace
 
 struct DenombrementCouches::Marques {
@@ -336,17 +356,7 @@ void DenombrementCouches::sommer_enfants(std::size_t t, const Marques& marques,
     const std::vector<std::uint32_t>& rangs = marques.rangs;
     repartir(t, controle, [&](std::size_t, std::size_t i, std::uint64_t enfant, Convient c) {
         bool trouve;
-        std::size_t r;
-        if constexpr (DIRECT) {
-            const std::uint32_t r1 = directs[enfant];
-            trouve = c.ok & (r1 != 0);
-            r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
-        } else {
-            const Mot mot = bits[enfant / 64];
-            const Mot bit = Mot{1} << (enfant % 64);
-            trouve = c.ok & ((mot & bit) != 0);
-            r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) & (0 - static_cast<std::size_t>(trouve));
-        }
+        const std::size_t r = rang_sans_branche<DIRECT>(bits, rangs, directs, enfant, c.ok, trouve);
         if constexpr (L == 0)
             ajouter_mots_si(&couche.comptes[i * l], l, &suivante.comptes[r * ls], ls, trouve);
         else
@@ -777,18 +787,7 @@ void DenombrementCouches::etendre_chemins(std::size_t t, std::size_t premier, st
                           const std::uint32_t cout = e.couts[j];
                           if (cout == AUCUN) return;
                           bool trouve;
-                          std::size_t r;
-                          if constexpr (DIRECT) {
-                              const std::uint32_t r1 = directs[enfant];
-                              trouve = c.ok & (r1 != 0);
-                              r = (r1 - 1) & (0 - static_cast<std::size_t>(trouve));
-                          } else {
-                              const Mot mot = bits[enfant / 64];
-                              const Mot bit = Mot{1} << (enfant % 64);
-                              trouve = c.ok & ((mot & bit) != 0);
-                              r = (rangs[enfant / 64] + compter_bits(mot & (bit - 1))) &
-                                  (0 - static_cast<std::size_t>(trouve));
-                          }
+                          const std::size_t r = rang_sans_branche<DIRECT>(bits, rangs, directs, enfant, c.ok, trouve);
                           const std::uint32_t absent = 0 - static_cast<std::uint32_t>(!trouve);
                           e.vers[r] = std::min(e.vers[r], plus(e.de[i], cout) | absent);
                           if constexpr (MARQUEES) {
