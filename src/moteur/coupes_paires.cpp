@@ -44,22 +44,39 @@ CoupesPaires::CoupesPaires(const std::vector<std::vector<Comptes>>& affectations
         premiere_ligne_.push_back(ligne);
         ligne += static_cast<std::size_t>(n) + 1;
     }
+    // The distinct pairs each teacher can take of each level, then the work
+    // of the shifts they cost: a cut that would take longer than the draws
+    // it serves is not made.
+    std::vector<std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>>> paires(nb);
+    double travail = 0.0;
+    for (std::size_t t = 0; t < nb; ++t) {
+        paires[t].resize(effectifs.size());
+        for (std::size_t l = 0; l < effectifs.size(); ++l) {
+            std::set<std::pair<std::int64_t, std::int64_t>> distinctes;
+            for (const Comptes& a : affectations[t]) {
+                controle.point();
+                std::int64_t g = 0;
+                for (const std::int64_t x : a) g = somme_saturee(g, x);
+                if (a[l] <= effectifs[l] && g <= total_groupes) distinctes.emplace(a[l], g);
+            }
+            paires[t][l].assign(distinctes.begin(), distinctes.end());
+            travail += static_cast<double>(distinctes.size()) * (static_cast<double>(effectifs[l]) + 1.0) * mots;
+        }
+    }
+    if (travail > TRAVAIL_MAX) {
+        lignes_ = mots_ = 0;
+        premiere_ligne_.clear();
+        return;
+    }
     bits_.assign((nb + 1) * lignes_ * mots_, 0);
     // After the last teacher, nothing is left to take.
     for (std::size_t l = 0; l < effectifs.size(); ++l) bits_[(nb * lignes_ + premiere_ligne_[l]) * mots_] = 1;
     const std::size_t mots_ligne = mots_;
     for (std::size_t t = nb; t-- > 0;) {
         for (std::size_t l = 0; l < effectifs.size(); ++l) {
-            // The distinct pairs this teacher can take.
-            std::set<std::pair<std::int64_t, std::int64_t>> paires;
-            for (const Comptes& a : affectations[t]) {
-                std::int64_t g = 0;
-                for (const std::int64_t x : a) g = somme_saturee(g, x);
-                if (a[l] <= effectifs[l] && g <= total_groupes) paires.emplace(a[l], g);
-            }
             const std::uint64_t* apres = &bits_[((t + 1) * lignes_ + premiere_ligne_[l]) * mots_];
             std::uint64_t* ici = &bits_[(t * lignes_ + premiere_ligne_[l]) * mots_];
-            for (const auto& [a, g] : paires) {
+            for (const auto& [a, g] : paires[t][l]) {
                 for (std::int64_t x = 0; x + a <= effectifs[l]; ++x) {
                     controle.point(mots_ligne);
                     ajouter_decale(ici + static_cast<std::size_t>(x + a) * mots_,

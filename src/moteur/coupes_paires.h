@@ -31,6 +31,11 @@ public:
     CoupesPaires(const std::vector<std::vector<Comptes>>& affectations, const Comptes& effectifs,
                  std::int64_t total_groupes, std::size_t max_octets, ControleRecherche& controle);
 
+    // The most word shifts a cut may cost to build: about a tenth of a
+    // second, where a real department's cut takes a few milliseconds; a
+    // level of thousands of groups would take minutes.
+    static constexpr double TRAVAIL_MAX = 2e8;
+
     bool actives() const { return !bits_.empty(); }
     std::size_t octets() const { return bits_.size() * sizeof(std::uint64_t); }
 

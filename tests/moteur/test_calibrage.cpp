@@ -100,6 +100,12 @@ TEST(Calibrage, LaCoupeParPairesAdmetCeQu_uneCompletionAtteint) {
     const CoupesPaires sans({{{1}}}, {1}, 1, 8, controle);
     EXPECT_FALSE(sans.actives());
     EXPECT_TRUE(sans.admettent(0, {5}, 9));
+    // Beyond its work, none either: two teachers sharing a level of 12 344
+    // groups would take minutes of shifts for a cut of a few megabytes.
+    std::vector<Comptes> toutes;
+    for (std::int64_t g = 0; g <= 12344; ++g) toutes.push_back({g});
+    const CoupesPaires trop_longue({toutes, toutes}, {12344}, 12344, std::size_t{1} << 30, controle);
+    EXPECT_FALSE(trop_longue.actives());
 }
 
 // With the program's options and several seeds: an interval stated as a
